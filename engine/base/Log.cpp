@@ -1,0 +1,95 @@
+#include "base/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace eng {
+namespace {
+
+std::mutex& logMutex() {
+    static std::mutex m;
+    return m;
+}
+LogSink& currentSink() {
+    static LogSink sink;
+    return sink;
+}
+FILE*& logFile() {
+    static FILE* f = nullptr;
+    return f;
+}
+
+void emit(LogLevel level, const char* tag, const char* fmt, va_list args) {
+    char stackBuffer[1024];
+    va_list copy;
+    va_copy(copy, args);
+    int needed = vsnprintf(stackBuffer, sizeof stackBuffer, fmt, copy);
+    va_end(copy);
+    std::string line;
+    if (needed < 0) {
+        line = fmt;
+    } else if (static_cast<size_t>(needed) < sizeof stackBuffer) {
+        line.assign(stackBuffer, static_cast<size_t>(needed));
+    } else {
+        line.resize(static_cast<size_t>(needed) + 1);
+        vsnprintf(line.data(), line.size(), fmt, args);
+        line.resize(static_cast<size_t>(needed));
+    }
+    // HTTP workers log too, so the sink is serialised.
+    std::lock_guard<std::mutex> lock(logMutex());
+    if (currentSink()) {
+        currentSink()(level, tag, line);
+    } else {
+        fprintf(stderr, "%s%s%s\n", tag ? tag : "", tag ? ": " : "", line.c_str());
+    }
+    if (FILE* f = logFile()) {
+        fprintf(f, "%s\n", line.c_str());
+        fflush(f);
+    }
+}
+
+} // namespace
+
+void log(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    emit(LogLevel::Info, nullptr, fmt, args);
+    va_end(args);
+}
+
+void logTagged(LogLevel level, const char* tag, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    emit(level, tag, fmt, args);
+    va_end(args);
+}
+
+LogSink setLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    LogSink previous = std::move(currentSink());
+    currentSink() = std::move(sink);
+    return previous;
+}
+
+bool setLogFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    if (logFile()) {
+        fclose(logFile());
+        logFile() = nullptr;
+    }
+    if (path.empty()) return true;
+    logFile() = fopen(path.c_str(), "a");
+    return logFile() != nullptr;
+}
+
+LogCapture::LogCapture() {
+    previous_ = setLogSink([this](LogLevel, const char*, const std::string& line) {
+        text_ += line;
+        text_ += '\n';
+    });
+}
+
+LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+
+} // namespace eng
