@@ -1,0 +1,71 @@
+#pragma once
+// Actions change a node over time. An action object may be run again after it finished (pools reuse them),
+// so every run starts from startWithTarget().
+#include "base/Ref.h"
+
+namespace eng {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    /// Binds the action to its node and resets its progress.
+    virtual void startWithTarget(Node* target);
+    /// Called once when the action ends or is removed; the target is dropped.
+    virtual void stop();
+    virtual bool isDone() const { return true; }
+    /// Advances by dt seconds of this frame.
+    virtual void step(float dt);
+    /// Applies progress t in [0, 1] (for interval actions, after easing).
+    virtual void update(float t);
+
+    Node* getTarget() const { return target_; }
+    Node* getOriginalTarget() const { return originalTarget_; }
+    void setTarget(Node* target) { target_ = target; }
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+protected:
+    Node* target_ = nullptr;
+    Node* originalTarget_ = nullptr;
+    int tag_ = kInvalidTag;
+};
+
+/// An action with a duration in seconds.
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void setDuration(float d) { duration_ = d; }
+
+protected:
+    float duration_ = 0;
+};
+
+/// Runs over `duration` seconds and maps elapsed time to update(t) with t from 0 to 1.
+class ActionInterval : public FiniteTimeAction {
+public:
+    bool initWithDuration(float duration);
+    void startWithTarget(Node* target) override;
+    bool isDone() const override { return elapsed_ >= duration_; }
+    void step(float dt) override;
+    float getElapsed() const { return elapsed_; }
+
+protected:
+    float elapsed_ = 0;
+    bool firstTick_ = true;
+};
+
+/// Happens at once: update(1) on its first step.
+class ActionInstant : public FiniteTimeAction {
+public:
+    bool isDone() const override { return done_; }
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+
+protected:
+    bool done_ = false;
+};
+
+} // namespace eng

@@ -1,0 +1,178 @@
+#include "base/Scheduler.h"
+
+#include <algorithm>
+
+namespace eng {
+
+Scheduler::Entry* Scheduler::find(const void* target) {
+    for (auto& e : entries_)
+        if (e->target == target && !e->forgotten) return e.get();
+    return nullptr;
+}
+
+const Scheduler::Entry* Scheduler::find(const void* target) const {
+    for (const auto& e : entries_)
+        if (e->target == target && !e->forgotten) return e.get();
+    return nullptr;
+}
+
+Scheduler::Entry& Scheduler::findOrAdd(void* target, bool paused) {
+    if (Entry* e = find(target)) return *e;
+    auto e = std::make_unique<Entry>();
+    e->target = target;
+    e->paused = paused;
+    entries_.push_back(std::move(e));
+    return *entries_.back();
+}
+
+void Scheduler::scheduleUpdate(void* target, int priority, SchedulerCallback callback, bool paused) {
+    Entry& e = findOrAdd(target, paused);
+    e.hasUpdate = true;
+    e.updateRemoved = false;
+    e.updatePriority = priority;
+    e.update = std::move(callback);
+    updateOrderDirty_ = true;
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    Entry* e = find(target);
+    if (!e || !e->hasUpdate) return;
+    e->updateRemoved = true;
+    needsSweep_ = true;
+    if (!updating_) sweep();
+}
+
+void Scheduler::schedule(SchedulerCallback callback, void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
+    Entry& e = findOrAdd(target, paused);
+    for (auto& t : e.timers) {
+        if (t->key == key && !t->removed) {
+            t->interval = interval;
+            t->repeat = repeat;
+            t->delay = delay;
+            t->useDelay = delay > 0;
+            return;
+        }
+    }
+    auto t = std::make_unique<Timer>();
+    t->key = key;
+    t->callback = std::move(callback);
+    t->interval = interval;
+    t->repeat = repeat;
+    t->delay = delay;
+    t->useDelay = delay > 0;
+    e.timers.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    for (auto& t : e->timers)
+        if (t->key == key) t->removed = true;
+    needsSweep_ = true;
+    if (!updating_) sweep();
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    for (auto& t : e->timers) t->removed = true;
+    if (e->hasUpdate) e->updateRemoved = true;
+    needsSweep_ = true;
+    if (!updating_) sweep();
+}
+
+void Scheduler::forgetTarget(void* target) {
+    Entry* e = find(target);
+    if (!e) return;
+    unscheduleAllForTarget(target);
+    e->forgotten = true;
+    needsSweep_ = true;
+    if (!updating_) sweep();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    const Entry* e = find(target);
+    if (!e) return false;
+    return std::any_of(e->timers.begin(), e->timers.end(),
+                       [&](const auto& t) { return t->key == key && !t->removed; });
+}
+
+void Scheduler::pauseTarget(void* target) { findOrAdd(target, true).paused = true; }
+
+void Scheduler::resumeTarget(void* target) {
+    if (Entry* e = find(target)) e->paused = false;
+}
+
+bool Scheduler::isTargetPaused(const void* target) const {
+    const Entry* e = find(target);
+    return e && e->paused;
+}
+
+void Scheduler::runTimer(Timer& t, float dt) {
+    t.elapsed += dt;
+    float due = t.useDelay ? t.delay : t.interval;
+    if (t.elapsed < due) return;
+    float elapsed = t.elapsed;
+    // After a delay the remainder counts towards the first interval; after an interval it is dropped, so a
+    // long frame fires a repeating timer once with the whole elapsed time.
+    t.elapsed = t.useDelay ? t.elapsed - t.delay : 0;
+    t.useDelay = false;
+    ++t.timesExecuted;
+    t.callback(elapsed);
+    if (t.repeat != kRepeatForever && t.timesExecuted > t.repeat) t.removed = true;
+}
+
+void Scheduler::update(float dt) {
+    dt *= timeScale_;
+    if (updateOrderDirty_) {
+        sweep();
+        updateOrder_.clear();
+        for (auto& e : entries_)
+            if (e->hasUpdate) updateOrder_.push_back(e.get());
+        std::stable_sort(updateOrder_.begin(), updateOrder_.end(),
+                         [](const Entry* a, const Entry* b) { return a->updatePriority < b->updatePriority; });
+        updateOrderDirty_ = false;
+    }
+    updating_ = true;
+    // Removal is deferred to the sweep at the end, so pointers and indices stay valid during callbacks;
+    // whatever a callback adds starts next frame.
+    const size_t updateCount = updateOrder_.size();
+    for (size_t k = 0; k < updateCount; ++k) {
+        Entry* e = updateOrder_[k];
+        if (e->hasUpdate && !e->updateRemoved && !e->paused && !e->forgotten) e->update(dt);
+    }
+    const size_t entryCount = entries_.size();
+    for (size_t i = 0; i < entryCount; ++i) {
+        Entry* e = entries_[i].get();
+        const size_t timerCount = e->timers.size();
+        for (size_t j = 0; j < timerCount && !e->paused && !e->forgotten; ++j) {
+            Timer* t = e->timers[j].get();
+            if (!t->removed) runTimer(*t, dt);
+        }
+    }
+    updating_ = false;
+    if (needsSweep_) sweep();
+}
+
+void Scheduler::sweep() {
+    needsSweep_ = false;
+    bool changed = false;
+    for (auto& e : entries_) {
+        std::erase_if(e->timers, [](const auto& t) { return t->removed; });
+        if (e->updateRemoved) {
+            e->hasUpdate = false;
+            e->updateRemoved = false;
+            e->update = nullptr;
+            changed = true;
+        }
+    }
+    // A paused entry stays even when empty: the pause must hold until resume.
+    size_t before = entries_.size();
+    std::erase_if(entries_, [](const auto& e) {
+        return e->forgotten || (!e->hasUpdate && e->timers.empty() && !e->paused);
+    });
+    if (changed || before != entries_.size()) updateOrderDirty_ = true;
+}
+
+} // namespace eng

@@ -1,0 +1,203 @@
+#include "render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Log.h"
+#include "render/Texture.h"
+
+namespace eng {
+namespace {
+
+constexpr int kBlendAlpha = 0;
+
+SDL_Color toSDL(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+    if (sdl_) SDL_GetRendererOutputSize(sdl_, &outputWidth_, &outputHeight_);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setViewport(int outputWidth, int outputHeight, float scaleX, float scaleY) {
+    flush();
+    outputWidth_ = outputWidth;
+    outputHeight_ = outputHeight;
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+}
+
+void Renderer::beginFrame(Color4B clear) {
+    drawCalls_ = 0;
+    clipStack_.clear();
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::endFrame() { flush(); }
+
+Vec2 Renderer::toPixels(Vec2 world) const { return {world.x * scaleX_, outputHeight_ - world.y * scaleY_}; }
+
+void Renderer::setBatchTexture(SDL_Texture* texture, int blend) {
+    if (texture == batchTexture_ && blend == batchBlend_) return;
+    flush();
+    batchTexture_ = texture;
+    batchBlend_ = blend;
+}
+
+void Renderer::appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B color) {
+    const int base = static_cast<int>(vertices_.size());
+    const SDL_Color c = toSDL(color);
+    for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, corners[i].y}, c, {uvs[i].x, uvs[i].y}});
+    const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    indices_.insert(indices_.end(), quad, quad + 6);
+}
+
+void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size, const AffineTransform& world,
+                                Color4B color, bool flipX, bool flipY) {
+    if (!texture || color.a == 0) return;
+    setBatchTexture(texture->getSDLTexture(), kBlendAlpha);
+    const float tw = static_cast<float>(texture->getPixelsWide());
+    const float th = static_cast<float>(texture->getPixelsHigh());
+    // A rectangle that reaches past the picture stretches its edge, as a clamped texture would.
+    const float x0 = std::clamp(texRect.getMinX(), 0.0f, tw), x1 = std::clamp(texRect.getMaxX(), 0.0f, tw);
+    const float y0 = std::clamp(texRect.getMinY(), 0.0f, th), y1 = std::clamp(texRect.getMaxY(), 0.0f, th);
+    float u0 = x0 / tw, u1 = x1 / tw;
+    float vTop = y0 / th, vBottom = y1 / th;
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(vTop, vBottom);
+    // Local corners: bottom-left, bottom-right, top-right, top-left (image rows run top-down).
+    Vec2 uvs[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
+                       toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
+    if (world.isAxisAligned()) {
+        for (Vec2& p : corners) p = {std::round(p.x), std::round(p.y)};
+    }
+    appendQuad(corners, uvs, color);
+}
+
+void Renderer::drawSolidQuad(Size size, const AffineTransform& world, Color4B color) {
+    if (color.a == 0) return;
+    setBatchTexture(nullptr, kBlendAlpha);
+    Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
+                       toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
+    if (world.isAxisAligned()) {
+        for (Vec2& p : corners) p = {std::round(p.x), std::round(p.y)};
+    }
+    const Vec2 uvs[4] = {};
+    appendQuad(corners, uvs, color);
+}
+
+void Renderer::drawTriangles(Texture* texture, const RenderVertex* vertices, int vertexCount, const int* indices,
+                             int indexCount) {
+    if (vertexCount <= 0 || indexCount <= 0) return;
+    setBatchTexture(texture ? texture->getSDLTexture() : nullptr, kBlendAlpha);
+    const int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < vertexCount; ++i) {
+        const Vec2 p = toPixels(vertices[i].position);
+        vertices_.push_back({{p.x, p.y}, toSDL(vertices[i].color), {vertices[i].uv.x, vertices[i].uv.y}});
+    }
+    for (int i = 0; i < indexCount; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexCount) continue; // a bad index must not reach SDL
+        indices_.push_back(base + indices[i]);
+    }
+    while (indices_.size() % 3 != 0) indices_.pop_back();
+}
+
+void Renderer::flush() {
+    if (indices_.empty()) {
+        vertices_.clear();
+        return;
+    }
+    if (!batchTexture_) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    if (SDL_RenderGeometry(sdl_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size())) != 0) {
+        log("Renderer::flush() - %s", SDL_GetError());
+    }
+    ++drawCalls_;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::applyClip() {
+    if (clipStack_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        return;
+    }
+    const Rect& r = clipStack_.back();
+    SDL_Rect rect{static_cast<int>(r.origin.x), static_cast<int>(r.origin.y), static_cast<int>(r.size.width),
+                  static_cast<int>(r.size.height)};
+    SDL_RenderSetClipRect(sdl_, &rect);
+}
+
+void Renderer::pushClipRect(const Rect& worldRect) {
+    flush();
+    Vec2 a = toPixels({worldRect.getMinX(), worldRect.getMaxY()});
+    Vec2 b = toPixels({worldRect.getMaxX(), worldRect.getMinY()});
+    float x0 = std::round(a.x), y0 = std::round(a.y), x1 = std::round(b.x), y1 = std::round(b.y);
+    if (!clipStack_.empty()) {
+        const Rect& outer = clipStack_.back();
+        x0 = std::max(x0, outer.getMinX());
+        y0 = std::max(y0, outer.getMinY());
+        x1 = std::min(x1, outer.getMaxX());
+        y1 = std::min(y1, outer.getMaxY());
+    }
+    clipStack_.push_back({x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)});
+    applyClip();
+}
+
+void Renderer::popClipRect() {
+    flush();
+    if (!clipStack_.empty()) clipStack_.pop_back();
+    applyClip();
+}
+
+void Renderer::pushTarget(Texture* target, Color4B clear, bool clearFirst) {
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+    targets_.push_back({previous, clipStack_, outputWidth_, outputHeight_, scaleX_, scaleY_});
+    clipStack_.clear();
+    SDL_SetRenderTarget(sdl_, target ? target->getSDLTexture() : nullptr);
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    if (clearFirst) {
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(sdl_);
+    }
+}
+
+void Renderer::popTarget() {
+    flush();
+    if (targets_.empty()) return;
+    TargetState state = std::move(targets_.back());
+    targets_.pop_back();
+    SDL_SetRenderTarget(sdl_, state.texture);
+    clipStack_ = std::move(state.clipStack);
+    outputWidth_ = state.outputWidth;
+    outputHeight_ = state.outputHeight;
+    scaleX_ = state.scaleX;
+    scaleY_ = state.scaleY;
+    applyClip();
+}
+
+void Renderer::eraseTriangles(const RenderVertex* vertices, int vertexCount, const int* indices, int indexCount) {
+    flush();
+    drawTriangles(nullptr, vertices, vertexCount, indices, indexCount);
+    for (SDL_Vertex& v : vertices_) v.color = {0, 0, 0, 0};
+    // Blending off: the transparent colour replaces what is there.
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    if (!indices_.empty())
+        SDL_RenderGeometry(sdl_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+    ++drawCalls_;
+    vertices_.clear();
+    indices_.clear();
+}
+
+} // namespace eng

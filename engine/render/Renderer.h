@@ -1,0 +1,91 @@
+#pragma once
+// Batches every drawable's triangles into SDL_RenderGeometry calls. Callers pass geometry in world design
+// units (origin bottom-left); the renderer maps it to device pixels (origin top-left).
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+
+#include "math/Geometry.h"
+
+namespace eng {
+
+class Texture;
+
+/// One vertex: position in world design units, texture coordinates in [0, 1], colour with alpha.
+struct RenderVertex {
+    Vec2 position;
+    Vec2 uv;
+    Color4B color;
+};
+
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* sdl);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    SDL_Renderer* getSDLRenderer() const { return sdl_; }
+
+    /// Design units to pixels: px = x * scaleX, py = outputHeight - y * scaleY.
+    void setViewport(int outputWidth, int outputHeight, float scaleX, float scaleY);
+    int getOutputWidth() const { return outputWidth_; }
+    int getOutputHeight() const { return outputHeight_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+
+    void beginFrame(Color4B clear);
+    void endFrame();
+
+    /// A textured rectangle `size` (local design units) under `world`; `texRect` in texture pixels.
+    /// Axis-aligned quads snap their edges to whole device pixels, so neighbouring tiles never show seams.
+    void drawTexturedQuad(Texture* texture, const Rect& texRect, Size size, const AffineTransform& world,
+                          Color4B color, bool flipX = false, bool flipY = false);
+    /// A solid rectangle `size` under `world`.
+    void drawSolidQuad(Size size, const AffineTransform& world, Color4B color);
+    /// Arbitrary triangles; vertex positions already in world design units. `texture` may be null.
+    void drawTriangles(Texture* texture, const RenderVertex* vertices, int vertexCount, const int* indices,
+                       int indexCount);
+
+    /// Restricts drawing to a world rectangle (intersected with any enclosing one) until popped.
+    void pushClipRect(const Rect& worldRect);
+    void popClipRect();
+    /// Redirects drawing into a target texture (created with target access) until popped.
+    void pushTarget(Texture* target, Color4B clear, bool clearFirst);
+    void popTarget();
+    /// Writes transparent pixels over the triangles: punches holes into the current target.
+    void eraseTriangles(const RenderVertex* vertices, int vertexCount, const int* indices, int indexCount);
+
+    void flush();
+
+    /// Draw calls issued since beginFrame (benchmarks).
+    int getDrawCallCount() const { return drawCalls_; }
+
+private:
+    void setBatchTexture(SDL_Texture* texture, int blend);
+    void appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B color);
+    Vec2 toPixels(Vec2 world) const;
+    void applyClip();
+
+    SDL_Renderer* sdl_;
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    float scaleX_ = 1;
+    float scaleY_ = 1;
+    SDL_Texture* batchTexture_ = nullptr;
+    int batchBlend_ = -1;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Rect> clipStack_; // pixel rectangles
+    struct TargetState {
+        SDL_Texture* texture;
+        std::vector<Rect> clipStack;
+        int outputWidth, outputHeight;
+        float scaleX, scaleY;
+    };
+    std::vector<TargetState> targets_;
+    int drawCalls_ = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,42 @@
+#pragma once
+// A picture on the GPU (or in the software renderer). Content size is in design units: pixels divided by
+// the texture's content scale (2 for the game's pictures, 1 for text and render targets).
+#include <string>
+
+#include "base/Ref.h"
+#include "math/Geometry.h"
+
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace eng {
+
+class Texture : public Ref {
+public:
+    /// Takes ownership of `texture`. Null when texture is null.
+    static Texture* createWithSDLTexture(SDL_Texture* texture, float contentScale);
+    /// Uploads `surface` (not freed). Null on failure.
+    static Texture* createWithSurface(SDL_Surface* surface, float contentScale);
+    ~Texture() override;
+
+    SDL_Texture* getSDLTexture() const { return texture_; }
+    int getPixelsWide() const { return pixelsWide_; }
+    int getPixelsHigh() const { return pixelsHigh_; }
+    float getContentScale() const { return contentScale_; }
+    Size getContentSize() const { return {pixelsWide_ / contentScale_, pixelsHigh_ / contentScale_}; }
+    const std::string& getPath() const { return path_; }
+    void setPath(std::string path) { path_ = std::move(path); }
+    /// Additive blending (particles) instead of alpha blending.
+    void setAdditive(bool additive);
+    bool init() { return texture_ != nullptr; }
+
+private:
+    Texture() = default;
+    SDL_Texture* texture_ = nullptr;
+    int pixelsWide_ = 0;
+    int pixelsHigh_ = 0;
+    float contentScale_ = 1;
+    std::string path_;
+};
+
+} // namespace eng

@@ -1,0 +1,44 @@
+#include "render/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "files/Files.h"
+
+namespace eng {
+
+Texture* TextureCache::addImage(const std::string& fileName) {
+    const std::string fullPath = Files::instance().fullPathForFilename(fileName);
+    if (fullPath.empty()) {
+        log("TextureCache::addImage() - file not found: %s", fileName.c_str());
+        return nullptr;
+    }
+    if (auto it = textures_.find(fullPath); it != textures_.end()) return it->second.get();
+    SDL_Surface* surface = IMG_Load(fullPath.c_str());
+    if (!surface) {
+        log("TextureCache::addImage() - cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    Texture* texture = Texture::createWithSurface(surface, Director::instance().getContentScaleFactor());
+    SDL_FreeSurface(surface);
+    if (!texture) return nullptr;
+    texture->setPath(fullPath);
+    textures_[fullPath] = texture;
+    return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
+    const std::string fullPath = Files::instance().fullPathForFilename(fileName);
+    auto it = textures_.find(fullPath.empty() ? fileName : fullPath);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeUnusedTextures() {
+    std::erase_if(textures_, [](const auto& entry) { return entry.second->refCount() == 1; });
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+} // namespace eng
