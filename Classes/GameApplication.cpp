@@ -1,0 +1,43 @@
+#include "GameApplication.h"
+
+#include "Helper/Share/Sharer.h"
+#include "HomeLayer.h"
+#include "Sound.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "base/View.h"
+#include "files/Files.h"
+
+using namespace eng;
+
+namespace {
+constexpr float kDesignWidth = 768;
+// The game's pictures are drawn at two pixels per design unit, so they stay sharp on 1080-wide screens.
+constexpr float kPictureScale = 2;
+} // namespace
+
+bool GameApplication::applicationDidFinishLaunching() {
+    Director& director = Director::instance();
+    if (!director.getView()) director.setView(View::create("My Game"));
+    for (const char* path : {"res", "res/textures", "res/fonts", "res/localizations", "res/sound", "share"})
+        Files::instance().addSearchPath(path);
+    View* view = director.getView();
+    const Size frame = view->getFrameSize();
+    view->setDesignResolutionSize(kDesignWidth, kDesignWidth / frame.width * frame.height, ResolutionPolicy::FixedWidth);
+    director.setContentScaleFactor(kPictureScale);
+    prepare();
+    director.runWithScene(HomeLayer::scene());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    Director::instance().stopAnimation();
+    Sharer::applicationDidEnterBackground();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    Director::instance().startAnimation();
+    Sharer::applicationWillEnterForeground();
+}
+
+void GameApplication::prepare() { Sound::resetPiano(); }

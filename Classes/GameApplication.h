@@ -1,0 +1,12 @@
+#pragma once
+// The application object: configures the view and search paths at launch and runs the home scene.
+#include "platform/Application.h"
+
+class GameApplication : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    /// Resets what a fresh launch needs (the piano sequence).
+    void prepare();
+};

@@ -1,0 +1,587 @@
+#include "game/GameLayer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "GameOver.h"
+#include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Tools.h"
+#include "Sound.h"
+#include "actions/Actions.h"
+#include "base/Assert.h"
+#include "base/Clock.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "render/TextureCache.h"
+#include "scene/ProgressTimer.h"
+#include "scene/Sprite.h"
+#include "storage/KeyValueStore.h"
+#include "text/Label.h"
+
+using namespace eng;
+
+const Color3B TILE_COLORS[6] = {{245, 245, 245}, {32, 32, 32}, {249, 231, 24},
+                                {252, 62, 57},   {83, 215, 105}, {166, 166, 166}};
+const Color3B BLINK_COLORS[6] = {{81, 102, 86}, {140, 255, 12}, {76, 51, 255},
+                                 {229, 0, 102}, {255, 216, 0},  {12, 255, 140}};
+
+namespace {
+constexpr const char* kTilePicture = "whiteBlock.png";
+constexpr int kColorRed = 3;
+
+int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
+} // namespace
+
+GameLayer* GameLayer::create(GameMode mode, int subMode) {
+    // Tile mode classes join this switch as they are built; every other value plays the plain board.
+    GameLayer* layer = new GameLayer(subMode);
+    layer->init();
+    layer->reload();
+    layer->autorelease();
+    if (mode == kModeReverse) layer->reverse();
+    return layer;
+}
+
+GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
+
+GameLayer::~GameLayer() {
+    if (touchListener) Director::instance().getEventDispatcher().removeEventListener(touchListener);
+}
+
+// Initialisation ----------------------------------------------------------------------------------------------
+
+bool GameLayer::init() {
+    if (!Layer::init()) return false;
+    const Size size = getContentSize();
+    boardNode = Node::create();
+    boardNode->setContentSize(size);
+    boardNode->setAnchorPoint({0.5f, 0.5f});
+    boardNode->setPosition(size.width * 0.5f, size.height * 0.5f);
+    addChild(boardNode);
+    scrollNode = Node::create();
+    boardNode->addChild(scrollNode);
+    tileNode = Node::create();
+    scrollNode->addChild(tileNode);
+
+    Director& director = Director::instance();
+    tileSize = {size.width / columns, size.height / rows};
+    // One device pixel of gap between neighbouring tiles.
+    const float gapX = 1.0f / director.getScaleX(), gapY = 1.0f / director.getScaleY();
+    tileScale = {(tileSize.width - gapX) / tileSize.width, (tileSize.height - gapY) / tileSize.height};
+
+    buildTilePool();
+    buildStartLabel();
+    buildScoreGroup();
+    buildProgressBar();
+    loadSelectedColors();
+
+    touchListener = EventListenerTouchOneByOne::create();
+    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    director.getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener, this);
+    return true;
+}
+
+Sprite* GameLayer::newTileSprite() {
+    Sprite* tile = Sprite::create(kTilePicture, {0, 0, tileSize.width, tileSize.height});
+    tileNode->addChild(tile);
+    return tile;
+}
+
+void GameLayer::buildTilePool() {
+    Director::instance().getTextureCache().addImage(kTilePicture);
+    const int count = columns * (rows + 3);
+    freeTiles.reserve(count * 2);
+    activeTiles.reserve(count * 2);
+    for (int i = 0; i < count; ++i) {
+        Sprite* tile = newTileSprite();
+        tile->setVisible(false);
+        freeTiles.push_back(tile);
+    }
+}
+
+void GameLayer::buildStartLabel() {
+    const float s = Director::instance().getScaleX();
+    startLabel = Label::createWithSystemFont(LocalizedString::localizedStringForKey("Start"), "SourceSansPro-Bold.ttf",
+                                             60 * s);
+    startLabel->setVisible(false);
+    const float width = startLabel->getContentSize().width;
+    float scale = 1 / s;
+    if (width > 0) scale = std::min(scale, (tileSize.width - 10 * s) / width);
+    startLabel->setScale(scale);
+    scrollNode->addChild(startLabel);
+}
+
+void GameLayer::buildScoreGroup() {
+    const Size size = getContentSize();
+    scoreLabel = Label::createWithBMFont("score_font.fnt", "00000000");
+    scoreLabel->setVisible(false);
+    scoreLabel->setScale(0.8f);
+    scoreLabel->setColor(TILE_COLORS[kColorRed]);
+    scoreBackground = Sprite::create("numBg.png");
+    const float pictureHeight = scoreBackground->getContentSize().height;
+    if (pictureHeight > 0)
+        scoreBackground->setScaleY((scoreLabel->getContentSize().height * scoreLabel->getScaleY() + 10) / pictureHeight);
+    scoreBackground->setVisible(false);
+    scoreBackground->setOpacity(150);
+    Node* group = Node::create();
+    group->addChild(scoreBackground);
+    group->addChild(scoreLabel);
+    const float y = size.height - pictureHeight * 0.5f * scoreBackground->getScaleY() - 10;
+    scoreBackground->setPosition(size.width * 0.5f, y);
+    scoreLabel->setPosition(size.width * 0.5f, y);
+    addChild(group);
+}
+
+void GameLayer::buildProgressBar() {
+    const Size size = getContentSize();
+    Sprite* bar = Sprite::create(kTilePicture, {0, 0, size.width, 5});
+    bar->setColor({255, 0, 0});
+    progressBar = ProgressTimer::create(bar);
+    progressBar->setType(ProgressTimer::Type::Bar);
+    progressBar->setAnchorPoint({0, 1});
+    progressBar->setPosition(0, size.height);
+    progressBar->setMidpoint({0, 0});
+    progressBar->setBarChangeRate({1, 0});
+    progressBar->setPercentage(0);
+    progressBar->setVisible(false);
+    addChild(progressBar);
+}
+
+void GameLayer::loadSelectedColors() {
+    const std::string stored = KeyValueStore::instance().getStringForKey("SelectedColorKey", "");
+    for (const std::string& piece : Tools::splitString(stored, ","))
+        selectedColors.push_back(Tools::convertColorFromInt(atoi(piece.c_str())));
+}
+
+// Pools -------------------------------------------------------------------------------------------------------
+
+Sprite* GameLayer::getFreeTile() {
+    Sprite* tile;
+    if (freeTiles.empty()) {
+        tile = newTileSprite();
+    } else {
+        tile = freeTiles.front();
+        freeTiles.erase(freeTiles.begin());
+        tile->setVisible(true);
+    }
+    tile->setScale(tileScale.x, tileScale.y);
+    activeTiles.push_back(tile);
+    return tile;
+}
+
+void GameLayer::recycleTile(Node* tile) {
+    if (!tile) return;
+    tile->setVisible(false);
+    tile->stopAllActions();
+    recycleTapAnimation(tile);
+    auto it = std::find(activeTiles.begin(), activeTiles.end(), tile);
+    if (it != activeTiles.end()) activeTiles.erase(it);
+    freeTiles.insert(freeTiles.begin(), static_cast<Sprite*>(tile));
+}
+
+Action* GameLayer::getTapAnimation() {
+    RefPtr<Action> animation;
+    if (freeTapAnimations.empty()) {
+        animation = Sequence::create({EaseExponentialOut::create(ScaleTo::create(0.15f, tileScale.x, tileScale.y)),
+                                      CallFuncN::create([this](Node* node) { recycleTapAnimation(node); })});
+        animation->setTag(tapActionTag);
+    } else {
+        animation = freeTapAnimations.front();
+        freeTapAnimations.erase(freeTapAnimations.begin());
+    }
+    busyTapAnimations.push_back(animation);
+    return animation.get();
+}
+
+void GameLayer::recycleTapAnimation(Node* tile) {
+    if (!tile || !tile->getUserObject()) return;
+    RefPtr<Action> animation = static_cast<Action*>(tile->getUserObject());
+    tile->setUserObject(nullptr);
+    tile->stopActionByTag(animation->getTag());
+    std::erase(busyTapAnimations, animation);
+    freeTapAnimations.push_back(animation);
+}
+
+// Rows --------------------------------------------------------------------------------------------------------
+
+void GameLayer::placeRow(float y, int blackColumn) {
+    for (int i = 0; i < columns; ++i) {
+        Sprite* tile = getFreeTile();
+        tile->setPosition((i + 0.5f) * tileSize.width, y);
+        const int tag = i == blackColumn ? kTileBlack : kTileWhite;
+        tile->setTag(tag);
+        tile->setColor(getTileColor(tag));
+    }
+}
+
+void GameLayer::reset() {
+    lastBlackIndex = -1;
+    scrollNode->setPosition(0, 0);
+    for (Sprite* tile : activeTiles) {
+        tile->setVisible(false);
+        freeTiles.push_back(tile);
+        recycleTapAnimation(tile);
+    }
+    activeTiles.clear();
+    for (int i = 0; i < columns; ++i) {
+        Sprite* tile = getFreeTile();
+        tile->setPosition((i + 0.5f) * tileSize.width, 0.5f * tileSize.height);
+        tile->setTag(kTileStart);
+        tile->setColor(TILE_COLORS[kTileStart]);
+    }
+    for (int r = 1; r < rows; ++r) placeRow((r + 0.5f) * tileSize.height, getBlackTileIndex());
+}
+
+void GameLayer::reload() {
+    BaseGameLayer::reload();
+    reset();
+    if (Sprite* first = getTouchableTile(0)) {
+        startLabel->setPosition(first->getPosition());
+        startLabel->setOpacity(255);
+        startLabel->setVisible(true);
+    }
+    rowsGenerated = rows - 1;
+    score = 0;
+    startTime = static_cast<long>(Clock::now());
+    slackCount = slackLimit = repeatCount = 0;
+    started = gameOver = false;
+    scoreLabel->setVisible(true);
+    scoreBackground->setVisible(true);
+    setScore("00");
+    setUserObject(nullptr);
+}
+
+void GameLayer::start() {
+    startLabel->stopAllActions();
+    startLabel->setVisible(false);
+    started = true;
+}
+
+void GameLayer::newRow() {
+    ++rowsGenerated;
+    const float y = activeTiles.empty() ? 0.5f * tileSize.height
+                                        : activeTiles.back()->getPositionY() + tileSize.height;
+    placeRow(y, getBlackTileIndex());
+}
+
+int GameLayer::getBlackTileIndex() {
+    const int previous = repeatCount++;
+    if (previous < repeatLimit) return randomBelow(columns);
+    if (columns > 1) {
+        int column;
+        do {
+            column = randomBelow(columns);
+        } while (column == lastBlackIndex);
+        lastBlackIndex = column;
+    } else {
+        lastBlackIndex = 0;
+    }
+    repeatCount = 0;
+    return lastBlackIndex;
+}
+
+Color3B GameLayer::getTileColor(int type) const {
+    if (type == kTileBlack && !selectedColors.empty()) return selectedColors[randomBelow(static_cast<int>(selectedColors.size()))];
+    if (type < 0 || type > 5) return TILE_COLORS[kTileWhite];
+    return TILE_COLORS[type];
+}
+
+bool GameLayer::isTouchable(Node* tile) { return tile && tile->getTag() == kTileBlack; }
+
+Sprite* GameLayer::getTouchableTile(int n) {
+    for (Sprite* tile : activeTiles)
+        if (isTouchable(tile) && n-- == 0) return tile;
+    return nullptr;
+}
+
+// Touches -----------------------------------------------------------------------------------------------------
+
+int GameLayer::activeRowStart() {
+    const int count = static_cast<int>(activeTiles.size());
+    for (int start = 0; start < count; start += columns)
+        for (int i = start; i < std::min(start + columns, count); ++i)
+            if (isTouchable(activeTiles[i])) return start;
+    return -1;
+}
+
+bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
+    // The box reaches half a tile above and below: taps that land a little low still count.
+    tile->setScaleY(2.0f);
+    const bool strict = tile->getBoundingBox().containsPoint(point);
+    if (strict) {
+        slackCount = 0;
+        slackLimit = randomBelow(5);
+    }
+    tile->setScaleX(1.5f);
+    if (strict) {
+        touch(tile);
+        return true;
+    }
+    // Taps just beside the tile count a few times in a row, never forever.
+    if (++slackCount > slackLimit) {
+        slackCount = 0;
+        slackLimit = randomBelow(5);
+    } else if (tile->getBoundingBox().containsPoint(point)) {
+        touch(tile);
+        return true;
+    }
+    tile->setScale(tileScale.x, tileScale.y);
+    return false;
+}
+
+void GameLayer::wrongTap(Sprite* tile) {
+    const Color3B own = tile->getColor();
+    const Color3B red = TILE_COLORS[kColorRed];
+    auto tint = [](Color3B c) { return EaseExponentialOut::create(TintTo::create(0.1f, c.r, c.g, c.b)); };
+    tile->runAction(Repeat::create(Sequence::create({tint(red), tint(own), tint(red)}), 2));
+    end(static_cast<Node*>(tile));
+    Sound::playErrorEffect();
+}
+
+bool GameLayer::onTouchBegan(Touch* touchInfo, Event*) {
+    if (gameOver) return false;
+    const int start = activeRowStart();
+    if (start < 0) {
+        complete();
+        return true;
+    }
+    const Vec2 point = tileNode->convertTouchToNodeSpace(touchInfo);
+    const int end = std::min(start + columns, static_cast<int>(activeTiles.size()));
+    for (int i = start; i < end; ++i) {
+        Sprite* tile = activeTiles[i];
+        if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
+    }
+    for (int i = start; i < end; ++i) {
+        Sprite* tile = activeTiles[i];
+        if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
+            wrongTap(tile);
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameLayer::onTouchEnded(Touch*, Event*) {
+    if (!tapAnimationEnabled) {
+        auto* pressed = dynamic_cast<Sprite*>(getUserObject());
+        if (pressed && pressed->isVisible()) pressed->setScale(tileScale.x, tileScale.y);
+    }
+    setUserObject(nullptr);
+}
+
+void GameLayer::touch(Sprite* tile) {
+    if (!tile) return;
+    ++score;
+    const Color3B c = tile->getColor();
+    auto pale = [](uint8_t v) { return static_cast<uint8_t>(0.2f * v + 0.8f * 255); };
+    tile->setColor({pale(c.r), pale(c.g), pale(c.b)});
+    tile->setTag(kTileTapped);
+    setUserObject(tile);
+    push();
+    if (tapAnimationEnabled) {
+        tile->setScale((tileSize.width - 40) / tileSize.width, (tileSize.height - 40) / tileSize.height);
+        Action* animation = getTapAnimation();
+        tile->setUserObject(animation);
+        tile->runAction(animation);
+    } else {
+        tile->setScale(tileScale.x, tileScale.y);
+    }
+    if (!started) start();
+    if (progressBar->isVisible()) progress();
+    Sound::playTouchEffect(true);
+}
+
+void GameLayer::push() {
+    auto tapped = std::find_if(activeTiles.begin(), activeTiles.end(),
+                               [](Sprite* t) { return t->getTag() == kTileTapped; });
+    if (tapped != activeTiles.end()) {
+        const int index = static_cast<int>(tapped - activeTiles.begin());
+        const int rowEnd = std::min((index / columns + 1) * columns, static_cast<int>(activeTiles.size()));
+        for (int i = 0; i < rowEnd; ++i) activeTiles[i]->setTag(kTilePassed);
+    }
+    scrollNode->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})),
+                                            CallFunc::create([this] { done(); })}));
+    newRow();
+}
+
+void GameLayer::done() {
+    for (int i = 0; i < columns && !activeTiles.empty(); ++i) recycleTile(activeTiles.front());
+}
+
+void GameLayer::complete() {}
+
+// Ends --------------------------------------------------------------------------------------------------------
+
+void GameLayer::setScore(const char* text) { scoreLabel->setString(text ? text : ""); }
+
+void GameLayer::end() {}
+
+void GameLayer::end(GameOverDef*) { gameOver = true; }
+
+GameOver* GameLayer::beginResultScreen() {
+    pause();
+    gameOver = true;
+    return GameOver::create(mode, subMode);
+}
+
+void GameLayer::end(const Color3B& colour) {
+    GameOver* result = beginResultScreen();
+    result->initBackground(colour);
+    result->initScore(score);
+    addChild(result, 2, resultTag);
+}
+
+void GameLayer::endWithColor(const Color3B& colour, int finalScore) {
+    GameOver* result = beginResultScreen();
+    result->initBackground(colour);
+    result->initScore(finalScore);
+    addChild(result, 2, resultTag);
+}
+
+void GameLayer::endWithFileName(const char* fileName, int finalScore) {
+    GameOver* result = beginResultScreen();
+    result->initBackground(std::string(fileName ? fileName : ""));
+    result->initScore(finalScore);
+    addChild(result, 2, resultTag);
+}
+
+void GameLayer::end(Node* tile) {
+    if (!tile) return;
+    const int tag = tile->getTag();
+    const Color3B colour = (tag != kTileWhite && tag != kTileBomb) ? getEndColor(tile) : TILE_COLORS[kColorRed];
+    end(colour);
+}
+
+Color3B GameLayer::getEndColor(Node* tile) { return tile ? tile->getColor() : TILE_COLORS[kColorRed]; }
+
+// Effects -----------------------------------------------------------------------------------------------------
+
+void GameLayer::miss(Sprite* tile) {
+    if (!tile) return;
+    const Color3B own = tile->getColor();
+    auto tint = [](Color3B c) { return EaseExponentialOut::create(TintTo::create(0.1f, c.r, c.g, c.b)); };
+    tile->runAction(Repeat::create(Sequence::create({tint(Color3B::WHITE), tint(own)}), 3));
+    back(tile);
+    pause();
+}
+
+void GameLayer::back(Sprite* tile) {
+    if (!tile) return;
+    const Vec2 p = convert(tile->getPosition());
+    RefPtr<Sprite> missed = tile;
+    scrollNode->runAction(Sequence::create(
+        {EaseSineOut::create(MoveBy::create(0.15f, {0, 1.5f * tileSize.height - p.y + 1})),
+         CallFunc::create([this, missed] { end(static_cast<Node*>(missed.get())); })}));
+}
+
+void GameLayer::errorAnimation(Sprite* tile) {
+    if (!tile) return;
+    Sprite* marker = Sprite::create("dropped.png");
+    marker->setPosition(convert(tile->getPosition()).x, marker->getContentSize().height * 0.5f + 150);
+    marker->setScale(0.1f);
+    addChild(marker, 2);
+    marker->runAction(Sequence::create({EaseExponentialInOut::create(ScaleTo::create(0.2f, 1.5f)),
+                                        DelayTime::create(0.3f),
+                                        EaseExponentialInOut::create(ScaleTo::create(0.2f, 0)), RemoveSelf::create()}));
+}
+
+void GameLayer::moveBlackTile(int from, int to) {
+    const int count = static_cast<int>(activeTiles.size());
+    if (!ENG_ASSERT(from >= 0 && from < count && to >= 0 && to < count, "GameLayer::moveBlackTile() - index out of range"))
+        return;
+    Sprite* a = activeTiles[from];
+    Sprite* b = activeTiles[to];
+    Sprite* copy = Sprite::create(kTilePicture, {0, 0, tileSize.width, tileSize.height});
+    copy->setColor(a->getColor());
+    copy->setPosition(a->getPosition());
+    tileNode->addChild(copy);
+    a->setColor(TILE_COLORS[kTileWhite]);
+    b->setTag(a->getTag());
+    a->setTag(kTileWhite);
+    RefPtr<Sprite> target = b;
+    copy->runAction(Sequence::create({EaseIn::create(ScaleTo::create(0.2f, 0), 2), Place::create(b->getPosition()),
+                                      EaseElasticOut::create(ScaleTo::create(0.3f, 1), 0.8f),
+                                      CallFuncN::create([target](Node* node) {
+                                          target->setColor(node->getColor());
+                                          node->removeFromParent();
+                                      })}));
+}
+
+int GameLayer::randomColumnOtherThan(int column) {
+    if (columns <= 1) return column;
+    int n;
+    do {
+        n = randomBelow(columns);
+    } while (n == column);
+    return n;
+}
+
+void GameLayer::tileMove(int row) {
+    if (row > 40) log("move row %d", row);
+    const int first = row * columns;
+    int blackColumn = -1;
+    for (int i = 0; i < columns && first + i < static_cast<int>(activeTiles.size()); ++i)
+        if (activeTiles[first + i]->getTag() == kTileBlack) {
+            blackColumn = i;
+            break;
+        }
+    if (!ENG_ASSERT(blackColumn >= 0, "GameLayer::tileMove() - the row holds no black tile")) return;
+    moveBlackTile(first + blackColumn, first + randomColumnOtherThan(blackColumn));
+}
+
+void GameLayer::tileBlink() {
+    for (Sprite* tile : activeTiles)
+        if (tile->getTag() == kTileBlack) tile->setColor(BLINK_COLORS[randomBelow(6)]);
+}
+
+void GameLayer::reverse() {
+    boardNode->setRotation(boardNode->getRotation() + 180);
+    startLabel->setRotation(startLabel->getRotation() + 180);
+}
+
+void GameLayer::popupStart() {
+    const float scale = startLabel->getScale();
+    startLabel->setScale(0);
+    startLabel->runAction(EaseBackOut::create(ScaleTo::create(0.25f, scale)));
+    startLabel->setVisible(true);
+    startLabel->setOpacity(255);
+    startLabel->setRotation(-boardNode->getRotation());
+    if (Sprite* first = getTouchableTile(0)) startLabel->setPosition(first->getPosition());
+}
+
+void GameLayer::progress() { progress(static_cast<float>(score) / static_cast<float>(progressTarget)); }
+
+void GameLayer::progress(float fraction) {
+    progressBar->setPercentage(fraction * 100);
+    Color3B colour = fraction > 0.5f
+                         ? Color3B{static_cast<uint8_t>((2 - 2 * fraction) * 255), 255, 0}
+                         : Color3B{255, static_cast<uint8_t>(2 * fraction * 255), 0};
+    if (Sprite* bar = progressBar->getSprite()) bar->setColor(colour);
+}
+
+const char* GameLayer::timeToCStr(float seconds) {
+    static char buffer[32];
+    const int h = static_cast<int>(seconds / 3600);
+    const float r = seconds - 3600.0f * h;
+    const int m = static_cast<int>(r / 60);
+    const float s = r - 60.0f * m;
+    if (h >= 1) {
+        snprintf(buffer, sizeof buffer, "%02d:%02d:%05.2f", h, m, s);
+    } else if (m >= 1) {
+        snprintf(buffer, sizeof buffer, "%02d:%05.2f", m, s);
+    } else {
+        snprintf(buffer, sizeof buffer, "%.3f", s);
+    }
+    return buffer;
+}
+
+Vec2 GameLayer::convert(Vec2 point) { return scrollNode->getNodeToParentTransform().apply(point); }
+
+void GameLayer::backToHome(Ref*) {
+    static long lastBackTime = 0;
+    const long now = static_cast<long>(Clock::now());
+    if (now - lastBackTime <= 1) pause();
+    lastBackTime = now;
+}

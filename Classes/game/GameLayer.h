@@ -1,0 +1,143 @@
+#pragma once
+// The tile board: rows of tiles scroll down one row per correct tap; the base of every tile mode.
+#include <vector>
+
+#include "game/BaseGameLayer.h"
+#include "ui/ButtonDelegate.h"
+
+namespace eng {
+class Action;
+class EventListenerTouchOneByOne;
+class Event;
+class Label;
+class ProgressTimer;
+class Sprite;
+class Touch;
+} // namespace eng
+
+class GameOver;
+
+/// Carries nothing; only the parameter type of end(GameOverDef*).
+struct GameOverDef {};
+
+/// Tile colours by type: white, black, yellow, red, green, grey.
+extern const eng::Color3B TILE_COLORS[6];
+/// Colours of tileBlink().
+extern const eng::Color3B BLINK_COLORS[6];
+
+/// Tile tags: a tile's state.
+enum TileTag : int {
+    kTileTapped = -1,
+    kTilePassed = -2,
+    kTileWhite = 0,
+    kTileBlack = 1,
+    kTileStart = 2,
+    kTileBomb = 3,
+};
+
+class GameLayer : public BaseGameLayer, public ButtonDelegate {
+public:
+    /// Builds the tile mode of `mode` (initialised, reloaded, auto-released); mode 18 is turned upside down.
+    static GameLayer* create(GameMode mode, int subMode);
+
+    explicit GameLayer(int subMode);
+    ~GameLayer() override;
+    bool init() override;
+    void reload() override;
+
+    // Virtual operations, in the order modes rely on.
+    virtual void setScore(const char* text);
+    virtual void reverse();
+    virtual void reset();
+    virtual void start();
+    virtual void end();
+    virtual void end(GameOverDef*);
+    virtual void end(const eng::Color3B& colour);
+    virtual void endWithFileName(const char* fileName, int score);
+    virtual void endWithColor(const eng::Color3B& colour, int score);
+    virtual void end(eng::Node* tile);
+    virtual eng::Color3B getEndColor(eng::Node* tile);
+    virtual void complete();
+    virtual void newRow();
+    virtual void touch(eng::Sprite* tile);
+    virtual void push();
+    virtual void miss(eng::Sprite* tile);
+    virtual void back(eng::Sprite* tile);
+    virtual void done();
+    virtual void progress(float fraction);
+    virtual void progress();
+    virtual void popupStart();
+    virtual void backToHome(eng::Ref* sender);
+    virtual int getBlackTileIndex();
+    virtual eng::Color3B getTileColor(int type) const;
+    virtual eng::Sprite* getTouchableTile(int n);
+    virtual eng::Sprite* getFreeTile();
+    virtual void recycleTile(eng::Node* tile);
+    virtual bool isTouchable(eng::Node* tile);
+    virtual eng::Action* getTapAnimation();
+    virtual void recycleTapAnimation(eng::Node* tile);
+    virtual void tileBlink();
+    virtual void moveBlackTile(int from, int to);
+    virtual void tileMove(int row);
+    virtual void errorAnimation(eng::Sprite* tile);
+    virtual eng::Vec2 convert(eng::Vec2 point);
+
+    /// The shared time text: "%.3f" under a minute, then "%02d:%05.2f", then "%02d:%02d:%05.2f".
+    /// Returns a static buffer that the next call overwrites.
+    static const char* timeToCStr(float seconds);
+
+    // Touch handlers of the board's listener.
+    virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
+    virtual void onTouchEnded(eng::Touch* touch, eng::Event* event);
+
+    int columns = 4;
+    int rows = 4;
+    int resultTag = 835;
+    int tapActionTag = 9678;
+    float pushDuration = 0.15f;
+    long startTime = 0;
+    bool started = false;
+    bool gameOver = false;
+    eng::Size tileSize;
+    eng::Vec2 tileScale{1, 1};
+    bool tapAnimationEnabled = false;
+    int repeatLimit = 5;
+    int repeatCount = 0;
+    int lastBlackIndex = -1;
+    int score = 0;
+    int rowsGenerated = 0;
+    int progressTarget = 1;
+    int slackCount = 0;
+    int slackLimit = 0;
+    eng::Label* scoreLabel = nullptr;
+    eng::Sprite* scoreBackground = nullptr;
+    eng::Label* startLabel = nullptr;
+    eng::ProgressTimer* progressBar = nullptr;
+    eng::Node* tileNode = nullptr;
+    std::vector<eng::Sprite*> activeTiles; // oldest (lowest) row first, each row left to right
+    std::vector<eng::Sprite*> freeTiles;
+    std::vector<eng::RefPtr<eng::Action>> busyTapAnimations;
+    std::vector<eng::RefPtr<eng::Action>> freeTapAnimations;
+    std::vector<eng::Color3B> selectedColors;
+    eng::EventListenerTouchOneByOne* touchListener = nullptr;
+
+protected:
+    eng::Node* boardNode = nullptr;
+    eng::Node* scrollNode = nullptr;
+
+private:
+    /// Pauses the board, marks the game over and builds the result screen for the caller to fill and add.
+    GameOver* beginResultScreen();
+    void buildTilePool();
+    void buildStartLabel();
+    void buildScoreGroup();
+    void buildProgressBar();
+    void loadSelectedColors();
+    void placeRow(float y, int blackColumn);
+    eng::Sprite* newTileSprite();
+    /// Index of the first tile of the lowest row that still holds a touchable tile, or -1.
+    int activeRowStart();
+    bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
+    void wrongTap(eng::Sprite* tile);
+    int randomColumnOtherThan(int column);
+};

@@ -1,0 +1,38 @@
+#pragma once
+// A headless director laid out like the phone (768 units wide), the built pictures on the search paths and
+// a private key-value store, for tests of screens and modes.
+#include <cstdlib>
+
+#include "HeadlessFixture.h"
+#include "TempDir.h"
+#include "files/Files.h"
+#include "input/Touch.h"
+#include "storage/KeyValueStore.h"
+
+namespace eng::test {
+
+class GameFixture : public HeadlessFixture {
+protected:
+    void SetUp() override {
+        startHeadless(540, 960, 768);
+        Director::instance().setContentScaleFactor(2);
+        Files& files = Files::instance();
+        files.setResourceRoot(MAROVEL_RESOURCES_DIR);
+        files.setSearchPaths({"res", "res/textures", "res/fonts", "res/localizations", "res/sound", "share"});
+        files.setWritablePath(dir_.path());
+        KeyValueStore::instance().setFilePath(dir_.file("UserDefault.xml"));
+        KeyValueStore::instance().reloadForTesting();
+        srand48(7);
+    }
+    /// A touch at a design-space point.
+    Touch* touchAt(Vec2 point) {
+        touch_ = new Touch();
+        touch_->autorelease();
+        touch_->setTouchInfo(0, point, 0, true);
+        return touch_;
+    }
+    testutil::TempDir dir_;
+    Touch* touch_ = nullptr;
+};
+
+} // namespace eng::test
