@@ -1,0 +1,16 @@
+#pragma once
+// Row and column layout of a node's children, and a circle-rectangle hit test.
+#include "math/Geometry.h"
+
+namespace eng {
+class Node;
+}
+
+/// Places the children in a row centred on the parent's origin, `padding` apart, at y = 0.
+void alignChildrenHorizontallyWithPadding(eng::Node* node, float padding);
+/// Places the children in a column centred on the parent's origin, top first, `padding` apart, at x = 0.
+void alignChildrenVerticallyWithPadding(eng::Node* node, float padding);
+/// Whether a circle and a rectangle overlap.
+bool isCircleIntersectsRect(eng::Vec2 centre, float radius, const eng::Rect& rect);
+/// Stacks `top` over `bottom`, the pair centred on y = `centre` with `gap` between them.
+void updateCouplePosY(eng::Node* top, eng::Node* bottom, float centre, float gap);
