@@ -84,7 +84,8 @@ std::vector<std::string> wrapText(std::string_view text, float maxWidth, bool br
     size_t start = 0;
     for (;;) {
         const size_t end = text.find('\n', start);
-        const std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
+        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1); // files saved on Windows
         if (maxWidth > 0) {
             wrapParagraph(paragraph, maxWidth, breakWithoutSpace, measure, lines);
         } else {

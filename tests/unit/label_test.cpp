@@ -119,6 +119,7 @@ TEST(TextWrap, BreaksAtSpacesNewlinesAndLongWords) {
         {"ab  cd", 3, false, {"ab", "cd"}},             // the breaking spaces go
         {"abcdefgh", 3, false, {"abc", "def", "gh"}},   // a word wider than the line
         {"a\n\nb", 0, false, {"a", "", "b"}},
+        {"a\r\nb", 0, false, {"a", "b"}},
         {"one two\nthree", 4, false, {"one", "two", "thre", "e"}},
         {"abcd ef", 3, true, {"abc", "d e", "f"}},
         {"", 10, false, {""}},
@@ -298,6 +299,18 @@ TEST_F(LabelTest, MissingFontLogsAndFallsBack) {
     EXPECT_EQ(bare->getTexture(), nullptr);
     EXPECT_TRUE(capture.contains("no font available")) << capture.text();
     showInScene(bare);
+}
+
+TEST_F(LabelTest, MadeBeforeARendererExistsItDrawsOnceOneIsThere) {
+    Director::instance().setRenderer(nullptr);
+    LogCapture capture;
+    Label* label = Label::createWithTTF("Early", kBold, 20);
+    Director::instance().setRenderer(renderer_.get());
+    EXPECT_EQ(label->getTexture(), nullptr);
+    EXPECT_GT(label->getContentSize().width, 0);
+    EXPECT_FALSE(capture.contains("no renderer")) << capture.text();
+    showInScene(label);
+    EXPECT_NE(label->getTexture(), nullptr);
 }
 
 TEST_F(LabelTest, OutlineWidensTheTexture) {
