@@ -1,0 +1,44 @@
+#include "text/FontCache.h"
+
+#include <SDL_ttf.h>
+
+#include "base/Log.h"
+
+namespace eng {
+
+FontCache& FontCache::instance() {
+    static FontCache cache;
+    return cache;
+}
+
+FontCache::~FontCache() { clear(); }
+
+TTF_Font* FontCache::get(const std::string& path, int pointSize, int outline) {
+    if (path.empty() || pointSize <= 0) return nullptr;
+    const auto key = std::make_tuple(path, pointSize, outline);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (failed_.count(path)) return nullptr;
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        log("FontCache::get() - cannot start the font library: %s", TTF_GetError());
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
+    if (!font) {
+        log("FontCache::get() - cannot open font %s: %s", path.c_str(), TTF_GetError());
+        failed_.insert(path);
+        return nullptr;
+    }
+    if (outline > 0) TTF_SetFontOutline(font, outline);
+    fonts_[key] = font;
+    return font;
+}
+
+void FontCache::clear() {
+    if (TTF_WasInit()) {
+        for (auto& entry : fonts_) TTF_CloseFont(entry.second);
+    }
+    fonts_.clear();
+    failed_.clear();
+}
+
+} // namespace eng

@@ -1,0 +1,49 @@
+#pragma once
+// A primary font and its fallbacks at one size: each character is drawn by the first font that has it.
+// Fonts belong to the FontCache. Shaping and right-to-left ordering are not done: Arabic shows its
+// isolated letter forms in logical order.
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+
+class FontChain {
+public:
+    /// A stretch of text that one font draws; bytes [begin, end) of the measured text.
+    struct Run {
+        int font;
+        size_t begin, end;
+    };
+
+    /// Opens `files` in order at `pointSize` pixels with an `outline` width; files that cannot be opened
+    /// are left out.
+    FontChain(const std::vector<std::string>& files, int pointSize, int outline = 0);
+    /// `primary` (may be "" when missing) followed by the FontLocator's fallbacks.
+    static FontChain withFallbacks(const std::string& primary, int pointSize, int outline = 0);
+
+    bool empty() const { return fonts_.empty(); }
+    size_t size() const { return fonts_.size(); }
+    TTF_Font* fontAt(int index) const { return fonts_[static_cast<size_t>(index)].font; }
+    const std::string& fileAt(int index) const { return fonts_[static_cast<size_t>(index)].file; }
+
+    /// Index of the first font with a glyph for `cp`; 0 when none has it (its missing-glyph box shows);
+    /// -1 for an empty chain.
+    int fontFor(char32_t cp) const;
+    /// Splits `text` (no line breaks) into maximal runs of one font. A space stays in the run around it
+    /// when that font has one, so spaced CJK text is not cut into pieces.
+    void splitRuns(std::string_view text, std::vector<Run>& runs) const;
+    /// Width of `text` in pixels (runs measured in their own fonts).
+    int measure(std::string_view text) const;
+
+private:
+    struct Entry {
+        std::string file;
+        TTF_Font* font;
+    };
+    std::vector<Entry> fonts_;
+};
+
+} // namespace eng

@@ -1,0 +1,47 @@
+#pragma once
+// Finds font files without fontconfig: the game's resources first, then known files in the system font
+// folders. The fallback list gives the fonts that draw what the game's own font lacks (CJK, Arabic, Thai).
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class FontLocator {
+public:
+    /// Alternatives for one fallback slot: the first that exists is used. Absolute paths are tried as
+    /// given and then by file name in the font folders; bare file names only by scanning.
+    using Candidates = std::vector<std::string>;
+
+    static FontLocator& instance();
+
+    /// Replaces the fallback slots (in the order their fonts are asked for glyphs).
+    void setFallbackFonts(std::vector<Candidates> slots);
+    const std::vector<Candidates>& getFallbackFonts() const { return slots_; }
+    /// Replaces the folders scanned (recursively) for font files.
+    void setFontDirectories(std::vector<std::string> dirs);
+    /// Back to the Debian paths and folders.
+    void resetToDefaults();
+
+    /// The existing fallback files, in slot order. Slots with no file are skipped with one log line.
+    const std::vector<std::string>& fallbackFiles();
+    /// A file for a system font `name` (file name like "Foo-Bold.ttf" or family like "DejaVu Sans"):
+    /// the resource search paths, then the font folders. "" when none.
+    std::string resolveSystemFont(const std::string& name);
+    /// A file in the font folders whose name equals `fileName` (ignoring case); "" when none.
+    std::string findInFontDirectories(const std::string& fileName);
+
+private:
+    FontLocator();
+    void scanIfNeeded();
+
+    std::vector<Candidates> slots_;
+    std::vector<std::string> dirs_;
+    bool scanned_ = false;
+    std::unordered_map<std::string, std::string> byFileName_; // lower-case file name -> path
+    std::unordered_map<std::string, std::string> byFamily_;   // letters and digits of the stem -> path
+    bool fallbacksResolved_ = false;
+    std::vector<std::string> fallbackFiles_;
+};
+
+} // namespace eng

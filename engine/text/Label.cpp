@@ -1,0 +1,287 @@
+#include "text/Label.h"
+
+#include <cmath>
+
+#include <SDL.h>
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "files/Files.h"
+#include "render/Texture.h"
+#include "render/TextureCache.h"
+#include "text/BMFontConfig.h"
+#include "text/BMFontLayout.h"
+#include "text/FontLocator.h"
+#include "text/TextRenderer.h"
+#include "text/TextWrap.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* kDefaultSystemFont = "DejaVu Sans";
+
+
+Label* makeLabel(Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    Label* label = createAutoreleased<Label>();
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setAlignment(hAlign, vAlign);
+    return label;
+}
+
+} // namespace
+
+Label* Label::create() {
+    Label* label = createAutoreleased<Label>();
+    label->useTrueType(FontLocator::instance().resolveSystemFont(kDefaultSystemFont), 12);
+    return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize, Size dimensions,
+                            TextHAlignment hAlign, TextVAlignment vAlign) {
+    Label* label = makeLabel(dimensions, hAlign, vAlign);
+    const std::string path = Files::instance().fullPathForFilename(fontFile);
+    if (path.empty()) log("Label::createWithTTF() - font not found: %s (using fallback fonts)", fontFile.c_str());
+    label->text_ = text;
+    label->useTrueType(path, fontSize);
+    return label;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    Label* label = makeLabel(dimensions, hAlign, vAlign);
+    const std::string path = FontLocator::instance().resolveSystemFont(font);
+    if (path.empty()) log("Label::createWithSystemFont() - font not found: %s (using fallback fonts)", font.c_str());
+    label->text_ = text;
+    label->useTrueType(path, fontSize);
+    return label;
+}
+
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlign,
+                               float maxLineWidth) {
+    Label* label = makeLabel({maxLineWidth, 0}, hAlign, TextVAlignment::Top);
+    label->text_ = text;
+    label->useBitmapFont(fntFile);
+    return label;
+}
+
+bool Label::init() {
+    setAnchorPoint({0.5f, 0.5f});
+    return true;
+}
+
+void Label::useTrueType(const std::string& path, float fontSize) {
+    kind_ = Kind::TrueType;
+    fontPath_ = path;
+    fontSize_ = std::max(1, static_cast<int>(std::lround(fontSize)));
+    openFonts();
+    refresh();
+}
+
+void Label::openFonts() {
+    fill_ = std::make_unique<FontChain>(FontChain::withFallbacks(fontPath_, fontSize_));
+    outlined_.reset();
+    if (outline_ <= 0) return;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < fill_->size(); ++i) files.push_back(fill_->fileAt(static_cast<int>(i)));
+    outlined_ = std::make_unique<FontChain>(files, fontSize_, outline_);
+    if (outlined_->size() != fill_->size()) outlined_.reset(); // indices must match the fill chain's
+}
+
+void Label::useBitmapFont(const std::string& fntFile) {
+    kind_ = Kind::Bitmap;
+    fntFile_ = fntFile;
+    const std::string path = Files::instance().fullPathForFilename(fntFile);
+    if (path.empty()) {
+        log("Label::createWithBMFont() - font file not found: %s", fntFile.c_str());
+    } else if (auto config = BMFontConfig::loadFromFile(path); !config) {
+        log("Label::createWithBMFont() - cannot read font file %s", path.c_str());
+    } else {
+        bmfont_ = std::make_shared<BMFontConfig>(std::move(*config));
+        for (int i = 0; i < static_cast<int>(bmfont_->pageFiles.size()); ++i) {
+            const std::string page = bmfont_->pagePath(i);
+            Texture* texture = Director::instance().getTextureCache().addImage(page);
+            if (!texture) log("Label::createWithBMFont() - missing page %s of %s", page.c_str(), fntFile.c_str());
+            pages_.emplace_back(texture);
+        }
+    }
+    refresh();
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    refresh();
+}
+
+void Label::setAlignment(TextHAlignment hAlign, TextVAlignment vAlign) {
+    if (hAlign == hAlign_ && vAlign == vAlign_) return;
+    hAlign_ = hAlign;
+    vAlign_ = vAlign;
+    refresh();
+}
+
+void Label::setDimensions(float width, float height) {
+    const Size size{std::max(0.0f, width), std::max(0.0f, height)};
+    if (size == dimensions_) return;
+    dimensions_ = size;
+    refresh();
+}
+
+void Label::setLineBreakWithoutSpace(bool on) {
+    if (on == breakWithoutSpace_) return;
+    breakWithoutSpace_ = on;
+    refresh();
+}
+
+void Label::enableOutline(Color4B color, int size) {
+    size = std::max(0, size);
+    if (size == outline_ && (size == 0 || color == outlineColor_)) return;
+    outline_ = size;
+    outlineColor_ = color;
+    if (kind_ != Kind::TrueType) return;
+    openFonts();
+    refresh();
+}
+
+void Label::setFontSize(float size) {
+    if (kind_ != Kind::TrueType) return;
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    if (pixels == fontSize_) return;
+    fontSize_ = pixels;
+    openFonts();
+    refresh();
+}
+
+std::vector<std::string> Label::wrappedLines() const {
+    if (kind_ == Kind::TrueType) {
+        const FontChain& chain = *fill_;
+        return wrapText(text_, dimensions_.width, breakWithoutSpace_,
+                        [&chain](std::string_view s) { return static_cast<float>(chain.measure(s)); });
+    }
+    const BMFontConfig& font = *bmfont_;
+    const float scale = Director::instance().getContentScaleFactor();
+    return wrapText(text_, dimensions_.width, breakWithoutSpace_,
+                    [&font, scale](std::string_view s) { return bmfontLineWidth(font, s, scale); });
+}
+
+void Label::refresh() {
+    // Setters run before the create function has chosen a font; the font choice refreshes once.
+    if (kind_ == Kind::TrueType ? !fill_ : fntFile_.empty()) return;
+    if (kind_ == Kind::TrueType) {
+        renderTrueType();
+    } else {
+        layoutBitmapFont();
+    }
+}
+
+void Label::renderTrueType() {
+    texture_ = nullptr;
+    renderPending_ = false;
+    if (fill_->empty()) {
+        if (!loggedNoFont_) log("Label::setString() - no font available to draw \"%s\"", text_.c_str());
+        loggedNoFont_ = true;
+        lineCount_ = 0;
+        setContentSize(dimensions_);
+        return;
+    }
+    const std::vector<std::string> lines = wrappedLines();
+    lineCount_ = static_cast<int>(lines.size());
+    TextStyle style;
+    style.hAlign = hAlign_;
+    style.vAlign = vAlign_;
+    style.boxWidth = static_cast<int>(std::lround(dimensions_.width));
+    style.boxHeight = static_cast<int>(std::lround(dimensions_.height));
+    style.outline = outlined_ ? outline_ : 0;
+    style.outlineColor = outlineColor_;
+    SDL_Surface* surface = renderText(*fill_, outlined_.get(), lines, style);
+    if (!surface) {
+        setContentSize(dimensions_);
+        return;
+    }
+    setContentSize({static_cast<float>(surface->w), static_cast<float>(surface->h)});
+    if (Director::instance().getRenderer()) {
+        texture_ = Texture::createWithSurface(surface, 1);
+    } else {
+        renderPending_ = true;
+    }
+    SDL_FreeSurface(surface);
+}
+
+void Label::layoutBitmapFont() {
+    localVertices_.clear();
+    pageRuns_.clear();
+    if (!bmfont_) {
+        lineCount_ = 0;
+        setContentSize(dimensions_);
+        return;
+    }
+    const std::vector<std::string> lines = wrappedLines();
+    lineCount_ = static_cast<int>(lines.size());
+    const float scale = Director::instance().getContentScaleFactor();
+    const BMFontText text = layoutBMFont(*bmfont_, lines, hAlign_, dimensions_.width, scale);
+    if (!text.missing.empty() && !loggedMissingGlyph_) {
+        loggedMissingGlyph_ = true;
+        log("Label::setString() - %s has no glyph for U+%04X (skipped)", fntFile_.c_str(),
+            static_cast<unsigned>(text.missing.front()));
+    }
+    Size size = text.size;
+    float shift = 0;
+    if (dimensions_.height > 0) {
+        const float free = dimensions_.height - text.size.height;
+        shift = vAlign_ == TextVAlignment::Top ? free : vAlign_ == TextVAlignment::Center ? free / 2 : 0;
+        size.height = dimensions_.height;
+    }
+    setContentSize(size);
+    for (const GlyphQuad& quad : text.quads) {
+        Texture* page = quad.page >= 0 && static_cast<size_t>(quad.page) < pages_.size()
+                            ? pages_[static_cast<size_t>(quad.page)].get()
+                            : nullptr;
+        if (!page) continue;
+        const int index = static_cast<int>(localVertices_.size() / 4);
+        if (pageRuns_.empty() || pageRuns_.back().page != page) pageRuns_.push_back({page, index, 0});
+        ++pageRuns_.back().quadCount;
+        const float tw = static_cast<float>(page->getPixelsWide()), th = static_cast<float>(page->getPixelsHigh());
+        const Rect& r = quad.local;
+        const Rect& t = quad.texPixels;
+        const float u0 = t.getMinX() / tw, u1 = t.getMaxX() / tw, vTop = t.getMinY() / th, vBottom = t.getMaxY() / th;
+        const float y0 = r.getMinY() + shift, y1 = r.getMaxY() + shift;
+        localVertices_.push_back({{r.getMinX(), y0}, {u0, vBottom}, {}});
+        localVertices_.push_back({{r.getMaxX(), y0}, {u1, vBottom}, {}});
+        localVertices_.push_back({{r.getMaxX(), y1}, {u1, vTop}, {}});
+        localVertices_.push_back({{r.getMinX(), y1}, {u0, vTop}, {}});
+    }
+    const size_t quads = localVertices_.size() / 4;
+    while (quadIndices_.size() < quads * 6) {
+        const int base = static_cast<int>(quadIndices_.size() / 6) * 4;
+        for (int k : {0, 1, 2, 0, 2, 3}) quadIndices_.push_back(base + k);
+    }
+    worldVertices_.resize(localVertices_.size());
+}
+
+Color4B Label::finalColor(const DrawState& state) const {
+    const Color3B own{static_cast<uint8_t>(color_.r * textColor_.r / 255), static_cast<uint8_t>(color_.g * textColor_.g / 255),
+                      static_cast<uint8_t>(color_.b * textColor_.b / 255)};
+    return state.tint(own, static_cast<uint8_t>(opacity_ * textColor_.a / 255));
+}
+
+void Label::draw(Renderer& renderer, const DrawState& state) {
+    const Color4B color = finalColor(state);
+    if (color.a == 0) return;
+    if (kind_ == Kind::TrueType) {
+        if (renderPending_) renderTrueType();
+        if (!texture_) return;
+        const Rect pixels{0, 0, static_cast<float>(texture_->getPixelsWide()),
+                          static_cast<float>(texture_->getPixelsHigh())};
+        renderer.drawTexturedQuad(texture_.get(), pixels, contentSize_, state.world, color);
+        return;
+    }
+    for (size_t i = 0; i < localVertices_.size(); ++i) {
+        worldVertices_[i] = {state.world.apply(localVertices_[i].position), localVertices_[i].uv, color};
+    }
+    for (const PageRun& run : pageRuns_) {
+        renderer.drawTriangles(run.page, worldVertices_.data() + run.firstQuad * 4, run.quadCount * 4,
+                               quadIndices_.data(), run.quadCount * 6);
+    }
+}
+
+} // namespace eng

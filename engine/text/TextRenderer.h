@@ -1,0 +1,29 @@
+#pragma once
+// Draws wrapped lines of a FontChain into one surface: runs of each font side by side on a common baseline,
+// white on transparent so that the node colour tints it.
+#include <string>
+#include <vector>
+
+#include "math/Geometry.h"
+#include "text/FontChain.h"
+#include "text/TextAlignment.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+struct TextStyle {
+    TextHAlignment hAlign = TextHAlignment::Left;
+    TextVAlignment vAlign = TextVAlignment::Top;
+    /// Box in pixels; a zero side fits the text.
+    int boxWidth = 0, boxHeight = 0;
+    int outline = 0; ///< pixels; 0 = none
+    Color4B outlineColor{0, 0, 0, 255};
+};
+
+/// A new ARGB surface (the caller frees it) with `lines` drawn; null when there is nothing to draw.
+/// `outline` is the same chain opened with the style's outline width (null without an outline).
+SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<std::string>& lines,
+                        const TextStyle& style);
+
+} // namespace eng

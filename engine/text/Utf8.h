@@ -1,0 +1,17 @@
+#pragma once
+// UTF-8 walking for text layout. Malformed bytes decode as U+FFFD so damaged text still shows something.
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+/// The code point starting at byte `i`; advances `i` past it (one byte for a malformed sequence).
+char32_t nextCodePoint(std::string_view text, size_t& i);
+/// Appends `cp` encoded as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+/// Ideographs and kana: scripts written without spaces, so a line may break between any two of them.
+bool isBreakAnywhere(char32_t cp);
+
+} // namespace eng
