@@ -69,9 +69,11 @@ void Animate::update(float t) {
     const int count = static_cast<int>(frames.size());
     int index = count - 1; // the end of the last loop shows the last frame
     if (t < 1) {
-        const float loopsDone = std::max(t, 0.0f) * static_cast<float>(std::max(animation_->getLoops(), 1u));
-        const float inLoop = loopsDone - std::floor(loopsDone);
-        index = std::min(static_cast<int>(inLoop * static_cast<float>(count)), count - 1);
+        const float loops = static_cast<float>(std::max(animation_->getLoops(), 1u));
+        // Frames shown so far; the slack keeps a frame that is due exactly now from slipping to the next
+        // frame through rounding (t is elapsed / duration).
+        const float shown = std::max(t, 0.0f) * loops * static_cast<float>(count) + 1e-4f;
+        index = static_cast<int>(std::fmod(std::floor(shown), static_cast<float>(count)));
     }
     if (index == shownFrame_) return;
     shownFrame_ = index;
