@@ -1,7 +1,8 @@
 #include "actions/Action.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "base/Log.h"
 
 namespace eng {
 
@@ -16,9 +17,29 @@ void Action::step(float) {}
 
 void Action::update(float) {}
 
+FiniteTimeAction* FiniteTimeAction::clone() const {
+    log("FiniteTimeAction::clone() - this action cannot be copied");
+    return nullptr;
+}
+
+FiniteTimeAction* FiniteTimeAction::reverse() const {
+    log("FiniteTimeAction::reverse() - this action has no reverse");
+    return nullptr;
+}
+
+ActionInterval* ActionInterval::clone() const {
+    log("ActionInterval::clone() - this action cannot be copied");
+    return nullptr;
+}
+
+ActionInterval* ActionInterval::reverse() const {
+    log("ActionInterval::reverse() - this action has no reverse");
+    return nullptr;
+}
+
 bool ActionInterval::initWithDuration(float duration) {
-    // A zero duration would divide by zero; the smallest positive value finishes on the first step.
-    duration_ = duration > 0 ? duration : std::numeric_limits<float>::epsilon();
+    // Zero (or a negative or NaN mistake) means "over in the frame that starts it": step() maps it to t = 1.
+    duration_ = duration > 0 ? duration : 0;
     elapsed_ = 0;
     firstTick_ = true;
     return true;
@@ -37,7 +58,8 @@ void ActionInterval::step(float dt) {
     } else {
         elapsed_ += dt;
     }
-    update(std::clamp(elapsed_ / duration_, 0.0f, 1.0f));
+    const float t = duration_ > 0 ? elapsed_ / duration_ : 1.0f;
+    update(std::clamp(t, 0.0f, 1.0f));
 }
 
 void ActionInstant::startWithTarget(Node* target) {

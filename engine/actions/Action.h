@@ -38,6 +38,10 @@ class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
+    /// A fresh, unstarted copy (auto-released); null (logged) when this kind cannot be copied.
+    virtual FiniteTimeAction* clone() const;
+    /// The action that undoes this one (auto-released); null (logged) when there is none.
+    virtual FiniteTimeAction* reverse() const;
 
 protected:
     float duration_ = 0;
@@ -51,6 +55,8 @@ public:
     bool isDone() const override { return elapsed_ >= duration_; }
     void step(float dt) override;
     float getElapsed() const { return elapsed_; }
+    ActionInterval* clone() const override;
+    ActionInterval* reverse() const override;
 
 protected:
     float elapsed_ = 0;
@@ -67,5 +73,17 @@ public:
 protected:
     bool done_ = false;
 };
+
+/// Builds a T with `new`, runs `initialise(T&)` and auto-releases it; null when the initialiser refuses.
+template <class T, class Init>
+T* createInitialised(Init&& initialise) {
+    T* object = new T();
+    if (!initialise(*object)) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
 
 } // namespace eng

@@ -1,0 +1,127 @@
+#pragma once
+// Actions built from other actions: waits, sequences, parallel groups and repetitions. The children are
+// retained; a callback inside one may stop the whole group or re-run it elsewhere, and the group notices.
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "actions/Action.h"
+
+namespace eng {
+
+/// Does nothing for its duration.
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(float duration);
+    void update(float) override {}
+    DelayTime* clone() const override;
+    DelayTime* reverse() const override;
+};
+
+/// Base of the groups: counts runs so a child's callback that stops or restarts the group is detected.
+class ActionGroup : public ActionInterval {
+public:
+    void startWithTarget(Node* target) override;
+    void stop() override;
+
+protected:
+    /// True while the run that began as `run` is still the current one.
+    bool stillRunning(uint32_t run) const { return run_ == run && target_; }
+    uint32_t run_ = 0;
+};
+
+/// Runs its actions one after another; instant actions on a boundary run exactly once.
+class Sequence : public ActionGroup {
+public:
+    /// Null (logged) for an empty list or a null action.
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    template <class... More>
+    static Sequence* create(FiniteTimeAction* first, More*... more) {
+        return create({first, static_cast<FiniteTimeAction*>(more)...});
+    }
+    static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
+    bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Sequence* clone() const override;
+    Sequence* reverse() const override;
+
+private:
+    /// Index of the child that owns time `time` (seconds into the sequence).
+    size_t childAt(float time) const;
+    float childStart(size_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
+
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<float> ends_; // end time of each child, seconds from the sequence's start
+    size_t next_ = 0;          // first child that has not finished
+    bool nextStarted_ = false; // whether that child has been started
+};
+
+/// Runs its actions side by side; lasts as long as the longest.
+class Spawn : public ActionGroup {
+public:
+    /// Null (logged) for an empty list or a null action.
+    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    template <class... More>
+    static Spawn* create(FiniteTimeAction* first, More*... more) {
+        return create({first, static_cast<FiniteTimeAction*>(more)...});
+    }
+    static Spawn* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
+    bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Spawn* clone() const override;
+    Spawn* reverse() const override;
+
+private:
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    std::vector<uint8_t> finished_; // a finished child is not updated again, so its instants run once
+};
+
+/// Runs its action `times` times in a row (0 times: finishes at once, doing nothing).
+class Repeat : public ActionGroup {
+public:
+    /// Null (logged) for a null action.
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    bool initWithAction(FiniteTimeAction* action, unsigned times);
+
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Repeat* clone() const override;
+    Repeat* reverse() const override;
+    FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+
+private:
+    RefPtr<FiniteTimeAction> inner_;
+    unsigned times_ = 1;
+    unsigned completed_ = 0;
+    bool innerRunning_ = false;
+};
+
+/// Runs its action again and again until stopped; never done.
+class RepeatForever : public ActionGroup {
+public:
+    /// Null (logged) for a null action.
+    static RepeatForever* create(ActionInterval* action);
+    bool initWithAction(ActionInterval* action);
+
+    bool isDone() const override { return false; }
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    RepeatForever* clone() const override;
+    RepeatForever* reverse() const override;
+    ActionInterval* getInnerAction() const { return inner_.get(); }
+
+private:
+    RefPtr<ActionInterval> inner_;
+};
+
+} // namespace eng
