@@ -109,6 +109,10 @@ void TableView::placeCell(TableViewCell* cell, long idx) {
     cell->setIdx(idx);
     cell->setAnchorPoint({0, 0});
     cell->setPosition(cellOrigin(idx));
+    if (cell->getContentSize() == Size{}) {
+        const Size view = getViewSize();
+        cell->setContentSize(isVertical() ? Size{view.width, cellLength(idx)} : Size{cellLength(idx), view.height});
+    }
     if (!cell->getParent()) getContainer()->addChild(cell);
     used_.emplace_back(cell);
     inUse_[static_cast<size_t>(idx)] = 1;
