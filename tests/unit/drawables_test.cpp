@@ -1,12 +1,14 @@
 // Pixel tests of the drawables on the software renderer. The fixture's frame is 200 x 100 pixels at one
 // pixel per design unit; pixel rows count from the top, so design y maps to row 99 - y.
 #include <SDL_image.h>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "DrawablesHelpers.h"
 #include "base/Log.h"
 #include "files/Files.h"
 #include "render/RenderTexture.h"
+#include "render/SpriteFrame.h"
 #include "scene/ClippingNode.h"
 #include "scene/DrawNode.h"
 #include "scene/ProgressTimer.h"
@@ -284,4 +286,41 @@ TEST_F(Drawables, RenderTextureReportsAnUnwritablePath) {
     LogCapture capture;
     EXPECT_FALSE(rt->saveToFile("x.png", RenderTexture::Format::JPEG));
     EXPECT_NE(capture.text().find("RenderTexture::saveToFile()"), std::string::npos);
+}
+
+// Sprite sheets ---------------------------------------------------------------------------------------------
+
+TEST_F(Drawables, SpriteSheetPlistsAddNamedFramesAndRejectBadFiles) {
+    const std::string dir = ::testing::TempDir();
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 255, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(sheet, (dir + "sheet.png").c_str()), 0);
+    SDL_FreeSurface(sheet);
+    auto frame = [](const char* name, const char* rect, const char* rotated) {
+        return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
+               "</string><key>offset</key><string>{1,-2}</string><key>rotated</key><" + rotated +
+               "/><key>sourceSize</key><string>{34,20}</string></dict>";
+    };
+    const std::string plist = dir + "sheet.plist";
+    std::ofstream(plist) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+                         << frame("tile.png", "{{0,0},{32,16}}", "false") << frame("star.png", "{{32,0},{16,30}}", "true")
+                         << frame("broken.png", "{{1,2}}", "false")
+                         << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                            "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
+    SpriteFrameCache& cache = Director::instance().getSpriteFrameCache();
+    LogCapture capture;
+    ASSERT_TRUE(cache.addSpriteFramesWithFile(plist));
+    SpriteFrame* tile = cache.getSpriteFrameByName("tile.png");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->getRect(), Rect(0, 0, 32, 16));
+    EXPECT_EQ(tile->getOffset(), Vec2(1, -2));
+    EXPECT_EQ(tile->getOriginalSize(), Size(34, 20));
+    SpriteFrame* star = cache.getSpriteFrameByName("star.png");
+    ASSERT_NE(star, nullptr);
+    EXPECT_TRUE(star->isRotated());
+    EXPECT_EQ(cache.getSpriteFrameByName("broken.png"), nullptr);
+    EXPECT_TRUE(capture.contains("1 unreadable frames"));
+    EXPECT_FALSE(cache.addSpriteFramesWithFile(dir + "no-such-sheet.plist"));
+    std::ofstream(dir + "noframes.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
+    EXPECT_FALSE(cache.addSpriteFramesWithFile(dir + "noframes.plist"));
 }
