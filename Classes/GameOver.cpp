@@ -1,26 +1,59 @@
 #include "GameOver.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "GameSelectionLayer.h"
+#include "Helper/Share/Helper.h"
 #include "Helper/Share/LocalizedString.h"
+#include "Sound.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
+#include "base/Log.h"
+#include "files/Files.h"
 #include "game/BaseGameLayer.h"
 #include "game/GameLayer.h"
 #include "input/EventDispatcher.h"
+#include "input/NotificationCenter.h"
+#include "render/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "storage/KeyValueStore.h"
 #include "text/Label.h"
+#include "ui/LayoutHelpers.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+#include "ui/Scale9Sprite.h"
 
 using namespace eng;
 
 namespace {
 constexpr const char* kFont = "SourceSansPro-Bold.ttf";
+constexpr const char* kButtonPicture = "white_dot_empty.png";
+constexpr const char* kScreenshotName = "marovel_shooter.jpg";
 
-Label* makeLabel(const std::string& text, float size, float y, float width) {
-    const float s = Director::instance().getScaleX();
-    Label* label = Label::createWithSystemFont(text, kFont, size * s);
-    label->setScale(1 / s);
-    label->setPosition(width * 0.5f, y);
-    return label;
+std::string tr(const std::string& key) { return LocalizedString::localizedStringForKey(key); }
+
+/// Fills each "%s" of a translated format in turn; other text stays as it is. A translation file must not be
+/// able to drive printf, so no format function sees it.
+std::string fillFormat(const std::string& format, std::initializer_list<std::string> values) {
+    std::string out;
+    auto value = values.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            if (value != values.end()) out += *value++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+/// Lets a fade of the screen reach every label and button inside it.
+void cascadeOpacityThrough(Node* node) {
+    node->setCascadeOpacityEnabled(true);
+    for (const auto& child : node->getChildren()) cascadeOpacityThrough(child.get());
 }
 } // namespace
 
@@ -32,30 +65,117 @@ GameOver* GameOver::create(GameMode mode, int subMode) {
 }
 
 GameOver::~GameOver() {
-    if (touchListener_) Director::instance().getEventDispatcher().removeEventListener(touchListener_);
+    log("%s", "~GameOver");
+    NotificationCenter::instance().removeAllObservers(this);
+}
+
+Label* GameOver::makeLabel(const std::string& text, float size, const char* font) const {
+    return Label::createWithSystemFont(text, font ? font : kFont, size * viewScale_);
+}
+
+float GameOver::fitScale(Label* label, float margin) const {
+    const float width = label->getContentSize().width;
+    const float inverse = 1 / viewScale_;
+    return width > 0 ? std::min(inverse, (size_.width - margin) / width) : inverse;
 }
 
 bool GameOver::init(GameMode mode, int subMode) {
     resultMode = mode;
     resultSubMode = subMode;
-    const Size size = Director::instance().getWinSize();
-    setContentSize(size);
+    screenshotTaken = false;
+    if (getContentSize().width <= 0) setContentSize(Director::instance().getWinSize());
     setAnchorPoint({0, 0});
-    const char* name = isKnownMode(mode) ? MODE_NAMES[mode] : "";
-    modeLabel = makeLabel(LocalizedString::localizedStringForKey(name) + LocalizedString::localizedStringForKey(" Mode"),
-                          60, size.height * 0.75f, size.width);
+    size_ = getContentSize();
+    viewScale_ = Director::instance().getScaleX();
+    const float W = size_.width, H = size_.height;
+
+    Label* title = makeLabel(tr("Marovel 6"), 30);
+    title->setScale(1 / viewScale_);
+    title->setAnchorPoint({1, 1});
+    title->setColor(Color3B::WHITE);
+    title->setPosition(W - 20, H - 20);
+    addChild(title);
+
+    Label* version = makeLabel("Android v6.0.0", 20);
+    version->setScale(1 / viewScale_);
+    version->setAnchorPoint({0, 0});
+    version->setPosition(20, 20);
+    addChild(version);
+
+    const bool known = isKnownMode(mode);
+    modeLabel = makeLabel(tr(known ? MODE_NAMES[mode] : "") + tr(" Mode"), 80);
+    modeLabel->setPosition(W * 0.5f, H * 0.85f);
+    modeLabel->setScale(fitScale(modeLabel, 100));
     addChild(modeLabel);
-    addChild(makeLabel(LocalizedString::localizedStringForKey("Tap to play again"), 40, size.height * 0.3f, size.width));
-    // Appears after a short pause so the last tap of the game does not also restart it.
-    setVisible(false);
-    scheduleOnce([this](float) { setVisible(true); }, 0.75f, "show");
-    touchListener_ = EventListenerTouchOneByOne::create();
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](Touch*, Event*) { return isVisible(); };
-    touchListener_->onTouchEnded = [this](Touch*, Event*) { again(this); };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(touchListener_, this);
+
+    const auto* labels = known ? &SUB_MODE_LABELS[mode] : nullptr;
+    if (labels && !labels->empty()) {
+        const std::string text = subMode >= 0 && subMode < static_cast<int>(labels->size()) ? (*labels)[subMode] : "";
+        subModeLabel = makeLabel(tr(text), 25);
+        subModeLabel->setAnchorPoint({0.5f, 0});
+        // A small caption on the title's upper right corner, at the same sharpness as the other labels.
+        const Size titleSize = modeLabel->getContentSize();
+        subModeLabel->setPosition(titleSize.width, titleSize.height);
+        subModeLabel->setScale(1 / (modeLabel->getScale() * viewScale_));
+        modeLabel->addChild(subModeLabel);
+    }
+    initMenu();
     return true;
 }
+
+MenuItem* GameOver::makeButton(const std::string& key, float size, const char* font,
+                               void (GameOver::*callback)(Ref*)) {
+    auto plate = [&](Color3B tint) {
+        Label* label = makeLabel(tr(key), size, font);
+        Scale9Sprite* sprite = Scale9Sprite::create(kButtonPicture, {19.5f, 19.5f, 1, 1});
+        const Size labelSize = label->getContentSize();
+        sprite->setPreferredSize({labelSize.width + 20, labelSize.height + 20});
+        sprite->setColor(tint);
+        label->setPosition(sprite->getContentSize().width * 0.5f, sprite->getContentSize().height * 0.5f);
+        label->setAnchorPoint({0.5f, 0.5f});
+        sprite->addChild(label);
+        return sprite;
+    };
+    return MenuItemSprite::create(plate(Color3B::WHITE), plate({200, 200, 200}),
+                                  [this, callback](Ref* sender) { (this->*callback)(sender); });
+}
+
+void GameOver::initMenu() {
+    const float W = size_.width, H = size_.height;
+    MenuItem* againItem = makeButton("again", 65, "Arial", &GameOver::again);
+    Menu* againMenu = Menu::createWithItems({againItem});
+    againMenu->setPosition(W * 0.5f, H * 0.38f);
+    againMenu->setEnabled(false);
+    addChild(againMenu, 1, kAgainMenuTag);
+
+    Menu* buttons = Menu::create();
+    buttons->setPosition(W * 0.5f, againMenu->getPositionY() - againItem->getContentSize().height - 30);
+    buttons->setEnabled(false);
+    const struct {
+        const char* key;
+        void (GameOver::*callback)(Ref*);
+    } items[] = {{"share", &GameOver::share}, {"main", &GameOver::exit}, {"store", &GameOver::store}};
+    for (int i = 0; i < 3; ++i) {
+        MenuItem* item = makeButton(items[i].key, 60, nullptr, items[i].callback);
+        item->setScale(1 / viewScale_);
+        buttons->addChild(item, 0, i);
+    }
+    alignChildrenHorizontallyWithPadding(buttons, 40);
+    float total = 40 * 2;
+    for (const auto& item : buttons->getChildren()) total += item->getContentSize().width * item->getScaleX();
+    // The menus scale about their own origin, where the row is centred, so they stay centred.
+    const float scale = std::min(1.0f, (W - 100) / total);
+    buttons->setScale(scale);
+    againMenu->setScale(scale);
+    addChild(buttons, 1, kButtonMenuTag);
+}
+
+void GameOver::onEnter() {
+    Node::onEnter();
+    show(0.75f);
+}
+
+// Backgrounds -------------------------------------------------------------------------------------------------
 
 void GameOver::setBackground(Node* node) {
     if (background) background->removeFromParent();
@@ -64,41 +184,165 @@ void GameOver::setBackground(Node* node) {
 }
 
 void GameOver::initBackground(const Color3B& colour) {
-    const Size size = getContentSize();
-    setBackground(LayerColor::create({colour.r, colour.g, colour.b, 255}, size.width, size.height));
+    Sprite* plain = Sprite::create("whiteBlock.png", {0, 0, size_.width, size_.height});
+    plain->setColor(colour);
+    plain->setAnchorPoint({0, 0});
+    setBackground(plain);
 }
 
 void GameOver::initBackground(const std::string& fileName) {
     Sprite* picture = Sprite::create(fileName);
     picture->setAnchorPoint({0, 0});
+    const Size own = picture->getContentSize();
+    if (own.width > 0 && own.height > 0) picture->setScale(size_.width / own.width, size_.height / own.height);
     setBackground(picture);
 }
 
-void GameOver::initBackground(Node* node) { setBackground(node); }
+void GameOver::initBackground(Node* node) {
+    if (!node) return;
+    node->setAnchorPoint({0, 0});
+    node->setPosition(0, 0);
+    setBackground(node);
+}
+
+// Scores ------------------------------------------------------------------------------------------------------
+
+std::string GameOver::formatScore(int score) const {
+    const int divisor = isKnownMode(resultMode) ? MODE_SCORE_DIVISOR[resultMode] : 1;
+    if (divisor == 1) return std::to_string(score);
+    return GameLayer::timeToCStr(static_cast<float>(score) / static_cast<float>(divisor));
+}
 
 void GameOver::initScore(int score) {
-    if (score < 0) {
-        initScore(LocalizedString::localizedStringForKey("Failed!").c_str());
-        return;
+    initScore((score < 0 ? tr("Failed!") : formatScore(score)).c_str());
+    if (!isKnownMode(resultMode)) return;
+    const std::string key = bestScoreKey(resultMode, resultSubMode);
+    const int fallback = missingBestScore(resultMode);
+    KeyValueStore& store = KeyValueStore::instance();
+    const int best = store.getIntegerForKey(key, fallback);
+    const bool lowerIsBetter = MODE_LOWER_IS_BETTER[resultMode];
+    if (score > 0 && (lowerIsBetter ? score < best : score > best)) {
+        Helper::submitScore(resultMode, score);
+        initBest(tr("NEW BEST").c_str());
+        store.setIntegerForKey(key, score);
+        store.flush();
+        Sound::playEffect("cheer.m4a");
+    } else if (best != fallback) {
+        initBest((tr("best:") + "  " + formatScore(best)).c_str());
     }
-    const int divisor = isKnownMode(resultMode) ? MODE_SCORE_DIVISOR[resultMode] : 1;
-    std::string text = divisor == 1 ? std::to_string(score)
-                                    : std::string(GameLayer::timeToCStr(static_cast<float>(score) / divisor)) + "\"";
-    initScore(text.c_str());
 }
 
 void GameOver::initScore(const char* text) {
+    log("score is %s", text ? text : "");
     if (scoreLabel) scoreLabel->removeFromParent();
-    const Size size = getContentSize();
-    scoreLabel = makeLabel(text ? text : "", 120, size.height * 0.55f, size.width);
+    scoreLabel = makeLabel(text ? text : "", 140);
+    scoreLabel->setColor(Color3B::BLACK);
+    scoreLabel->setScale(fitScale(scoreLabel, 200));
+    scoreLabel->setPosition(size_.width * 0.5f, size_.height * 0.7f);
     addChild(scoreLabel);
 }
 
+void GameOver::initBest(const char* text) {
+    if (bestLabel) bestLabel->removeFromParent();
+    bestLabel = makeLabel(text ? text : "", 70);
+    bestLabel->setColor(Color3B::WHITE);
+    bestLabel->setScale(fitScale(bestLabel, 200));
+    bestLabel->setPosition(scoreLabel->getPositionX(), scoreLabel->getPositionY() - 20);
+    addChild(bestLabel);
+    updateCouplePosY(scoreLabel, bestLabel, size_.height * 0.6f + 20, 0);
+}
+
+// Appearance --------------------------------------------------------------------------------------------------
+
+void GameOver::show(float delay) {
+    cascadeOpacityThrough(this);
+    setPosition(size_.width * 0.5f, size_.height * 0.5f);
+    setScale(0);
+    setOpacity(0);
+    runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([this] { popupAd(); }),
+                                Spawn::create({EaseExponentialOut::create(FadeIn::create(0.5f)),
+                                               EaseExponentialOut::create(ScaleTo::create(0.5f, 1)),
+                                               EaseExponentialOut::create(MoveTo::create(0.5f, {0, 0}))}),
+                                CallFunc::create([this] { done(); })}));
+}
+
+void GameOver::done() {
+    for (int tag : {kAgainMenuTag, kButtonMenuTag})
+        if (auto* menu = dynamic_cast<Menu*>(getChildByTag(tag))) menu->setEnabled(true);
+}
+
+void GameOver::popupAd() {
+    Helper::showAd(true, false);
+    KeyValueStore& store = KeyValueStore::instance();
+    const int played = store.getIntegerForKey("total_played_times", 0) + 1;
+    store.setIntegerForKey("total_played_times", played);
+    store.flush();
+    log("total_played_times: %d", played);
+    if (played > 0 && played % 3 == 0) {
+        log("show fullscreen ads");
+        Helper::showAd(true, true);
+    } else {
+        Helper::prepareAd(true);
+    }
+}
+
+// Buttons -----------------------------------------------------------------------------------------------------
+
 void GameOver::again(Ref*) {
     RefPtr<GameOver> keep = this;
-    auto* layer = dynamic_cast<BaseGameLayer*>(getParent());
+    Node* parent = getParent();
+    if (auto* layer = dynamic_cast<BaseGameLayer*>(parent)) layer->reload();
+    Director::instance().getEventDispatcher().dispatchCustomEvent("GameReload", parent);
     removeFromParent();
-    if (!layer) return;
-    layer->reload();
-    Director::instance().getEventDispatcher().dispatchCustomEvent("GameReload", layer);
+}
+
+void GameOver::exit(Ref*) {
+    Sound::playTouchEffect(false);
+    Scene* scene = Director::instance().getRunningScene();
+    Node* modeLayer = getParent();
+    if (!scene) return;
+    const int page = resultMode > 23 ? 1 : 0;
+    GameSelectionLayer* selection = GameSelectionLayer::create(page);
+    selection->setPosition(-size_.width, 0);
+    scene->addChild(selection, 1, page == 0 ? 101 : 100);
+    Action* slideIn = EaseExponentialInOut::create(MoveTo::create(0.3f, {0, 0}));
+    slideIn->setTag(2);
+    selection->runAction(slideIn);
+    if (modeLayer)
+        modeLayer->runAction(Sequence::create(
+            {EaseExponentialInOut::create(MoveTo::create(0.3f, {size_.width, 0})), RemoveSelf::create()}));
+}
+
+void GameOver::screenShoot() {
+    Director& director = Director::instance();
+    Scene* scene = director.getRunningScene();
+    if (!screenshotTaken && scene) {
+        const Size window = director.getWinSize();
+        RenderTexture* shot = RenderTexture::create(static_cast<int>(window.width), static_cast<int>(window.height));
+        if (shot) {
+            shot->beginWithClear({0, 0, 0, 255});
+            shot->visitNode(scene);
+            shot->end();
+            screenshotTaken = shot->saveToFile(kScreenshotName, RenderTexture::Format::JPEG);
+        }
+    }
+    if (scene) {
+        Sprite* flash = Sprite::create("share_white.png", {0, 0, size_.width, size_.height});
+        flash->setAnchorPoint({0, 0});
+        scene->addChild(flash, INT_MAX);
+        flash->runAction(Sequence::create({EaseSineOut::create(FadeOut::create(1.5f)), RemoveSelf::create()}));
+    }
+    Sound::playEffect("camera.wav");
+}
+
+void GameOver::share(Ref*) {
+    screenShoot();
+    std::string head = (subModeLabel ? subModeLabel->getString() : std::string()) + " " + modeLabel->getString();
+    if (head.size() > 63) head.resize(63);
+    std::string text = fillFormat(tr("%s! %s %s!! Awesome! Who can beat me in # Marovel 6 #"),
+                                  {head, scoreLabel ? scoreLabel->getString() : std::string(), std::string()});
+    text += std::string(" -> ") + kStoreListingUrl;
+    Helper::socialShareActivity(text, Files::instance().getWritablePath() + kScreenshotName);
+    Helper::showAd(false, false);
+    Helper::reportEvent("share", "event_share");
 }

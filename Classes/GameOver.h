@@ -1,14 +1,16 @@
 #pragma once
-// The result screen raised on top of a finished game: background, score, and a way to play again.
+// The result screen raised over a finished game: title, score, best score, and again / share / main / store.
 #include <string>
 
 #include "game/GameMode.h"
 #include "scene/Node.h"
 
 namespace eng {
-class EventListenerTouchOneByOne;
 class Label;
-}
+class Menu;
+class MenuItem;
+} // namespace eng
+
 
 class GameOver : public eng::Node {
 public:
@@ -16,24 +18,48 @@ public:
     static GameOver* create(GameMode mode, int subMode);
     ~GameOver() override;
     virtual bool init(GameMode mode, int subMode);
+    void onEnter() override;
 
     void initBackground(const eng::Color3B& colour);
     void initBackground(const std::string& fileName);
-    void initBackground(eng::Node* background);
-    /// Shows the score (negative: "Failed!").
+    void initBackground(eng::Node* node);
+    /// Formats the score, keeps the best per mode and sub-mode and shows both; negative means failed.
     void initScore(int score);
-    /// Shows a ready score text.
+    /// Shows a ready score text; the best score is not touched.
     void initScore(const char* text);
-    /// Restarts the mode layer under this screen and announces "GameReload".
+    void initBest(const char* text);
+
+    void show(float delay);
+    void done();
+    void popupAd();
+    void screenShoot();
+    void hide() {}
+
     void again(eng::Ref* sender);
+    void share(eng::Ref* sender);
+    void exit(eng::Ref* sender);
+    void store(eng::Ref*) {}
+
+    static constexpr int kAgainMenuTag = 10023;
+    static constexpr int kButtonMenuTag = 10022;
 
     GameMode resultMode = kModeClassic;
     int resultSubMode = 0;
     eng::Node* background = nullptr;
     eng::Label* modeLabel = nullptr;
+    eng::Label* subModeLabel = nullptr;
     eng::Label* scoreLabel = nullptr;
+    eng::Label* bestLabel = nullptr;
+    bool screenshotTaken = false;
 
 private:
+    void initMenu();
     void setBackground(eng::Node* node);
-    eng::EventListenerTouchOneByOne* touchListener_ = nullptr;
+    std::string formatScore(int score) const;
+    eng::Label* makeLabel(const std::string& text, float size, const char* font = nullptr) const;
+    eng::MenuItem* makeButton(const std::string& key, float size, const char* font, void (GameOver::*callback)(eng::Ref*));
+    /// The fit scale: the smaller of 1/s and (width - margin) / the label's width.
+    float fitScale(eng::Label* label, float margin) const;
+    eng::Size size_;
+    float viewScale_ = 1;
 };

@@ -1,16 +1,313 @@
 #include "GameSelectionLayer.h"
 
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "CircularMenu.h"
+#include "Helper/Share/Helper.h"
+#include "Helper/Share/LocalizedString.h"
+#include "HomeLayer.h"
+#include "Sound.h"
+#include "TouchMaskLayer.h"
+#include "actions/Actions.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "files/Files.h"
+#include "game/BaseGameLayer.h"
+#include "render/TextureCache.h"
+#include "scene/Sprite.h"
+#include "text/Label.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+
+using namespace eng;
+
+namespace {
+constexpr const char* kFont = "SourceSansPro-Bold.ttf";
+constexpr float kCellPictureWidth = 160, kCellPictureHeight = 284;
+constexpr int kBadgeTag = 5;
+
+struct Arc {
+    float radius, start, end;
+};
+
+Arc arcForMode(int mode) {
+    switch (mode) {
+    case 0: return {300, 0, -90};
+    case 2: case 29: case 30: return {200, -120, -60};
+    case 3: return {300, 180, 270};
+    case 4: return {200, 30, -30};
+    case 10: return {200, 150, 210};
+    case 11: return {200, 100, 260};
+    case 20: return {200, 50, -50};
+    case 21: case 22: return {200, 120, 60};
+    case 24: return {200, 0, -60};
+    case 25: return {200, -140, -40};
+    case 26: return {200, -150, -30};
+    default: return {150, 0, -90};
+    }
+}
+
+Label* systemLabel(const std::string& text, float size) {
+    const float s = Director::instance().getScaleX();
+    Label* label = Label::createWithSystemFont(text, kFont, size * s);
+    label->setScale(1 / s);
+    return label;
+}
+
+Action* swayForever() {
+    return RepeatForever::create(Sequence::create({MoveBy::create(0.5f, {10, 0}), MoveBy::create(0.5f, {-10, 0})}));
+}
+
+std::string subModePicture(GameMode mode, int number) {
+    char name[64];
+    if (Director::instance().isLanguageChinese()) {
+        snprintf(name, sizeof name, "%s_%dCN.png", MODE_NAMES[mode], number);
+        if (Files::instance().isFileExist(name)) return name;
+    }
+    snprintf(name, sizeof name, "%s_%d.png", MODE_NAMES[mode], number);
+    return name;
+}
+} // namespace
+
 GameSelectionLayer* GameSelectionLayer::create(int page) {
     auto* layer = new GameSelectionLayer();
-    layer->page = page;
-    layer->init();
-    layer->setTag(101);
+    if (!layer->initWithPage(page)) {
+        layer->release();
+        return nullptr;
+    }
+    layer->setTag(kPage0Tag);
     layer->autorelease();
     return layer;
 }
 
-bool GameSelectionLayer::init() {
+bool GameSelectionLayer::initWithPage(int page_) {
     if (!Layer::init()) return false;
-    addChild(eng::LayerColor::create({40, 40, 40, 255}));
+    page = page_ == 1 ? 1 : 0;
+    const Size size = getContentSize();
+    addChild(LayerColor::create({126, 126, 126, 255}, size.width, size.height));
+    Menu* grid = Menu::create();
+    grid->setPosition(0, 0);
+    addChild(grid);
+    cellSize_ = {size.width * 0.25f, (size.height - 10) / 7};
+    const int rowCount = page == 0 ? 6 : 3;
+    for (int i = 0; i < rowCount; ++i)
+        for (int c = 0; c < 4; ++c) {
+            const int mode = 24 * page + 4 * i + c;
+            if (mode < kModeCount) addCell(grid, i, c, static_cast<GameMode>(mode));
+        }
+    addBottomBar(grid);
+    touchMask = TouchMaskLayer::create();
+    touchMask->setVisible(false);
+    touchMask->touchResult = [this](TouchMaskLayer* mask, bool inside) { touchResultCallback(mask, inside); };
+    addChild(touchMask);
+    Helper::showAd(false, false);
+    Helper::showAd(false, true);
     return true;
+}
+
+void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode) {
+    const Size size = getContentSize();
+    Texture* texture = Director::instance().getTextureCache().addImage(MODE_CELL_IMAGES[mode]);
+    const Rect picture{0, 0, kCellPictureWidth, kCellPictureHeight};
+    MenuItemSprite* cell = MenuItemSprite::create(Sprite::createWithTexture(texture, picture),
+                                                  Sprite::createWithTexture(texture, picture),
+                                                  [this](Ref* sender) { onGameClicked(sender); });
+    cell->setTag(mode);
+    const float sx = cellSize_.width / kCellPictureWidth, sy = cellSize_.height / kCellPictureHeight;
+    cell->setScale(sx, sy);
+    cell->setAnchorPoint({0, 1});
+    cell->setPosition(column * cellSize_.width, size.height - row * cellSize_.height);
+    grid->addChild(cell, 0, mode);
+
+    const Vec2 centre{(column + 0.5f) * cellSize_.width, size.height - (row + 0.5f) * cellSize_.height};
+    // Dark text on the white cells of the checkerboard, white text on the dark ones.
+    const bool even = (row + column) % 2 == 0;
+    const Color3B ink = (even == (page == 0)) ? Color3B::BLACK : Color3B::WHITE;
+    Label* name = systemLabel(LocalizedString::localizedStringForKey(MODE_NAMES[mode]), 40);
+    name->setColor(ink);
+    name->setPosition(centre);
+    addChild(name);
+
+    const int count = static_cast<int>(SUB_MODE_LABELS[mode].size());
+    if (count < 2) return;
+    char badgeName[32];
+    snprintf(badgeName, sizeof badgeName, "littleNum_%d.png", count);
+    Sprite* badge = Sprite::create(badgeName);
+    badge->setColor(ink);
+    const float k = std::min(sx, sy);
+    badge->setScale(k / sx, k / sy);
+    const Size badgeSize = badge->getContentSize();
+    badge->setPosition(cell->getContentSize().width - badgeSize.width * 0.5f * badge->getScaleX() - 5,
+                       badgeSize.height * 0.5f * badge->getScaleY() + 5);
+    cell->addChild(badge, 1, kBadgeTag);
+    addChild(generateSubModeMenu(mode, count, centre), 1, mode + 200);
+}
+
+CircularMenu* GameSelectionLayer::generateSubModeMenu(GameMode mode, int count, Vec2 centre) {
+    Arc arc = arcForMode(mode);
+    if (mode == kModeAmazing) {
+        // Nine buttons: the arc opens upwards so that it reaches the top of the screen.
+        const float f = getContentSize().height - centre.y - 62;
+        const float a = std::atan(f / 50) * 180 / std::numbers::pi_v<float>;
+        arc = {std::sqrt(f * f + 2500), a, -a};
+    }
+    CircularMenu* menu = CircularMenu::create(arc.radius, arc.start, arc.end, count);
+    menu->setPosition(centre);
+    for (int k = 0; k < count; ++k) {
+        const std::string picture = subModePicture(mode, k + 1);
+        MenuItemImage* button = MenuItemImage::create(picture, picture, [mode, k](Ref*) {
+            startGame(mode, k);
+            Sound::playTouchEffect(false);
+        });
+        menu->addButton(button);
+    }
+    return menu;
+}
+
+MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width, Color3B colour, bool arrowRight,
+                                          void (GameSelectionLayer::*callback)(Ref*)) {
+    Sprite* plate = Sprite::create("whiteBlock.png", {0, 0, width, cellSize_.height});
+    plate->setColor(colour);
+    MenuItemSprite* item = MenuItemSprite::create(plate, nullptr, [this, callback](Ref* s) { (this->*callback)(s); });
+    item->setAnchorPoint({0, 0});
+    item->setPosition(x, 0);
+    Label* label = systemLabel(LocalizedString::localizedStringForKey(key), 50);
+    label->setColor(Color3B::WHITE);
+    label->setPosition(width * 0.5f, cellSize_.height * 0.5f);
+    item->addChild(label, 1);
+    Sprite* arrow = Sprite::create("button_back.png");
+    const float halfText = label->getContentSize().width * label->getScaleX() * 0.5f;
+    if (arrowRight) {
+        arrow->setFlippedX(true);
+        arrow->setAnchorPoint({0, 0.5f});
+        arrow->setPosition(width * 0.5f + halfText, cellSize_.height * 0.5f);
+    } else {
+        arrow->setAnchorPoint({1, 0.5f});
+        arrow->setPosition(width * 0.5f - halfText, cellSize_.height * 0.5f);
+    }
+    item->addChild(arrow, 1);
+    label->runAction(swayForever());
+    arrow->runAction(swayForever());
+    return item;
+}
+
+void GameSelectionLayer::addBottomBar(Menu* grid) {
+    const float W = getContentSize().width;
+    const Color3B orange{234, 105, 10};
+    if (page == 0) {
+        grid->addChild(makeBarItem("BACK", 0, W / 2, {33, 33, 33}, false, &GameSelectionLayer::onBackHomeClicked));
+        grid->addChild(makeBarItem("NEXT", W / 2, W / 2, orange, true, &GameSelectionLayer::onNextPageClicked));
+    } else {
+        grid->addChild(makeBarItem("PREVIOUS", 0, W, orange, false, &GameSelectionLayer::onPrePageClicked));
+    }
+}
+
+void GameSelectionLayer::startGame(GameMode mode, int subMode) {
+    Scene* scene = Scene::create();
+    scene->addChild(BaseGameLayer::create(mode, subMode));
+    Director::instance().replaceScene(scene);
+}
+
+void GameSelectionLayer::hideMask(bool atOnce) {
+    TouchMaskLayer* mask = touchMask;
+    mask->stopAllActions();
+    if (atOnce) mask->setVisible(false);
+    mask->runAction(Sequence::create({FadeOut::create(0.3f), Hide::create()}));
+}
+
+void GameSelectionLayer::onGameClicked(Ref* sender) {
+    auto* cell = dynamic_cast<Node*>(sender);
+    if (!cell || !isKnownMode(cell->getTag())) return;
+    const GameMode mode = static_cast<GameMode>(cell->getTag());
+    const int count = static_cast<int>(SUB_MODE_LABELS[mode].size());
+    if (count <= 1) {
+        startGame(mode, count);
+    } else if (auto* menu = dynamic_cast<CircularMenu*>(getChildByTag(mode + 200))) {
+        if (menu->folded) {
+            touchMask->removeAllTouchArea();
+            touchMask->addTouchArea(cell->getWorldBoundingBox(), cell->getTag());
+            touchMask->stopAllActions();
+            touchMask->setVisible(true);
+            touchMask->setOpacity(0);
+            touchMask->runAction(FadeIn::create(0.3f));
+            menu->unfold();
+            openMenu = menu;
+        } else {
+            hideMask(true);
+            menu->fold();
+            openMenu = nullptr;
+        }
+    }
+    Sound::playTouchEffect(false);
+}
+
+void GameSelectionLayer::touchResultCallback(TouchMaskLayer*, bool inside) {
+    if (inside) {
+        log("touch inside rect");
+        return;
+    }
+    log("touch outside rect");
+    hideMask(false);
+    if (openMenu) {
+        openMenu->fold();
+        openMenu = nullptr;
+    }
+}
+
+void GameSelectionLayer::onNextPageClicked(Ref*) {
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return;
+    const float W = getContentSize().width;
+    Node* next = scene->getChildByTag(kPage1Tag);
+    if (!next) {
+        next = GameSelectionLayer::create(1);
+        next->setPosition(W, 0);
+        scene->addChild(next, 0, kPage1Tag);
+    }
+    if (getActionByTag(1)) return;
+    stopAllActions();
+    next->stopAllActions();
+    const float duration = std::fabs(-W - getPositionX()) / W * 0.3f;
+    Action* slideOut = EaseExponentialInOut::create(MoveTo::create(duration, {-W, 0}));
+    slideOut->setTag(1);
+    runAction(slideOut);
+    next->runAction(EaseExponentialInOut::create(MoveTo::create(duration, {0, 0})));
+    Sound::playTouchEffect(false);
+}
+
+void GameSelectionLayer::onPrePageClicked(Ref*) {
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return;
+    const float W = getContentSize().width;
+    Node* previous = scene->getChildByTag(kPage0Tag);
+    if (!previous) {
+        previous = GameSelectionLayer::create(0);
+        previous->setPosition(-W, 0);
+        scene->addChild(previous, 1, kPage0Tag);
+    }
+    if (previous->getActionByTag(2)) return;
+    stopAllActions();
+    previous->stopAllActions();
+    const float duration = std::fabs(W - getPositionX()) / W * 0.3f;
+    Action* slideIn = EaseExponentialInOut::create(MoveTo::create(duration, {0, 0}));
+    slideIn->setTag(2);
+    previous->runAction(slideIn);
+    runAction(EaseExponentialInOut::create(MoveTo::create(duration, {W, 0})));
+    Sound::playTouchEffect(false);
+}
+
+void GameSelectionLayer::onBackHomeClicked(Ref*) {
+    if (getNumberOfRunningActions() > 0) return;
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene) return;
+    const float W = getContentSize().width;
+    HomeLayer* home = HomeLayer::create();
+    home->setPosition(-W, 0);
+    scene->addChild(home);
+    home->runAction(EaseExponentialInOut::create(MoveTo::create(0.3f, {0, 0})));
+    runAction(Sequence::create({EaseExponentialInOut::create(MoveTo::create(0.3f, {W, 0})), RemoveSelf::create()}));
+    scene->removeChildByTag(kPage1Tag);
+    Sound::playTouchEffect(false);
 }

@@ -8,6 +8,7 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "ui/Menu.h"
+#include "ui/MenuItem.h"
 
 using namespace eng;
 
@@ -73,7 +74,7 @@ void HomeLayer::buildMenu() {
     MenuItemImage* theme = item(localisedPicture("button_color.png", "button_colorCN.png"),
                                 [this](Ref* sender) { onThemeClicked(sender); });
     theme->setPosition(size.width * 0.75f, size.height * 0.15f - 10);
-    Menu* menu = Menu::create({start, settings, theme});
+    Menu* menu = Menu::createWithItems({start, settings, theme});
     menu->setPosition(0, 0);
     addChild(menu, 1, kMenuTag);
 }

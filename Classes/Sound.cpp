@@ -8,3 +8,5 @@ void Sound::playTouchEffect(bool) { eng::AudioEngine::instance().playEffect("tou
 void Sound::playErrorEffect() { eng::AudioEngine::instance().playEffect("error.m4a"); }
 
 void Sound::resetPiano() {}
+
+void Sound::playEffect(const char* file) { eng::AudioEngine::instance().playEffect(file); }

@@ -7,6 +7,8 @@ public:
     static void playTouchEffect(bool piano);
     /// A wrong tap or a crash.
     static void playErrorEffect();
+    /// Any other effect, by file name.
+    static void playEffect(const char* file);
     /// Starts the song sequence afresh (launch).
     static void resetPiano();
 };

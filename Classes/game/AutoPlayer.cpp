@@ -1,5 +1,6 @@
 #include "game/AutoPlayer.h"
 
+#include "base/Clock.h"
 #include "base/Director.h"
 #include "game/GameLayer.h"
 #include "scene/Scene.h"
@@ -32,4 +33,16 @@ std::optional<Vec2> AutoPlayer::nextTap() {
     if (centre.y < 0 || centre.y > screen.height || centre.x < 0 || centre.x > screen.width) return std::nullopt;
     framesSinceTap_ = 0;
     return centre;
+}
+
+void AutoPlayer::step() {
+    if (pressed_) {
+        input_.up(kFingerId, *pressed_, Clock::monotonic());
+        pressed_.reset();
+        return;
+    }
+    if (std::optional<Vec2> point = nextTap()) {
+        input_.down(kFingerId, *point, Clock::monotonic());
+        pressed_ = point;
+    }
 }

@@ -127,10 +127,14 @@ bool ScrollView::isInsideView(Vec2 world) const {
     return Rect(0, 0, viewSize_.width, viewSize_.height).containsPoint(local);
 }
 
-bool ScrollView::onTouchBegan(Touch* touch) {
+bool ScrollView::acceptsTouch(Touch* touch) const {
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
-    if (!listener_->claimedTouches().empty() || !isInsideView(touch->getLocation())) return false;
+    return isInsideView(touch->getLocation());
+}
+
+bool ScrollView::onTouchBegan(Touch* touch) {
+    if (!listener_->claimedTouches().empty() || !acceptsTouch(touch)) return false;
     animating_ = false;
     decelerating_ = false;
     velocity_ = {};

@@ -49,6 +49,8 @@ public:
 protected:
     /// Called after every change of the offset.
     virtual void onScrolled();
+    /// Whether a touch that begins may drag the view: the view and its parents shown, the point inside.
+    virtual bool acceptsTouch(Touch* touch) const;
     virtual bool onTouchBegan(Touch* touch);
     virtual void onTouchMoved(Touch* touch);
     virtual void onTouchEnded(Touch* touch);
