@@ -7,6 +7,7 @@
 #include "ThemeLayer.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
+#include "scene/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 

@@ -74,9 +74,9 @@ protected:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    bool initTable(TableViewDataSource* source, Size viewSize);
 
 private:
-    bool initTable(TableViewDataSource* source, Size viewSize);
     bool isVertical() const { return getDirection() != Direction::Horizontal; }
     /// Cell position (bottom-left) inside the container.
     Vec2 cellOrigin(long idx) const;
