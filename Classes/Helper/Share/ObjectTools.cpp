@@ -1,0 +1,38 @@
+#include "Helper/Share/ObjectTools.h"
+
+#include <cstdint>
+
+const rapidjson::Value* ObjectTools::member(const rapidjson::Value& object, const char* key) {
+    if (!key || !object.IsObject()) return nullptr;
+    const auto found = object.FindMember(key);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+int ObjectTools::toInt(const rapidjson::Value* value, int fallback) {
+    if (!value) return fallback;
+    if (value->IsInt64()) return static_cast<int>(static_cast<uint32_t>(value->GetInt64()));
+    if (value->IsBool()) return value->GetBool() ? 1 : 0;
+    return fallback;
+}
+
+unsigned ObjectTools::toUInt(const rapidjson::Value* value, unsigned fallback) {
+    if (!value || !value->IsUint64()) return fallback;
+    return static_cast<uint32_t>(value->GetUint64());
+}
+
+float ObjectTools::toFloat(const rapidjson::Value* value, float fallback) {
+    if (!value || !value->IsDouble()) return fallback;
+    return static_cast<float>(value->GetDouble());
+}
+
+bool ObjectTools::toBool(const rapidjson::Value* value, bool fallback) {
+    return value && value->IsBool() ? value->GetBool() : fallback;
+}
+
+std::string ObjectTools::toCString(const rapidjson::Value* value, const char* fallback) {
+    if (value && value->IsString()) return std::string(value->GetString(), value->GetStringLength());
+    if (value && value->IsInt()) return intToString(value->GetInt());
+    return fallback ? fallback : "";
+}
+
+std::string ObjectTools::intToString(int number) { return std::to_string(number); }
