@@ -4,6 +4,7 @@
 #include "GameOver.h"
 #include "game/GameLayer.h"
 #include "scene/Sprite.h"
+#include "scene/ProgressTimer.h"
 #include "text/Label.h"
 
 using namespace eng;
@@ -148,7 +149,9 @@ TEST_F(TileBoard, SelectedColorsPaintTheBlackTiles) {
     for (int i = 0; i < 40; ++i) themed->newRow();
     bool sawRed = false, sawBlue = false;
     for (Sprite* tile : themed->activeTiles) {
-        if (tile->getTag() == kTileStart) EXPECT_EQ(tile->getColor(), TILE_COLORS[2]);
+        if (tile->getTag() == kTileStart) {
+            EXPECT_EQ(tile->getColor(), TILE_COLORS[2]);
+        }
         if (tile->getTag() != kTileBlack) continue;
         const Color3B c = tile->getColor();
         EXPECT_TRUE(c == Color3B(255, 0, 0) || c == Color3B(0, 0, 255));
@@ -167,7 +170,9 @@ TEST_F(TileBoard, EverySixthRowDiffersFromThePreviousForcedRow) {
         for (int row = 1; row <= 18; ++row) {
             const int column = board->getBlackTileIndex();
             if (row % 6 == 0) {
-                if (forced >= 0) EXPECT_NE(column, forced);
+                if (forced >= 0) {
+                    EXPECT_NE(column, forced);
+                }
                 forced = column;
             }
         }

@@ -4,6 +4,7 @@
 
 #include "GameFixture.h"
 #include "game/GameLayer.h"
+#include "scene/Sprite.h"
 
 using namespace eng;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessFixture.h"
+#include "scene/Node.h"
 #include "ui/LayoutHelpers.h"
 
 using namespace eng;
