@@ -1,0 +1,126 @@
+// The phone's back end of the JNI call layer: real static calls through the stored Java VM.
+#include <jni.h>
+
+#include <vector>
+
+#include "JavaVm.h"
+#include "base/Log.h"
+#include "platform/Jni.h"
+
+namespace eng::jni::android {
+namespace {
+JavaVM* g_vm = nullptr;
+
+/// Releases a local reference when the call returns (a long-lived native thread would leak them otherwise).
+class LocalRef {
+public:
+    LocalRef(JNIEnv* env, jobject object) : env_(env), object_(object) {}
+    ~LocalRef() {
+        if (object_) env_->DeleteLocalRef(object_);
+    }
+    LocalRef(const LocalRef&) = delete;
+    LocalRef& operator=(const LocalRef&) = delete;
+    jobject get() const { return object_; }
+
+private:
+    JNIEnv* env_;
+    jobject object_;
+};
+
+/// Logs and clears a pending Java exception; true when there was one.
+bool clearException(JNIEnv* env, const Call& call) {
+    if (!env->ExceptionCheck()) return false;
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    log("jni: %s.%s%s threw", call.className.c_str(), call.method.c_str(), call.signature.c_str());
+    return true;
+}
+
+std::string toUtf8(JNIEnv* env, jstring s) {
+    if (!s) return {};
+    const char* chars = env->GetStringUTFChars(s, nullptr);
+    if (!chars) return {};
+    std::string out(chars);
+    env->ReleaseStringUTFChars(s, chars);
+    return out;
+}
+
+} // namespace
+
+void setJavaVM(JavaVM* vm) { g_vm = vm; }
+
+JavaVM* getJavaVM() { return g_vm; }
+
+JNIEnv* getEnv() {
+    if (!g_vm) return nullptr;
+    JNIEnv* env = nullptr;
+    const jint got = g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    if (got == JNI_OK) return env;
+    if (got == JNI_EDETACHED && g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) {
+        return env;
+    }
+    log("jni: cannot get a JNIEnv for this thread");
+    return nullptr;
+}
+
+} // namespace eng::jni::android
+
+namespace eng::jni::backend {
+
+Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) {
+    using namespace android;
+    JNIEnv* env = getEnv();
+    if (!env) {
+        log("jni: no Java VM for %s.%s", call.className.c_str(), call.method.c_str());
+        return {};
+    }
+    LocalRef cls(env, env->FindClass(call.className.c_str()));
+    if (!cls.get()) {
+        clearException(env, call);
+        log("jni: class %s not found", call.className.c_str());
+        return {};
+    }
+    jclass klass = static_cast<jclass>(cls.get());
+    jmethodID method = env->GetStaticMethodID(klass, call.method.c_str(), call.signature.c_str());
+    if (!method) {
+        clearException(env, call);
+        log("jni: static method %s.%s%s not found", call.className.c_str(), call.method.c_str(),
+            call.signature.c_str());
+        return {};
+    }
+    std::vector<jvalue> values(args.size());
+    std::vector<jstring> strings;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (const bool* b = std::get_if<bool>(&args[i])) values[i].z = *b ? JNI_TRUE : JNI_FALSE;
+        else if (const int* n = std::get_if<int>(&args[i])) values[i].i = *n;
+        else if (const float* f = std::get_if<float>(&args[i])) values[i].f = *f;
+        else {
+            jstring s = env->NewStringUTF(std::get<std::string>(args[i]).c_str());
+            strings.push_back(s);
+            values[i].l = s;
+        }
+    }
+    Value result;
+    switch (parsed.result) {
+    case Kind::Void: env->CallStaticVoidMethodA(klass, method, values.data()); break;
+    case Kind::Bool: result = env->CallStaticBooleanMethodA(klass, method, values.data()) == JNI_TRUE; break;
+    case Kind::Int: result = static_cast<int>(env->CallStaticIntMethodA(klass, method, values.data())); break;
+    case Kind::String: {
+        LocalRef s(env, env->CallStaticObjectMethodA(klass, method, values.data()));
+        if (!env->ExceptionCheck()) result = toUtf8(env, static_cast<jstring>(s.get()));
+        break;
+    }
+    case Kind::Float: break; // parseSignature never gives a float result
+    }
+    for (jstring s : strings) env->DeleteLocalRef(s);
+    if (clearException(env, call)) return {};
+    return result;
+}
+
+} // namespace eng::jni::backend
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    eng::jni::android::setJavaVM(vm);
+    if (marovel_on_library_load) marovel_on_library_load(vm);
+    return JNI_VERSION_1_6;
+}
