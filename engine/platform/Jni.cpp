@@ -5,6 +5,8 @@
 namespace eng::jni {
 namespace {
 
+Backend g_backend = nullptr; // constant-initialised: safe to set from another file's static initialiser
+
 std::optional<Kind> kindOf(char code) {
     switch (code) {
     case 'V': return Kind::Void;
@@ -59,7 +61,12 @@ Value invoke(const Call& call, const Args& args, Kind expected) {
             call.method.c_str(), call.signature.c_str());
         return {};
     }
-    return backend::invokeStatic(call, *sig, args);
+    if (!g_backend) {
+        log("jni::call() - %s.%s%s: no JNI back end in this program", call.className.c_str(), call.method.c_str(),
+            call.signature.c_str());
+        return {};
+    }
+    return g_backend(call, *sig, args);
 }
 
 template <class T>
@@ -69,6 +76,8 @@ T valueOr(const Value& value, T fallback) {
 }
 
 } // namespace
+
+void setBackend(Backend backend) { g_backend = backend; }
 
 std::optional<Signature> parseSignature(const std::string& signature) {
     if (signature.empty() || signature[0] != '(') return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // Calls static methods of the Java side by (class, method, signature). The back end is chosen at link time:
-// real JNI on the phone (platform/android), a registry of C++ handlers on the desktop (platform/desktop).
+// real JNI on the phone (platform/android), a registry of C++ handlers on the desktop (platform/desktop);
+// the one linked in installs itself while the program starts. Without one, calls log and return defaults.
 // A call whose arguments do not match its signature, or that the back end cannot make, logs one line and
 // returns the default (false, 0, "").
 #include <optional>
@@ -40,10 +41,11 @@ bool callStaticBool(const Call& call, const Args& args = {});
 int callStaticInt(const Call& call, const Args& args = {});
 std::string callStaticString(const Call& call, const Args& args = {});
 
-namespace backend {
 /// Makes a call whose arguments already match `parsed`; returns a Value of the kind the signature returns,
-/// or monostate when it could not be made (the back end logged why). Each platform defines this once.
-Value invokeStatic(const Call& call, const Signature& parsed, const Args& args);
-} // namespace backend
+/// or monostate when it could not be made (the back end logged why).
+using Backend = Value (*)(const Call& call, const Signature& parsed, const Args& args);
+
+/// Installs the platform's back end (each platform's glue does this once, at start-up).
+void setBackend(Backend backend);
 
 } // namespace eng::jni

@@ -45,6 +45,11 @@ std::string toUtf8(JNIEnv* env, jstring s) {
     return out;
 }
 
+Value invokeStatic(const Call& call, const Signature& parsed, const Args& args);
+
+// The phone's library links this file: real JNI is the back end.
+const bool g_installed = (setBackend(&invokeStatic), true);
+
 } // namespace
 
 void setJavaVM(JavaVM* vm) { g_vm = vm; }
@@ -63,12 +68,9 @@ JNIEnv* getEnv() {
     return nullptr;
 }
 
-} // namespace eng::jni::android
-
-namespace eng::jni::backend {
+namespace {
 
 Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) {
-    using namespace android;
     JNIEnv* env = getEnv();
     if (!env) {
         log("jni: no Java VM for %s.%s", call.className.c_str(), call.method.c_str());
@@ -117,7 +119,8 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) 
     return result;
 }
 
-} // namespace eng::jni::backend
+} // namespace
+} // namespace eng::jni::android
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     eng::jni::android::setJavaVM(vm);

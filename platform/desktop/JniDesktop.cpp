@@ -27,6 +27,12 @@ bool valueHasKind(const eng::jni::Value& v, eng::jni::Kind kind) {
     return false;
 }
 
+eng::jni::Value invokeHandler(const eng::jni::Call& call, const eng::jni::Signature& parsed,
+                              const eng::jni::Args& args);
+
+// The desktop program and its tests link this file: its handlers are the back end.
+const bool g_installed = (eng::jni::setBackend(&invokeHandler), true);
+
 } // namespace
 
 void registerHandler(const eng::jni::Call& call, Handler handler) { handlers()[keyOf(call)] = std::move(handler); }
@@ -35,20 +41,20 @@ void unregisterHandler(const eng::jni::Call& call) { handlers().erase(keyOf(call
 
 void clearHandlers() { handlers().clear(); }
 
-} // namespace marovel::jni
+namespace {
 
-namespace eng::jni::backend {
-
-Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) {
-    auto& table = marovel::jni::handlers();
-    auto it = table.find(marovel::jni::keyOf(call));
+eng::jni::Value invokeHandler(const eng::jni::Call& call, const eng::jni::Signature& parsed,
+                              const eng::jni::Args& args) {
+    using eng::log;
+    auto& table = handlers();
+    auto it = table.find(keyOf(call));
     if (it == table.end() || !it->second) {
         log("jni: no desktop handler for %s.%s%s", call.className.c_str(), call.method.c_str(),
             call.signature.c_str());
         return {};
     }
-    Value result = it->second(args);
-    if (!marovel::jni::valueHasKind(result, parsed.result)) {
+    eng::jni::Value result = it->second(args);
+    if (!valueHasKind(result, parsed.result)) {
         log("jni: desktop handler for %s.%s%s returned the wrong kind", call.className.c_str(),
             call.method.c_str(), call.signature.c_str());
         return {};
@@ -56,4 +62,5 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) 
     return result;
 }
 
-} // namespace eng::jni::backend
+} // namespace
+} // namespace marovel::jni
