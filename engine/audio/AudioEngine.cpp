@@ -43,17 +43,25 @@ AudioEngine& AudioEngine::instance() {
 
 AudioEngine::~AudioEngine() { close(); }
 
+bool AudioEngine::openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
 bool AudioEngine::open() {
     if (open_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("AudioEngine::open() - no audio: %s", SDL_GetError());
-        return false;
-    }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
-        log("AudioEngine::open() - cannot open the audio device: %s", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    if (!openDevice()) {
+        // A machine without a sound card still plays (silently), and its sounds are still recorded.
+        log("AudioEngine::open() - no audio device (%s); sounds are recorded but not heard", SDL_GetError());
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (!openDevice()) {
+            log("AudioEngine::open() - cannot open the audio device: %s", Mix_GetError());
+            Mix_Quit();
+            return false;
+        }
     }
     Mix_AllocateChannels(kChannels);
     channelOwners_.assign(kChannels, 0);

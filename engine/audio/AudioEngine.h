@@ -25,7 +25,8 @@ public:
     static AudioEngine& instance();
 
     /// Opens the output device (48 kHz, 512-frame chunks, so a sound starts within about 10 ms).
-    /// Uses whatever SDL audio driver is selected; headless callers pick "dummy" first. False on failure.
+    /// Uses whatever SDL audio driver is selected (headless callers pick "dummy" first); without a usable
+    /// device it falls back to the dummy driver (logged). False when not even that opens.
     bool open();
     /// Stops everything, frees every sound and closes the device.
     void close();
@@ -66,6 +67,7 @@ public:
 private:
     AudioEngine() = default;
     ~AudioEngine();
+    bool openDevice();
     Mix_Chunk* loadChunk(const std::string& file);
     void record(const std::string& name, bool music);
 

@@ -208,8 +208,8 @@ private:
 
 void printNoDisplay(const char* why) {
     fprintf(stderr,
-            "marovel: no display (%s); to see the game without one run: build/bin/marovel --headless --seconds 5 "
-            "--script tests/e2e/demo.script\n",
+            "marovel: no display (%s); to see the game without one run: build/bin/marovel --headless "
+            "--script tests/e2e/show.script\n",
             why);
 }
 
@@ -225,6 +225,13 @@ int runWindow(const CommandLine& options) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         printNoDisplay(SDL_GetError());
+        return 1;
+    }
+    // These drivers show nothing: for a person at the machine that is the same as having no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0)) {
+        printNoDisplay((std::string("video driver \"") + driver + "\" shows nothing").c_str());
+        SDL_Quit();
         return 1;
     }
     SDL_Window* window = SDL_CreateWindow("marovel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
