@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "CommandLine.h"
+#include "DesktopInput.h"
 #include "HeadlessFixture.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
+#include "platform/Application.h"
+#include "platform/PlatformHooks.h"
 #include "platform/TouchInput.h"
 #include "scene/Scene.h"
 
@@ -215,4 +218,140 @@ TEST_F(TouchInputTest, KeepsOneTouchPerFingerFromDownToUp) {
     EXPECT_EQ(objects[0], objects[2]); // the same Touch follows finger 0
     EXPECT_EQ(objects[0], objects[3]);
     EXPECT_EQ(input.downCount(), 0u);
+}
+
+namespace {
+
+/// Notes the application entry points the platform calls.
+class RecordingApp : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+    std::vector<std::string> calls;
+};
+
+SDL_Event mouseButton(Uint32 type, Uint32 which, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_TouchID device, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+} // namespace
+
+/// The window's events as the game sees them: a 100 x 50 point window drawn at 200 x 100 pixels (hi-DPI).
+class DesktopInputTest : public eng::test::HeadlessFixture {
+protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        eng::Director::instance().runWithScene(eng::Scene::create());
+        input_.setSizes(100, 50, 200, 100);
+        auto* touches = eng::EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](eng::Touch* t, eng::Event*) { return note("began", t), true; };
+        touches->onTouchMoved = [this](eng::Touch* t, eng::Event*) { note("moved", t); };
+        touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) { note("ended", t); };
+        touches->onTouchCancelled = [this](eng::Touch* t, eng::Event*) { note("cancelled", t); };
+        auto* keys = eng::EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back down" : "?"); };
+        keys->onKeyReleased = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back up" : "?"); };
+        auto& dispatcher = eng::Director::instance().getEventDispatcher();
+        dispatcher.addEventListenerWithSceneGraphPriority(touches, eng::Director::instance().getRunningScene());
+        dispatcher.addEventListenerWithFixedPriority(keys, 1);
+        eng::setBackKeyHook([this] { seen_.push_back("hook"); });
+    }
+    void TearDown() override {
+        eng::setBackKeyHook(nullptr);
+        HeadlessFixture::TearDown();
+    }
+    void note(const char* phase, const eng::Touch* t) {
+        seen_.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
+                        std::to_string(int(t->getLocation().x)) + "," + std::to_string(int(t->getLocation().y)));
+    }
+    void send(const SDL_Event& e) { input_.handle(e, 1.0); }
+
+    RecordingApp app_;
+    DesktopInput input_{app_};
+    std::vector<std::string> seen_;
+};
+
+TEST_F(DesktopInputTest, MouseIsFingerZeroInDesignUnitsAndTouchCopiesAreDropped) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 5, 5)); // SDL's copy of a touch
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 5, 5));
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 25, 10));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.state = SDL_BUTTON_LMASK;
+    motion.motion.x = 50;
+    motion.motion.y = 25;
+    send(motion);
+    send(mouseButton(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 50, 25));
+    motion.motion.state = 0; // hovering with no button down is not a touch
+    send(motion);
+    // Point (25, 10) is pixel (50, 20): design (50, 80) with the origin at the bottom.
+    EXPECT_EQ(seen_, (std::vector<std::string>{"began 0 50,80", "moved 0 100,50", "ended 0 100,50"}));
+}
+
+TEST_F(DesktopInputTest, FingersGetSmallReusedIdsAndMouseCopiesAreDropped) {
+    send(finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 1, 0.1f, 0.1f)); // SDL's touch copy of the mouse
+    send(finger(SDL_FINGERDOWN, 3, 77, 0.5f, 0.5f));
+    send(finger(SDL_FINGERDOWN, 3, 78, 0.25f, 0.0f));
+    send(finger(SDL_FINGERMOTION, 3, 78, 0.25f, 0.5f));
+    send(finger(SDL_FINGERUP, 3, 77, 0.5f, 0.5f));
+    send(finger(SDL_FINGERDOWN, 3, 79, 1.0f, 1.0f));
+    send(finger(SDL_FINGERUP, 3, 99, 1.0f, 1.0f)); // never went down
+    EXPECT_EQ(seen_, (std::vector<std::string>{"began 1 100,50", "began 2 50,100", "moved 2 50,50",
+                                               "ended 1 100,50", "began 1 200,0"}));
+}
+
+TEST_F(DesktopInputTest, EscapeAndBackspaceAreTheBackKeyWithTheHookOnRelease) {
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE, true)); // auto-repeat
+    send(key(SDL_KEYUP, SDLK_ESCAPE));
+    send(key(SDL_KEYUP, SDLK_a));
+    send(key(SDL_KEYUP, SDLK_BACKSPACE));
+    EXPECT_EQ(seen_, (std::vector<std::string>{"back down", "back up", "hook", "back up", "hook"}));
+}
+
+TEST_F(DesktopInputTest, MinimiseIsBackgroundOnceAndCancelsFingers) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 25, 10));
+    send(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    send(windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    EXPECT_TRUE(input_.isInBackground());
+    send(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    send(windowEvent(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(seen_, (std::vector<std::string>{"began 0 50,80", "cancelled 0 50,80"}));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(input_.handle(quit, 2.0), DesktopInput::Result::Quit);
+    EXPECT_EQ(input_.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), 2.0), DesktopInput::Result::Resized);
 }
