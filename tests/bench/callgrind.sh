@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Instructions per frame for the engine and for raw SDL drawing the same board, counted by callgrind over
-# exactly the frame functions. Usage: tests/bench/callgrind.sh [BUILD_DIR] [FRAMES]
+# exactly the frame functions. Usage: tests/bench/callgrind.sh [BUILD_DIR] [FRAMES (default 10)]
 set -eu
 build=${1:-build}
-frames=${2:-50}
+frames=${2:-10}
 command -v valgrind >/dev/null || { echo "callgrind.sh: needs valgrind (apt-get install valgrind)" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

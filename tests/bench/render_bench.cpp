@@ -260,16 +260,18 @@ BENCHMARK(BM_RawFillRectsBoard)->Unit(benchmark::kMicrosecond);
 extern "C" __attribute__((noinline)) void marovel_bench_engine_frame(EngineBoard* b) { b->frame(); }
 extern "C" __attribute__((noinline)) void marovel_bench_raw_frame(RawBoard* b) { b->frame(); }
 
+constexpr int kCallgrindWarmUp = 3; // enough for the buffers to settle; callgrind makes each frame slow
+
 /// `--frames N --mode engine|raw`: draws N frames after a warm-up, for callgrind.
 int runFrames(int frames, const char* mode) {
     Frame frame;
     if (std::strcmp(mode, "engine") == 0) {
         EngineBoard board(frame);
-        for (int i = 0; i < 30; ++i) board.frame();
+        for (int i = 0; i < kCallgrindWarmUp; ++i) board.frame();
         for (int i = 0; i < frames; ++i) marovel_bench_engine_frame(&board);
     } else if (std::strcmp(mode, "raw") == 0) {
         RawBoard board(frame);
-        for (int i = 0; i < 30; ++i) board.frame();
+        for (int i = 0; i < kCallgrindWarmUp; ++i) board.frame();
         for (int i = 0; i < frames; ++i) marovel_bench_raw_frame(&board);
     } else {
         fprintf(stderr, "render_bench: --mode takes engine or raw, not \"%s\"\n", mode);
