@@ -25,7 +25,7 @@ public:
 } // namespace eng
 
 extern "C" {
-/// Application-init start hook, defined by the game: creates its one Application object. Declared weak so a
-/// program without the game links and falls back to its own demo application.
-void marovel_create_application(void) __attribute__((weak));
+/// Application-init start hook, defined by the game: creates its one Application object. The platforms
+/// refer to it weakly, so a program without the game still links (the desktop then runs its demo).
+void marovel_create_application(void);
 }

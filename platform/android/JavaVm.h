@@ -13,7 +13,7 @@ JNIEnv* getEnv();
 } // namespace eng::jni::android
 
 extern "C" {
-/// Library-load start hook, defined by the game: receives the VM after the engine stored it. Weak, so the
-/// engine alone still loads.
-void marovel_on_library_load(JavaVM* vm) __attribute__((weak));
+/// Library-load start hook, defined by the game: receives the VM after the engine stored it. Referred to
+/// weakly, so the engine alone still loads.
+void marovel_on_library_load(JavaVM* vm);
 }

@@ -7,6 +7,9 @@
 #include "base/Log.h"
 #include "platform/Jni.h"
 
+// Weak: null when the game is not linked in.
+extern "C" void marovel_on_library_load(JavaVM* vm) __attribute__((weak));
+
 namespace eng::jni::android {
 namespace {
 JavaVM* g_vm = nullptr;

@@ -14,6 +14,9 @@
 #include "platform/Application.h"
 #include "platform/PlatformHooks.h"
 
+// Weak: null when the game is not linked in.
+extern "C" void marovel_create_application(void) __attribute__((weak));
+
 namespace marovel {
 namespace {
 

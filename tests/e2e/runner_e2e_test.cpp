@@ -56,8 +56,9 @@ protected:
     }
 
     /// Runs the program with `args` (plus --data-dir in the test's folder); stdout is dropped.
-    RunResult run(const std::vector<std::string>& args) {
-        std::string cmd = std::string("cd ") + quote(dir_.string()) + " && " + quote(MAROVEL_BIN_DIR "/marovel");
+    RunResult run(const std::vector<std::string>& args, const char* program = "marovel") {
+        std::string cmd = std::string("cd ") + quote(dir_.string()) + " && " +
+                          quote(std::string(MAROVEL_BIN_DIR "/") + program);
         for (const std::string& a : args) cmd += " " + quote(a);
         cmd += " --data-dir " + quote(file("data").string());
         cmd += " >/dev/null 2>" + quote(file("stderr.txt").string());
@@ -204,4 +205,19 @@ TEST_F(Runner, BadInputFailsWithOneLine) {
         EXPECT_EQ(r.err.rfind(expected, 0), 0u) << "expected: " << expected << "\ngot: " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+TEST_F(Runner, GameStartHookRunsTheGameAndDemoFlagOverridesIt) {
+    const fs::path script = writeScript("wait 0.1\ndump d.json\n");
+    ASSERT_EQ(run({"--headless", "--script", script.string()}, "marovel_fake_game").exitCode, 0);
+    Json game = readJson(file("d.json"));
+    EXPECT_EQ(game["design"].array[0].number, 768);
+    ASSERT_EQ(game["scene"]["children"].array.size(), 1u);
+    EXPECT_EQ(game["scene"]["children"].array[0]["tag"].number, 4242);
+
+    ASSERT_EQ(run({"--headless", "--demo", "--script", script.string()}, "marovel_fake_game").exitCode, 0);
+    EXPECT_EQ(readJson(file("d.json"))["design"].array[0].number, 540);
+    // Without the game linked in, the program falls back to the demo.
+    ASSERT_EQ(run({"--headless", "--script", script.string()}).exitCode, 0);
+    EXPECT_EQ(readJson(file("d.json"))["design"].array[0].number, 540);
 }

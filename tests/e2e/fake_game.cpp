@@ -1,0 +1,30 @@
+// A stand-in game for the start-hook test: defines marovel_create_application() the way the real game
+// does, with a scene the test can recognise in a dump.
+#include <memory>
+
+#include "base/Director.h"
+#include "base/View.h"
+#include "platform/Application.h"
+#include "scene/Scene.h"
+
+namespace {
+
+constexpr int kFakeGameTag = 4242;
+
+class FakeGameApplication : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        eng::Director& d = eng::Director::instance();
+        d.getView()->setDesignResolutionSize(768, 1024, eng::ResolutionPolicy::FixedWidth);
+        eng::Scene* scene = eng::Scene::create();
+        scene->addChild(eng::LayerColor::create({10, 200, 10, 255}), 0, kFakeGameTag);
+        d.runWithScene(scene);
+        return true;
+    }
+};
+
+std::unique_ptr<FakeGameApplication> g_app;
+
+} // namespace
+
+extern "C" void marovel_create_application(void) { g_app = std::make_unique<FakeGameApplication>(); }
