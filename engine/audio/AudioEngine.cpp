@@ -76,6 +76,7 @@ void AudioEngine::close() {
     Mix_HaltMusic();
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
     chunks_.clear();
+    unplayable_.clear(); // the files may be there by the next open
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
     Mix_CloseAudio();
@@ -99,15 +100,17 @@ std::string AudioEngine::resolvePlayablePath(const std::string& file) {
 
 Mix_Chunk* AudioEngine::loadChunk(const std::string& file) {
     if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
-    if (!open_) return nullptr;
+    if (!open_ || unplayable_.count(file)) return nullptr;
     const std::string path = resolvePlayablePath(file);
     if (path.empty()) {
         log("AudioEngine: sound \"%s\" not found (nor a .ogg/.wav/.mp3/.flac beside it)", file.c_str());
+        unplayable_.insert(file);
         return nullptr;
     }
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         log("AudioEngine: cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+        unplayable_.insert(file);
         return nullptr;
     }
     chunks_.emplace(file, chunk);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct Mix_Chunk;
@@ -36,7 +37,8 @@ public:
     bool preloadEffect(const std::string& file);
     /// Drops a preloaded effect (stopping it where it plays).
     void unloadEffect(const std::string& file);
-    /// Starts an effect once; returns its id (> 0), or 0 when nothing was started.
+    /// Starts an effect once; returns its id (> 0), or 0 when nothing was started. A name that cannot be
+    /// played is logged the first time only (a game asks for the same sound on every tap).
     unsigned playEffect(const std::string& file);
     /// Stops the effect `id` if it is still playing.
     void stopEffect(unsigned id);
@@ -74,6 +76,7 @@ private:
     bool open_ = false;
     float effectsVolume_ = 1;
     std::unordered_map<std::string, Mix_Chunk*> chunks_; // by requested name
+    std::unordered_set<std::string> unplayable_;         // names already logged as missing or undecodable
     std::vector<unsigned> channelOwners_;                // effect id playing on each channel, 0 = none
     unsigned nextEffectId_ = 1;
     Mix_Music* music_ = nullptr;

@@ -1,10 +1,13 @@
-// A stand-in game for the start-hook test: defines marovel_create_application() the way the real game
-// does, with a scene the test can recognise in a dump.
+// A stand-in game for the start-hook and watchdog tests: defines marovel_create_application() the way the
+// real game does, with a scene the test can recognise in a dump and an autoplay hook that hangs.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "base/Director.h"
 #include "base/View.h"
 #include "platform/Application.h"
+#include "platform/PlatformHooks.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -19,6 +22,10 @@ public:
         eng::Scene* scene = eng::Scene::create();
         scene->addChild(eng::LayerColor::create({10, 200, 10, 255}), 0, kFakeGameTag);
         d.runWithScene(scene);
+        // A player that hangs on its tenth frame: what the runner's watchdog is for.
+        eng::setAutoplayHook([] {
+            if (eng::Director::instance().getTotalFrames() == 10) std::this_thread::sleep_for(std::chrono::seconds(30));
+        });
         return true;
     }
 };

@@ -221,3 +221,11 @@ TEST_F(Runner, GameStartHookRunsTheGameAndDemoFlagOverridesIt) {
     ASSERT_EQ(run({"--headless", "--script", script.string()}).exitCode, 0);
     EXPECT_EQ(readJson(file("d.json"))["design"].array[0].number, 540);
 }
+
+TEST_F(Runner, WatchdogEndsAHungRunWithOneLine) {
+    // The stand-in game's autoplay hook hangs on frame 10; without --autoplay it never runs.
+    EXPECT_EQ(run({"--headless", "--seconds", "1"}, "marovel_fake_game").exitCode, 0);
+    RunResult r = run({"--headless", "--seconds", "5", "--autoplay", "--watchdog", "0.5"}, "marovel_fake_game");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "marovel: no new frame for 0.5 s after frame 10: the run hung\n");
+}

@@ -74,6 +74,7 @@ TEST_F(AudioTest, MissingSoundLogsOneLineAndIsNotRecorded) {
     AudioEngine& audio = AudioEngine::instance();
     LogCapture capture;
     EXPECT_EQ(audio.playEffect("piano/nothing.m4a"), 0u);
+    EXPECT_EQ(audio.playEffect("piano/nothing.m4a"), 0u); // asked again: not logged again
     audio.playBackgroundMusic("music/none.mp3", true);
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
     EXPECT_TRUE(audio.getRecords().empty());
