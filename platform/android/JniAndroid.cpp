@@ -1,6 +1,9 @@
 // The phone's back end of the JNI call layer: real static calls through the stored Java VM.
 #include <jni.h>
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "JavaVm.h"
@@ -53,6 +56,30 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args);
 // The phone's library links this file: real JNI is the back end.
 const bool g_installed = (setBackend(&invokeStatic), true);
 
+/// Detaches a thread this layer attached when the thread ends (the VM aborts on a thread that exits attached).
+struct ThreadDetacher {
+    bool attached = false;
+    ~ThreadDetacher() {
+        if (attached && g_vm) g_vm->DetachCurrentThread();
+    }
+};
+thread_local ThreadDetacher t_detacher;
+
+/// Classes by name, held as global references. The first lookup usually runs on a Java thread, whose class
+/// loader sees the app's classes; a thread attached from native code only sees the system's.
+jclass findClass(JNIEnv* env, const std::string& name) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, jclass> classes;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = classes.find(name); it != classes.end()) return it->second;
+    jclass local = env->FindClass(name.c_str());
+    if (!local) return nullptr;
+    auto global = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+    classes.emplace(name, global);
+    return global;
+}
+
 } // namespace
 
 void setJavaVM(JavaVM* vm) { g_vm = vm; }
@@ -65,6 +92,7 @@ JNIEnv* getEnv() {
     const jint got = g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (got == JNI_OK) return env;
     if (got == JNI_EDETACHED && g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) {
+        t_detacher.attached = true;
         return env;
     }
     log("jni: cannot get a JNIEnv for this thread");
@@ -79,13 +107,12 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) 
         log("jni: no Java VM for %s.%s", call.className.c_str(), call.method.c_str());
         return {};
     }
-    LocalRef cls(env, env->FindClass(call.className.c_str()));
-    if (!cls.get()) {
+    jclass klass = findClass(env, call.className);
+    if (!klass) {
         clearException(env, call);
         log("jni: class %s not found", call.className.c_str());
         return {};
     }
-    jclass klass = static_cast<jclass>(cls.get());
     jmethodID method = env->GetStaticMethodID(klass, call.method.c_str(), call.signature.c_str());
     if (!method) {
         clearException(env, call);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <thread>
+
 #include "JavaVm.h"
 #include "base/Log.h"
 #include "platform/Jni.h"
@@ -62,4 +64,13 @@ TEST(JvmCalls, FailuresLogAndReturnTheDefault) {
         EXPECT_EQ(jni::callStaticInt(c.call, c.args), 0) << c.call.method;
         EXPECT_TRUE(capture.contains(c.logged)) << capture.text();
     }
+}
+
+TEST(JvmCalls, NativeThreadsAttachAndDetach) {
+    int fromThread = 0;
+    std::thread worker([&] { fromThread = jni::callStaticInt({"java/lang/Math", "abs", "(I)I"}, {-9}); });
+    worker.join(); // a thread that ended still attached would make DestroyJavaVM hang at exit
+    EXPECT_EQ(fromThread, 9);
+    JNIEnv* env = nullptr;
+    EXPECT_EQ(jni::android::getJavaVM()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6), JNI_OK);
 }
