@@ -66,11 +66,15 @@ TEST(JvmCalls, FailuresLogAndReturnTheDefault) {
     }
 }
 
-TEST(JvmCalls, NativeThreadsAttachAndDetach) {
+TEST(JvmCalls, NativeThreadsAreAttachedForTheCall) {
     int fromThread = 0;
-    std::thread worker([&] { fromThread = jni::callStaticInt({"java/lang/Math", "abs", "(I)I"}, {-9}); });
-    worker.join(); // a thread that ended still attached would make DestroyJavaVM hang at exit
+    bool attachedDuringCall = false;
+    std::thread worker([&] {
+        fromThread = jni::callStaticInt({"java/lang/Math", "abs", "(I)I"}, {-9});
+        JNIEnv* env = nullptr;
+        attachedDuringCall = jni::android::getJavaVM()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK;
+    });
+    worker.join();
     EXPECT_EQ(fromThread, 9);
-    JNIEnv* env = nullptr;
-    EXPECT_EQ(jni::android::getJavaVM()->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6), JNI_OK);
+    EXPECT_TRUE(attachedDuringCall);
 }
