@@ -1,1 +1,21 @@
-int main() { return 0; }
+// The desktop program: a window by default, the headless runner with --headless.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Runner.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const marovel::CommandLineResult parsed = marovel::parseCommandLine(args);
+    if (parsed.help) {
+        fputs(marovel::usageText(), stdout);
+        return 0;
+    }
+    if (!parsed.ok()) {
+        fprintf(stderr, "marovel: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    return parsed.options.headless ? marovel::runHeadless(parsed.options) : marovel::runWindow(parsed.options);
+}

@@ -1,0 +1,227 @@
+#include "audio/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Director.h"
+#include "base/Log.h"
+#include "files/Files.h"
+
+namespace eng {
+namespace {
+
+constexpr int kFrequency = 48000;
+constexpr int kChunkFrames = 512; // 512 / 48000 s is about 10.7 ms of latency
+constexpr int kChannels = 32;
+constexpr const char* kReadableExtensions[] = {".ogg", ".wav", ".mp3", ".flac"};
+
+bool hasReadableExtension(const std::string& path) {
+    for (const char* ext : kReadableExtensions) {
+        const size_t n = std::char_traits<char>::length(ext);
+        if (path.size() >= n && path.compare(path.size() - n, n, ext) == 0) return true;
+    }
+    return false;
+}
+
+/// The name without its extension (an extension is a dot after the last slash).
+std::string stemOf(const std::string& file) {
+    const size_t slash = file.find_last_of('/');
+    const size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return file;
+    return file.substr(0, dot);
+}
+
+} // namespace
+
+AudioEngine& AudioEngine::instance() {
+    static AudioEngine* engine = new AudioEngine(); // outlives static destructors that may stop sounds
+    return *engine;
+}
+
+AudioEngine::~AudioEngine() { close(); }
+
+bool AudioEngine::openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+bool AudioEngine::open() {
+    if (open_) return true;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC);
+    if (!openDevice()) {
+        // A machine without a sound card still plays (silently), and its sounds are still recorded.
+        log("AudioEngine::open() - no audio device (%s); sounds are recorded but not heard", SDL_GetError());
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (!openDevice()) {
+            log("AudioEngine::open() - cannot open the audio device: %s", Mix_GetError());
+            Mix_Quit();
+            return false;
+        }
+    }
+    Mix_AllocateChannels(kChannels);
+    channelOwners_.assign(kChannels, 0);
+    open_ = true;
+    setEffectsVolume(effectsVolume_);
+    return true;
+}
+
+void AudioEngine::close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    chunks_.clear();
+    unplayable_.clear(); // the files may be there by the next open
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    channelOwners_.clear();
+    open_ = false;
+}
+
+std::string AudioEngine::resolvePlayablePath(const std::string& file) {
+    Files& files = Files::instance();
+    if (hasReadableExtension(file)) {
+        if (std::string path = files.fullPathForFilename(file); !path.empty()) return path;
+    }
+    const std::string stem = stemOf(file);
+    for (const char* ext : kReadableExtensions) {
+        if (std::string path = files.fullPathForFilename(stem + ext); !path.empty()) return path;
+    }
+    return {};
+}
+
+Mix_Chunk* AudioEngine::loadChunk(const std::string& file) {
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+    if (!open_ || unplayable_.count(file)) return nullptr;
+    const std::string path = resolvePlayablePath(file);
+    if (path.empty()) {
+        log("AudioEngine: sound \"%s\" not found (nor a .ogg/.wav/.mp3/.flac beside it)", file.c_str());
+        unplayable_.insert(file);
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        log("AudioEngine: cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+        unplayable_.insert(file);
+        return nullptr;
+    }
+    chunks_.emplace(file, chunk);
+    return chunk;
+}
+
+bool AudioEngine::preloadEffect(const std::string& file) { return loadChunk(file) != nullptr; }
+
+void AudioEngine::unloadEffect(const std::string& file) {
+    auto it = chunks_.find(file);
+    if (it == chunks_.end()) return;
+    for (int channel = 0; channel < static_cast<int>(channelOwners_.size()); ++channel) {
+        if (Mix_GetChunk(channel) == it->second) Mix_HaltChannel(channel);
+    }
+    Mix_FreeChunk(it->second);
+    chunks_.erase(it);
+}
+
+unsigned AudioEngine::playEffect(const std::string& file) {
+    Mix_Chunk* chunk = loadChunk(file);
+    if (!chunk) return 0;
+    const int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel < 0 || channel >= static_cast<int>(channelOwners_.size())) {
+        log("AudioEngine: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+        return 0;
+    }
+    const unsigned id = nextEffectId_++;
+    if (nextEffectId_ == 0) nextEffectId_ = 1;
+    channelOwners_[static_cast<size_t>(channel)] = id;
+    record(file, false);
+    return id;
+}
+
+void AudioEngine::stopEffect(unsigned id) {
+    if (id == 0) return;
+    for (size_t channel = 0; channel < channelOwners_.size(); ++channel) {
+        if (channelOwners_[channel] != id) continue;
+        // The channel may have moved on to a newer effect since; only stop it while it is still ours.
+        if (Mix_Playing(static_cast<int>(channel))) Mix_HaltChannel(static_cast<int>(channel));
+        channelOwners_[channel] = 0;
+    }
+}
+
+void AudioEngine::stopAllEffects() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    std::fill(channelOwners_.begin(), channelOwners_.end(), 0u);
+}
+
+void AudioEngine::setEffectsVolume(float volume) {
+    effectsVolume_ = std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f);
+    if (open_) Mix_Volume(-1, static_cast<int>(std::lround(effectsVolume_ * MIX_MAX_VOLUME)));
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    if (!open_) return;
+    stopBackgroundMusic();
+    const std::string path = resolvePlayablePath(file);
+    if (path.empty()) {
+        log("AudioEngine: music \"%s\" not found (nor a .ogg/.wav/.mp3/.flac beside it)", file.c_str());
+        return;
+    }
+    music_ = Mix_LoadMUS(path.c_str());
+    if (!music_) {
+        log("AudioEngine: cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+        return;
+    }
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+        log("AudioEngine: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+        return;
+    }
+    record(file, true);
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    if (!music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const { return open_ && music_ && Mix_PlayingMusic(); }
+
+void AudioEngine::pauseAll() {
+    if (!open_) return;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+}
+
+void AudioEngine::resumeAll() {
+    if (!open_) return;
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+}
+
+bool AudioEngine::setRecordFile(const std::string& path) {
+    if (recordFile_) fclose(recordFile_);
+    recordFile_ = nullptr;
+    if (path.empty()) return true;
+    recordFile_ = fopen(path.c_str(), "w");
+    return recordFile_ != nullptr;
+}
+
+void AudioEngine::record(const std::string& name, bool music) {
+    const unsigned long long frame = Director::instance().getTotalFrames();
+    records_.push_back({frame, name, music});
+    if (recordFile_) {
+        // Written as it happens so that a run that dies still leaves its sounds behind.
+        fprintf(recordFile_, "%llu %s\n", frame, name.c_str());
+        fflush(recordFile_);
+    }
+}
+
+} // namespace eng

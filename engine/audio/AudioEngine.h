@@ -1,0 +1,87 @@
+#pragma once
+// Sound effects and background music over SDL2_mixer. The game names sounds as its content lists them
+// ("piano/soundA.m4a"); a name the desktop decoder cannot play falls back to a sibling file with the same
+// stem (.ogg, .wav, .mp3, .flac). Every sound actually started is recorded (frame, requested name) for tests
+// and the runner's --audio-log. Failures log one line and play nothing; they never stop the game.
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace eng {
+
+/// One sound started: the director's frame number and the file name the game asked for.
+struct SoundRecord {
+    unsigned long long frame;
+    std::string name;
+    bool music;
+};
+
+class AudioEngine {
+public:
+    static AudioEngine& instance();
+
+    /// Opens the output device (48 kHz, 512-frame chunks, so a sound starts within about 10 ms).
+    /// Uses whatever SDL audio driver is selected (headless callers pick "dummy" first); without a usable
+    /// device it falls back to the dummy driver (logged). False when not even that opens.
+    bool open();
+    /// Stops everything, frees every sound and closes the device.
+    void close();
+    bool isOpen() const { return open_; }
+
+    /// Loads an effect ahead of its first play; false (logged) when no playable file is found.
+    bool preloadEffect(const std::string& file);
+    /// Drops a preloaded effect (stopping it where it plays).
+    void unloadEffect(const std::string& file);
+    /// Starts an effect once; returns its id (> 0), or 0 when nothing was started. A name that cannot be
+    /// played is logged the first time only (a game asks for the same sound on every tap).
+    unsigned playEffect(const std::string& file);
+    /// Stops the effect `id` if it is still playing.
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+    /// Effect volume in [0, 1] (values outside are clamped).
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return effectsVolume_; }
+
+    /// Starts background music (replacing any); `loop` repeats it forever.
+    void playBackgroundMusic(const std::string& file, bool loop);
+    void stopBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+
+    /// Pauses / resumes every effect and the music (the app went to the background and back).
+    void pauseAll();
+    void resumeAll();
+
+    /// Sounds started so far, oldest first.
+    const std::vector<SoundRecord>& getRecords() const { return records_; }
+    void clearRecords() { records_.clear(); }
+    /// Also appends "FRAME NAME" per sound started to `path` (empty closes it). False if it cannot be opened.
+    bool setRecordFile(const std::string& path);
+
+    /// The file that would be played for `file`: the name itself when the decoder reads its format, else
+    /// the first existing sibling with a readable extension; empty when none exists.
+    static std::string resolvePlayablePath(const std::string& file);
+
+private:
+    AudioEngine() = default;
+    ~AudioEngine();
+    bool openDevice();
+    Mix_Chunk* loadChunk(const std::string& file);
+    void record(const std::string& name, bool music);
+
+    bool open_ = false;
+    float effectsVolume_ = 1;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_; // by requested name
+    std::unordered_set<std::string> unplayable_;         // names already logged as missing or undecodable
+    std::vector<unsigned> channelOwners_;                // effect id playing on each channel, 0 = none
+    unsigned nextEffectId_ = 1;
+    Mix_Music* music_ = nullptr;
+    std::vector<SoundRecord> records_;
+    FILE* recordFile_ = nullptr;
+};
+
+} // namespace eng

@@ -1,0 +1,32 @@
+#include "platform/PlatformHooks.h"
+
+namespace eng {
+namespace {
+std::function<void()>& backKeyHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+std::function<void()>& autoplayHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+LaunchOptions& launchOptions() {
+    static LaunchOptions options;
+    return options;
+}
+
+void setBackKeyHook(std::function<void()> hook) { backKeyHook() = std::move(hook); }
+
+void runBackKeyHook() {
+    if (backKeyHook()) backKeyHook()();
+}
+
+void setAutoplayHook(std::function<void()> hook) { autoplayHook() = std::move(hook); }
+
+void runAutoplayHook() {
+    if (launchOptions().autoplay && autoplayHook()) autoplayHook()();
+}
+
+} // namespace eng

@@ -1,0 +1,117 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace marovel {
+namespace {
+
+std::optional<double> positiveNumber(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v <= 0) return std::nullopt;
+    return v;
+}
+
+std::optional<long> wholeNumber(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE) return std::nullopt;
+    return v;
+}
+
+/// "WxH" with both sides from 1 to 8192 pixels.
+bool parseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    std::optional<long> pw = wholeNumber(text.substr(0, x));
+    std::optional<long> ph = wholeNumber(text.substr(x + 1));
+    if (!pw || !ph || *pw < 1 || *ph < 1 || *pw > 8192 || *ph > 8192) return false;
+    w = static_cast<int>(*pw);
+    h = static_cast<int>(*ph);
+    return true;
+}
+
+} // namespace
+
+const char* usageText() {
+    return "usage: marovel [--demo] [--headless] [--size WxH] [--seconds S] [--script FILE] [--seed N]\n"
+           "               [--data-dir DIR] [--resources DIR] [--language CODE] [--service-url URL]\n"
+           "               [--autoplay] [--log FILE] [--audio-log FILE] [--watchdog S]\n";
+}
+
+CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
+    CommandLineResult r;
+    CommandLine& o = r.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                r.error = flag + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--demo") {
+            o.demo = true;
+        } else if (flag == "--autoplay") {
+            o.autoplay = true;
+        } else if (flag == "--help" || flag == "-h") {
+            r.help = true;
+        } else if (flag == "--size") {
+            if (!value(v)) return r;
+            if (!parseSize(v, o.width, o.height)) {
+                r.error = "--size takes WxH in pixels (1 to 8192 each), not \"" + v + "\"";
+                return r;
+            }
+        } else if (flag == "--seconds" || flag == "--watchdog") {
+            if (!value(v)) return r;
+            std::optional<double> s = positiveNumber(v);
+            if (!s) {
+                r.error = flag + " takes a positive number of seconds, not \"" + v + "\"";
+                return r;
+            }
+            if (flag == "--seconds") {
+                o.seconds = *s;
+            } else {
+                o.watchdogSeconds = *s;
+            }
+        } else if (flag == "--seed") {
+            if (!value(v)) return r;
+            o.seed = wholeNumber(v);
+            if (!o.seed) {
+                r.error = "--seed takes a whole number, not \"" + v + "\"";
+                return r;
+            }
+        } else if (flag == "--script") {
+            if (!value(o.script)) return r;
+        } else if (flag == "--data-dir") {
+            if (!value(o.dataDir)) return r;
+        } else if (flag == "--resources") {
+            if (!value(o.resources)) return r;
+        } else if (flag == "--language") {
+            if (!value(o.language)) return r;
+        } else if (flag == "--service-url") {
+            if (!value(o.serviceUrl)) return r;
+        } else if (flag == "--log") {
+            if (!value(o.logFile)) return r;
+        } else if (flag == "--audio-log") {
+            if (!value(o.audioLog)) return r;
+        } else {
+            r.error = "unknown flag \"" + flag + "\" (see --help)";
+            return r;
+        }
+    }
+    if (o.headless && !r.help && o.script.empty() && !o.seconds) {
+        r.error = "--headless needs --script FILE or --seconds S (or both)";
+    }
+    return r;
+}
+
+} // namespace marovel

@@ -1,0 +1,40 @@
+#pragma once
+// The program's command line. The flags are a contract that tests and outside checks rely on: add, never
+// rename.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marovel {
+
+struct CommandLine {
+    bool headless = false;
+    bool demo = false;              ///< run the built-in demo instead of the game
+    int width = 540, height = 960;  ///< frame size in pixels (window: in points; hi-DPI scales it)
+    std::optional<double> seconds;  ///< stop after this much game time (headless) / wall time (window)
+    std::string script;
+    std::optional<long> seed;       ///< seeds lrand48 for a reproducible run
+    std::string dataDir;
+    std::string resources;          ///< empty = build/Resources next to the binary
+    std::string language;
+    std::string serviceUrl;
+    bool autoplay = false;
+    std::string logFile;
+    std::string audioLog;
+    double watchdogSeconds = 10;    ///< wall time without a new frame before the run is declared hung
+};
+
+struct CommandLineResult {
+    CommandLine options;
+    std::string error; ///< one line naming the bad flag; empty when good
+    bool help = false; ///< --help was asked for
+    bool ok() const { return error.empty(); }
+};
+
+/// Parses argv[1..]; checks values and the rule that a headless run needs --script or --seconds.
+CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+
+/// The usage text printed for --help.
+const char* usageText();
+
+} // namespace marovel

@@ -1,0 +1,255 @@
+// The headless runner: a software renderer on an off-screen surface, a fixed 1/60 s step, a script of
+// touches and keys, and a watchdog that ends a run whose frames stop advancing.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "Runner.h"
+#include "SceneDump.h"
+#include "Script.h"
+#include "audio/AudioEngine.h"
+#include "base/Director.h"
+#include "base/Log.h"
+#include "base/View.h"
+#include "input/Event.h"
+#include "input/EventDispatcher.h"
+#include "platform/Application.h"
+#include "platform/PlatformHooks.h"
+#include "platform/TouchInput.h"
+#include "render/Renderer.h"
+
+namespace marovel {
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+
+/// Ends the process when the frame counter stops moving for `limit` seconds of wall time (a hang).
+class Watchdog {
+public:
+    explicit Watchdog(double limit) : thread_([this, limit] { watch(limit); }) {}
+    ~Watchdog() {
+        stop_ = true;
+        thread_.join();
+    }
+    void beat() { beats_.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    void watch(double limit) {
+        using clock = std::chrono::steady_clock;
+        unsigned long long seen = beats_.load();
+        auto since = clock::now();
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const unsigned long long now = beats_.load();
+            if (now != seen) {
+                seen = now;
+                since = clock::now();
+            } else if (std::chrono::duration<double>(clock::now() - since).count() >= limit) {
+                fprintf(stderr, "marovel: no new frame for %g s after frame %llu: the run hung\n", limit, now);
+                fflush(stderr);
+                _exit(3);
+            }
+        }
+    }
+    std::atomic<unsigned long long> beats_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+/// The off-screen frame and the engine objects bound to it, released in the right order.
+struct Offscreen {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<eng::Renderer> renderer;
+
+    bool create(int w, int h) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) return false;
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        if (!sdl) return false;
+        renderer = std::make_unique<eng::Renderer>(sdl);
+        renderer->setViewport(w, h, 1, 1);
+        return true;
+    }
+    ~Offscreen() {
+        eng::Director& d = eng::Director::instance();
+        d.reset();
+        d.setRenderer(nullptr);
+        d.setView(nullptr);
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (surface) SDL_FreeSurface(surface);
+    }
+};
+
+class HeadlessRun {
+public:
+    HeadlessRun(const CommandLine& options, eng::Application& app, Offscreen& screen)
+        : options_(options), app_(app), screen_(screen), watchdog_(options.watchdogSeconds) {
+        if (options.seconds) frameLimit_ = static_cast<unsigned long long>(std::ceil(*options.seconds * 60 - 1e-6));
+    }
+
+    /// Runs the script (if any), then frames until --seconds (if given). Returns the exit code.
+    int run(const std::vector<ScriptCommand>& script) {
+        for (const ScriptCommand& cmd : script) {
+            if (finished()) break;
+            if (!execute(cmd)) return 1;
+            if (quit_) return 0;
+        }
+        // With a script the run ends at its last line; without one it lasts --seconds.
+        if (options_.script.empty()) {
+            while (!finished()) step();
+        }
+        return 0;
+    }
+
+private:
+    bool finished() const {
+        return eng::Director::instance().isEndRequested() || (frameLimit_ && frames_ >= frameLimit_);
+    }
+
+    void step() {
+        eng::runAutoplayHook();
+        eng::Director::instance().mainLoop(kStep);
+        ++frames_;
+        watchdog_.beat();
+    }
+
+    /// Touch time stamps follow game time headless, so a replay gives the same events.
+    double now() const { return frames_ * static_cast<double>(kStep); }
+
+    bool fail(const ScriptCommand& cmd, const std::string& problem) {
+        fprintf(stderr, "%s:%d: %s\n", options_.script.c_str(), cmd.line, problem.c_str());
+        return false;
+    }
+
+    bool screenshot(const ScriptCommand& cmd) {
+        eng::Director& d = eng::Director::instance();
+        if (d.getTotalFrames() == 0) d.drawScene(); // nothing drawn yet: show the first frame
+        SDL_RenderFlush(screen_.sdl);
+        if (IMG_SavePNG(screen_.surface, cmd.file.c_str()) != 0) {
+            return fail(cmd, "cannot write screenshot \"" + cmd.file + "\": " + SDL_GetError());
+        }
+        return true;
+    }
+
+    bool execute(const ScriptCommand& cmd) {
+        using Kind = ScriptCommand::Kind;
+        const eng::Vec2 at{cmd.x, cmd.y};
+        switch (cmd.kind) {
+        case Kind::Wait:
+            for (long n = std::lround(cmd.seconds * 60); n > 0 && !finished(); --n) step();
+            return true;
+        case Kind::Tap:
+            touches_.down(0, at, now());
+            step();
+            touches_.up(0, at, now());
+            return true;
+        case Kind::Down:
+            if (touches_.isDown(cmd.id)) return fail(cmd, "finger " + std::to_string(cmd.id) + " is already down");
+            touches_.down(cmd.id, at, now());
+            return true;
+        case Kind::Move:
+        case Kind::Up:
+            if (!touches_.isDown(cmd.id)) return fail(cmd, "finger " + std::to_string(cmd.id) + " is not down");
+            if (cmd.kind == Kind::Move) {
+                touches_.move(cmd.id, at, now());
+            } else {
+                touches_.up(cmd.id, at, now());
+            }
+            return true;
+        case Kind::KeyBack: {
+            eng::EventKeyboard key(eng::KeyCode::Back, false);
+            eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
+            eng::runBackKeyHook();
+            return true;
+        }
+        case Kind::Background:
+            app_.applicationDidEnterBackground();
+            return true;
+        case Kind::Foreground:
+            app_.applicationWillEnterForeground();
+            return true;
+        case Kind::Screenshot:
+            return screenshot(cmd);
+        case Kind::Dump:
+            if (!writeSceneDump(cmd.file)) return fail(cmd, "cannot write dump \"" + cmd.file + "\"");
+            return true;
+        case Kind::Autoplay:
+            eng::launchOptions().autoplay = cmd.on;
+            return true;
+        case Kind::Quit:
+            quit_ = true;
+            return true;
+        }
+        return true;
+    }
+
+    const CommandLine& options_;
+    eng::Application& app_;
+    Offscreen& screen_;
+    Watchdog watchdog_;
+    eng::TouchInput touches_;
+    unsigned long long frames_ = 0;
+    unsigned long long frameLimit_ = 0; // 0 = no limit
+    bool quit_ = false;
+};
+
+} // namespace
+
+int runHeadless(const CommandLine& options) {
+    std::vector<ScriptCommand> script;
+    if (!options.script.empty()) {
+        ScriptParseResult parsed = loadScript(options.script);
+        if (!parsed.ok()) {
+            fprintf(stderr, "%s\n", parsed.error.c_str());
+            return 2;
+        }
+        script = std::move(parsed.commands);
+    }
+    if (std::string problem = applySharedOptions(options); !problem.empty()) {
+        fprintf(stderr, "marovel: %s\n", problem.c_str());
+        return 2;
+    }
+    // The real mixer on SDL's dummy driver: sounds go through the same code and are recorded.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        fprintf(stderr, "marovel: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    eng::AudioEngine::instance().open();
+    int code = 1;
+    {
+        Offscreen screen;
+        if (!screen.create(options.width, options.height)) {
+            fprintf(stderr, "marovel: cannot create a %dx%d off-screen frame: %s\n", options.width, options.height,
+                    SDL_GetError());
+        } else {
+            eng::Director& d = eng::Director::instance();
+            eng::View* view = eng::View::create("marovel");
+            view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
+            d.setView(view);
+            d.setRenderer(screen.renderer.get());
+            eng::Application* app = createApplication(options.demo);
+            if (!app->applicationDidFinishLaunching()) {
+                fprintf(stderr, "marovel: the application did not start\n");
+            } else {
+                HeadlessRun run(options, *app, screen);
+                code = run.run(script);
+            }
+        }
+    }
+    eng::AudioEngine::instance().close();
+    eng::AudioEngine::instance().setRecordFile("");
+    eng::setLogFile("");
+    SDL_Quit();
+    return code;
+}
+
+} // namespace marovel

@@ -1,0 +1,143 @@
+#include "Script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace marovel {
+namespace {
+
+using Kind = ScriptCommand::Kind;
+
+struct Syntax {
+    const char* name;
+    Kind kind;
+    const char* args; // one letter per argument: n = number, i = finger id, f = file, a = on|off, k = "back"
+};
+
+constexpr Syntax kSyntax[] = {
+    {"wait", Kind::Wait, "n"},          {"tap", Kind::Tap, "nn"},          {"down", Kind::Down, "inn"},
+    {"move", Kind::Move, "inn"},        {"up", Kind::Up, "inn"},           {"key", Kind::KeyBack, "k"},
+    {"background", Kind::Background, ""}, {"foreground", Kind::Foreground, ""}, {"screenshot", Kind::Screenshot, "f"},
+    {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"quit", Kind::Quit, ""},
+};
+
+constexpr const char* kUsage[] = {
+    "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back", "background", "foreground",
+    "screenshot FILE", "dump FILE", "autoplay on|off", "quit",
+};
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::optional<double> parseNumber(const std::string& word) {
+    const char* begin = word.c_str();
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<int> parseId(const std::string& word) {
+    if (word.empty() || word.size() > 4) return std::nullopt;
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    return std::atoi(word.c_str());
+}
+
+/// Fills `cmd` from the words after the command name; returns the problem, or empty.
+std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::vector<std::string>& words,
+                          ScriptCommand& cmd) {
+    const size_t expected = std::char_traits<char>::length(syntax.args);
+    const std::string usage = std::string("(usage: ") + kUsage[usageIndex] + ")";
+    if (words.size() - 1 < expected) return std::string("missing argument for \"") + syntax.name + "\" " + usage;
+    if (words.size() - 1 > expected) return std::string("extra argument \"") + words[expected + 1] + "\" " + usage;
+    std::vector<float> coords;
+    for (size_t i = 0; i < expected; ++i) {
+        const std::string& w = words[i + 1];
+        switch (syntax.args[i]) {
+        case 'n': {
+            std::optional<double> v = parseNumber(w);
+            if (!v) return "not a number: \"" + w + "\" " + usage;
+            if (syntax.kind == Kind::Wait) {
+                if (*v < 0) return "negative wait \"" + w + "\"";
+                cmd.seconds = *v;
+            } else {
+                coords.push_back(static_cast<float>(*v));
+            }
+            break;
+        }
+        case 'i': {
+            std::optional<int> id = parseId(w);
+            if (!id) return "bad finger id \"" + w + "\" (a whole number from 0 to 9999)";
+            cmd.id = *id;
+            break;
+        }
+        case 'f': cmd.file = w; break;
+        case 'a':
+            if (w != "on" && w != "off") return "autoplay takes on or off, not \"" + w + "\"";
+            cmd.on = w == "on";
+            break;
+        case 'k':
+            if (w != "back") return "unknown key \"" + w + "\" (only back)";
+            break;
+        }
+    }
+    if (coords.size() == 2) {
+        cmd.x = coords[0];
+        cmd.y = coords[1];
+    }
+    return {};
+}
+
+} // namespace
+
+ScriptParseResult parseScript(const std::string& text, const std::string& name) {
+    ScriptParseResult result;
+    std::istringstream in(text);
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        const std::vector<std::string> words = splitWords(line);
+        if (words.empty()) continue;
+        const std::string prefix = name + ":" + std::to_string(lineNumber) + ": ";
+        size_t index = 0;
+        while (index < std::size(kSyntax) && words[0] != kSyntax[index].name) ++index;
+        if (index == std::size(kSyntax)) {
+            result.error = prefix + "unknown command \"" + words[0] + "\"";
+            result.commands.clear();
+            return result;
+        }
+        ScriptCommand cmd;
+        cmd.kind = kSyntax[index].kind;
+        cmd.line = lineNumber;
+        if (std::string problem = readArguments(kSyntax[index], index, words, cmd); !problem.empty()) {
+            result.error = prefix + problem;
+            result.commands.clear();
+            return result;
+        }
+        result.commands.push_back(std::move(cmd));
+    }
+    return result;
+}
+
+ScriptParseResult loadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ScriptParseResult result;
+        result.error = path + ": cannot read the script";
+        return result;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseScript(text.str(), path);
+}
+
+} // namespace marovel

@@ -1,0 +1,32 @@
+#pragma once
+// The headless runner's script: one command a line, '#' starts a comment, coordinates in design units.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace marovel {
+
+struct ScriptCommand {
+    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Quit };
+    Kind kind = Kind::Quit;
+    int line = 0;         ///< 1-based line in the script file
+    double seconds = 0;   ///< wait
+    int id = 0;           ///< down / move / up: finger id (>= 0)
+    float x = 0, y = 0;   ///< tap / down / move / up
+    std::string file;     ///< screenshot / dump
+    bool on = false;      ///< autoplay
+};
+
+struct ScriptParseResult {
+    std::vector<ScriptCommand> commands;
+    std::string error; ///< "NAME:LINE: problem" on the first bad line; empty when the script is good
+    bool ok() const { return error.empty(); }
+};
+
+/// Parses script text; `name` is used in error messages (the file name as given).
+ScriptParseResult parseScript(const std::string& text, const std::string& name);
+
+/// Reads and parses a script file; a file that cannot be read is an error naming it.
+ScriptParseResult loadScript(const std::string& path);
+
+} // namespace marovel

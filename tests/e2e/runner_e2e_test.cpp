@@ -1,0 +1,231 @@
+// End-to-end: the real program, headless, driven by scripts on the demo application.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Json.h"
+
+namespace fs = std::filesystem;
+using marovel::test::Json;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("marovel_e2e_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    fs::path file(const std::string& name) const { return dir_ / name; }
+
+    fs::path writeScript(const std::string& text, const std::string& name = "script.txt") {
+        std::ofstream(file(name)) << text;
+        return file(name);
+    }
+
+    /// Runs the program with `args` (plus --data-dir in the test's folder); stdout is dropped.
+    RunResult run(const std::vector<std::string>& args, const char* program = "marovel") {
+        std::string cmd = std::string("cd ") + quote(dir_.string()) + " && " +
+                          quote(std::string(MAROVEL_BIN_DIR "/") + program);
+        for (const std::string& a : args) cmd += " " + quote(a);
+        cmd += " --data-dir " + quote(file("data").string());
+        cmd += " >/dev/null 2>" + quote(file("stderr.txt").string());
+        const int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        r.err = readFile(file("stderr.txt"));
+        return r;
+    }
+
+    Json readJson(const fs::path& path) {
+        Json json;
+        std::string error;
+        EXPECT_TRUE(marovel::test::JsonReader().parse(readFile(path), json, error)) << path << ": " << error;
+        return json;
+    }
+
+    fs::path dir_;
+};
+
+/// The first node (depth first) whose world box is a w x h square at (x, y).
+const Json* findBox(const Json& node, double x, double y, double w, double h) {
+    const Json& b = node["bbox"];
+    if (b.array.size() == 4 && b.array[0].number == x && b.array[1].number == y && b.array[2].number == w &&
+        b.array[3].number == h)
+        return &node;
+    for (const Json& child : node["children"].array) {
+        if (const Json* found = findBox(child, x, y, w, h)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(Runner, TapShowsOnTheScreenshotTheDumpAndTheAudioLog) {
+    const fs::path script = writeScript("wait 0.2\ntap 135 120\nwait 0.1\nscreenshot shot.png\ndump dump.json\n");
+    RunResult r = run({"--headless", "--demo", "--size", "360x640", "--script", script.string(), "--audio-log",
+                       file("audio.log").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    SDL_Surface* shot = IMG_Load(file("shot.png").c_str());
+    ASSERT_NE(shot, nullptr) << IMG_GetError();
+    EXPECT_EQ(shot->w, 360);
+    EXPECT_EQ(shot->h, 640);
+    // The design is 540 wide, so the tap at (135, 120) lands on pixel (90, 560); its mark is red.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+    const Uint8* p = static_cast<const Uint8*>(rgba->pixels) + 560 * rgba->pitch + 90 * 4;
+    EXPECT_GT(p[0], 180);
+    EXPECT_LT(p[1], 120);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(shot);
+
+    Json dump = readJson(file("dump.json"));
+    EXPECT_EQ(dump["frame"].number, 19); // 12 + the tap's frame + 6
+    EXPECT_NEAR(dump["time"].number, 19 / 60.0, 1e-4);
+    ASSERT_EQ(dump["design"].array.size(), 2u);
+    EXPECT_EQ(dump["design"].array[0].number, 540);
+    EXPECT_EQ(dump["design"].array[1].number, 960);
+    EXPECT_EQ(dump["frame_size"].array[0].number, 360);
+    EXPECT_EQ(dump["frame_size"].array[1].number, 640);
+    EXPECT_EQ(dump["scene"]["type"].string, "Scene");
+    EXPECT_EQ(dump["overlay"].type, Json::Type::Null);
+    const Json* mark = findBox(dump["scene"], 115, 100, 40, 40);
+    ASSERT_NE(mark, nullptr) << "no 40 x 40 mark centred on the tap";
+    EXPECT_EQ((*mark)["type"].string, "LayerColor");
+    for (const char* key : {"tag", "z", "x", "y", "w", "h", "sx", "sy", "rotation", "visible", "opacity", "color"}) {
+        EXPECT_TRUE(mark->has(key)) << key;
+    }
+    EXPECT_FALSE(mark->has("text"));
+
+    // The tap sound started on the frame the finger went down.
+    const std::string audio = readFile(file("audio.log"));
+    EXPECT_EQ(audio.rfind("12 ", 0), 0u) << audio;
+    EXPECT_NE(audio.find("demo_tap.wav"), std::string::npos) << audio;
+}
+
+TEST_F(Runner, SecondsAloneRunsAndEnds) {
+    RunResult r = run({"--headless", "--demo", "--seconds", "0.5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(Runner, SecondsEndsAScriptEarly) {
+    const fs::path script = writeScript("wait 0.5\ndump early.json\nwait 5\ndump late.json\n");
+    RunResult r = run({"--headless", "--demo", "--seconds", "1", "--script", script.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readJson(file("early.json"))["frame"].number, 30);
+    EXPECT_FALSE(fs::exists(file("late.json")));
+}
+
+TEST_F(Runner, BackgroundStopsFramesUntilForeground) {
+    const fs::path script = writeScript("wait 0.1\nbackground\nwait 0.5\nforeground\nwait 0.1\ndump d.json\n");
+    RunResult r = run({"--headless", "--demo", "--script", script.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readJson(file("d.json"))["frame"].number, 12);
+}
+
+TEST_F(Runner, BackKeyRunsTheHookTheDemoEndsOn) {
+    const fs::path script = writeScript("wait 0.1\nkey back\nwait 1\ndump after.json\n");
+    RunResult r = run({"--headless", "--demo", "--script", script.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::exists(file("after.json")));
+}
+
+TEST_F(Runner, SameScriptAndSeedGiveTheSameDump) {
+    const fs::path script =
+        writeScript("down 1 100 100\nwait 0.3\nmove 1 300 500\nwait 0.2\nup 1 300 500\nwait 0.25\ndump d.json\n");
+    ASSERT_EQ(run({"--headless", "--demo", "--seed", "5", "--script", script.string()}).exitCode, 0);
+    const std::string first = readFile(file("d.json"));
+    ASSERT_EQ(run({"--headless", "--demo", "--seed", "5", "--script", script.string()}).exitCode, 0);
+    EXPECT_EQ(readFile(file("d.json")), first);
+    EXPECT_FALSE(first.empty());
+}
+
+TEST_F(Runner, BadInputFailsWithOneLine) {
+    struct Case {
+        std::string script;              // empty: no --script
+        std::vector<std::string> extra;  // more flags
+        std::string expected;            // start of the one line on stderr ("@" = the script's path)
+    };
+    const Case cases[] = {
+        {"wait 0.1\ntapp 1 2\n", {}, "@:2: unknown command \"tapp\""},
+        {"wait 0.1\nscreenshot no/such/dir/shot.png\n", {}, "@:2: cannot write screenshot \"no/such/dir/shot.png\""},
+        {"dump no/such/dir/d.json\n", {}, "@:1: cannot write dump \"no/such/dir/d.json\""},
+        {"up 5 1 1\n", {}, "@:1: finger 5 is not down"},
+        {"down 2 1 1\ndown 2 1 1\n", {}, "@:2: finger 2 is already down"},
+        {"", {"--script", "missing.txt"}, "missing.txt: cannot read the script"},
+        {"", {"--seconds", "1", "--resources", "no/such/folder"}, "marovel: --resources: no folder"},
+        {"", {"--seconds", "1", "--log", "no/such/dir/log.txt"}, "marovel: --log: cannot write"},
+        {"", {"--bogus"}, "marovel: unknown flag \"--bogus\""},
+        {"", {}, "marovel: --headless needs --script FILE or --seconds S"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--demo"};
+        std::string expected = c.expected;
+        if (!c.script.empty()) {
+            const fs::path script = writeScript(c.script);
+            args.push_back("--script");
+            args.push_back(script.string());
+            expected.replace(0, 1, script.string());
+        }
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = run(args);
+        EXPECT_NE(r.exitCode, 0) << c.expected;
+        EXPECT_EQ(r.err.rfind(expected, 0), 0u) << "expected: " << expected << "\ngot: " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(Runner, GameStartHookRunsTheGameAndDemoFlagOverridesIt) {
+    const fs::path script = writeScript("wait 0.1\ndump d.json\n");
+    ASSERT_EQ(run({"--headless", "--script", script.string()}, "marovel_fake_game").exitCode, 0);
+    Json game = readJson(file("d.json"));
+    EXPECT_EQ(game["design"].array[0].number, 768);
+    ASSERT_EQ(game["scene"]["children"].array.size(), 1u);
+    EXPECT_EQ(game["scene"]["children"].array[0]["tag"].number, 4242);
+
+    ASSERT_EQ(run({"--headless", "--demo", "--script", script.string()}, "marovel_fake_game").exitCode, 0);
+    EXPECT_EQ(readJson(file("d.json"))["design"].array[0].number, 540);
+    // Without the game linked in, the program falls back to the demo.
+    ASSERT_EQ(run({"--headless", "--script", script.string()}).exitCode, 0);
+    EXPECT_EQ(readJson(file("d.json"))["design"].array[0].number, 540);
+}
+
+TEST_F(Runner, WatchdogEndsAHungRunWithOneLine) {
+    // The stand-in game's autoplay hook hangs on frame 10; without --autoplay it never runs.
+    EXPECT_EQ(run({"--headless", "--seconds", "1"}, "marovel_fake_game").exitCode, 0);
+    RunResult r = run({"--headless", "--seconds", "5", "--autoplay", "--watchdog", "0.5"}, "marovel_fake_game");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "marovel: no new frame for 0.5 s after frame 10: the run hung\n");
+}

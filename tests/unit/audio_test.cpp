@@ -1,0 +1,115 @@
+// The audio engine on SDL's dummy driver: sounds go through the real mixer and the recorder notes them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "HeadlessFixture.h"
+#include "ToneWav.h"
+#include "audio/AudioEngine.h"
+#include "base/Log.h"
+#include "files/Files.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+class AudioTest : public test::HeadlessFixture {
+protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        root_ = fs::temp_directory_path() / ("marovel_audio_" + std::to_string(::getpid()));
+        fs::create_directories(root_ / "piano");
+        ASSERT_TRUE(marovel::writeToneWav((root_ / "piano" / "soundA.wav").string(), 440, 30));
+        ASSERT_TRUE(marovel::writeToneWav((root_ / "click.wav").string(), 880, 30));
+        previousRoot_ = Files::instance().getResourceRoot();
+        Files::instance().setResourceRoot(root_.string());
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        ASSERT_TRUE(AudioEngine::instance().open());
+        AudioEngine::instance().clearRecords();
+    }
+    void TearDown() override {
+        AudioEngine::instance().close();
+        AudioEngine::instance().setRecordFile("");
+        Files::instance().setResourceRoot(previousRoot_);
+        fs::remove_all(root_);
+        HeadlessFixture::TearDown();
+    }
+    fs::path root_;
+    std::string previousRoot_;
+};
+
+TEST_F(AudioTest, RecordsTheFrameAndTheNameAskedFor) {
+    AudioEngine& audio = AudioEngine::instance();
+    const fs::path log = root_ / "audio.log";
+    ASSERT_TRUE(audio.setRecordFile(log.string()));
+    runFrames(3);
+    EXPECT_GT(audio.playEffect("click.wav"), 0u);
+    runFrames(2);
+    EXPECT_GT(audio.playEffect("piano/soundA.m4a"), 0u);
+    ASSERT_EQ(audio.getRecords().size(), 2u);
+    EXPECT_EQ(audio.getRecords()[0].frame, 3u);
+    EXPECT_EQ(audio.getRecords()[0].name, "click.wav");
+    EXPECT_EQ(audio.getRecords()[1].frame, 5u);
+    EXPECT_EQ(audio.getRecords()[1].name, "piano/soundA.m4a"); // the requested name, not the sibling played
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "3 click.wav\n5 piano/soundA.m4a\n");
+}
+
+TEST_F(AudioTest, FallsBackToASiblingTheDecoderReads) {
+    // An .m4a beside the .wav must not be chosen: the desktop decoder cannot read it.
+    std::ofstream(root_ / "piano" / "soundA.m4a") << "not decodable here";
+    EXPECT_EQ(AudioEngine::resolvePlayablePath("piano/soundA.m4a"), (root_ / "piano" / "soundA.wav").string());
+    EXPECT_EQ(AudioEngine::resolvePlayablePath("piano/soundA.ogg"), (root_ / "piano" / "soundA.wav").string());
+    EXPECT_EQ(AudioEngine::resolvePlayablePath("piano/soundA"), (root_ / "piano" / "soundA.wav").string());
+    EXPECT_EQ(AudioEngine::resolvePlayablePath("piano/soundB.m4a"), "");
+    EXPECT_TRUE(AudioEngine::instance().preloadEffect("piano/soundA.m4a"));
+}
+
+TEST_F(AudioTest, MissingSoundLogsOneLineAndIsNotRecorded) {
+    AudioEngine& audio = AudioEngine::instance();
+    LogCapture capture;
+    EXPECT_EQ(audio.playEffect("piano/nothing.m4a"), 0u);
+    EXPECT_EQ(audio.playEffect("piano/nothing.m4a"), 0u); // asked again: not logged again
+    audio.playBackgroundMusic("music/none.mp3", true);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio.getRecords().empty());
+    EXPECT_TRUE(capture.contains("sound \"piano/nothing.m4a\" not found")) << capture.text();
+    EXPECT_TRUE(capture.contains("music \"music/none.mp3\" not found")) << capture.text();
+    EXPECT_EQ(std::count(capture.text().begin(), capture.text().end(), '\n'), 2);
+}
+
+TEST_F(AudioTest, StopsOnlyTheEffectItWasAskedTo) {
+    AudioEngine& audio = AudioEngine::instance();
+    ASSERT_TRUE(marovel::writeToneWav((root_ / "long.wav").string(), 440, 2000));
+    const unsigned first = audio.playEffect("long.wav");
+    const unsigned second = audio.playEffect("long.wav");
+    ASSERT_GT(first, 0u);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    audio.stopEffect(first);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.stopEffect(first); // already stopped: the other keeps playing
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    audio.stopAllEffects();
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(AudioTest, MusicStartsIsRecordedAndPausesWithEverything) {
+    AudioEngine& audio = AudioEngine::instance();
+    ASSERT_TRUE(marovel::writeToneWav((root_ / "theme.wav").string(), 330, 2000));
+    audio.playBackgroundMusic("theme.ogg", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    ASSERT_EQ(audio.getRecords().size(), 1u);
+    EXPECT_TRUE(audio.getRecords()[0].music);
+    audio.pauseAll();
+    EXPECT_EQ(Mix_PausedMusic(), 1);
+    audio.resumeAll();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    audio.stopBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+}

@@ -1,0 +1,75 @@
+// The JNI call layer's desktop back end: C++ handlers answer the Java side's static methods.
+#include <gtest/gtest.h>
+
+#include "JniRegistry.h"
+#include "base/Log.h"
+#include "platform/Jni.h"
+
+using namespace eng;
+
+namespace {
+const jni::Call kShare{"com/varen/utils/NativeUtils", "share", "(Ljava/lang/String;IZF)Z"};
+
+class JniRegistryTest : public ::testing::Test {
+protected:
+    void TearDown() override { marovel::jni::clearHandlers(); }
+};
+} // namespace
+
+TEST_F(JniRegistryTest, RegisteredHandlerGetsTheArgumentsAndAnswers) {
+    jni::Args received;
+    marovel::jni::registerHandler(kShare, [&](const jni::Args& args) {
+        received = args;
+        return jni::Value{true};
+    });
+    EXPECT_TRUE(jni::callStaticBool(kShare, {std::string("钢琴"), 42, true, 0.5f}));
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(std::get<std::string>(received[0]), "钢琴");
+    EXPECT_EQ(std::get<int>(received[1]), 42);
+    EXPECT_EQ(std::get<bool>(received[2]), true);
+    EXPECT_FLOAT_EQ(std::get<float>(received[3]), 0.5f);
+
+    const jni::Call name{"com/varen/utils/NativeUtils", "getName", "()Ljava/lang/String;"};
+    marovel::jni::registerHandler(name, [](const jni::Args&) { return jni::Value{std::string("desk")}; });
+    EXPECT_EQ(jni::callStaticString(name), "desk");
+}
+
+TEST_F(JniRegistryTest, CallsThatCannotBeAnsweredLogAndReturnTheDefault) {
+    // The handler exists under one signature only: every other key is a different method.
+    marovel::jni::registerHandler({"a/B", "count", "(I)I"}, [](const jni::Args&) { return jni::Value{7}; });
+    marovel::jni::registerHandler({"a/B", "wrongKind", "()I"}, [](const jni::Args&) { return jni::Value{true}; });
+    struct Case {
+        jni::Call call;
+        jni::Args args;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{"a/B", "count", "(F)I"}, {1.0f}, "jni: no desktop handler for a/B.count(F)I"},
+        {{"a/B", "missing", "()I"}, {}, "jni: no desktop handler for a/B.missing()I"},
+        {{"a/B", "count", "(I)I"}, {std::string("7")}, "arguments do not match the signature"},
+        {{"a/B", "count", "(I)I"}, {}, "arguments do not match the signature"},
+        {{"a/B", "count", "(J)I"}, {1}, "unsupported signature"},
+        {{"a/B", "count", "(I"}, {1}, "unsupported signature"},
+        {{"a/B", "wrongKind", "()I"}, {}, "returned the wrong kind"},
+    };
+    for (const Case& c : cases) {
+        LogCapture capture;
+        EXPECT_EQ(jni::callStaticInt(c.call, c.args), 0) << c.call.signature;
+        EXPECT_TRUE(capture.contains(c.logged)) << capture.text();
+        EXPECT_EQ(std::count(capture.text().begin(), capture.text().end(), '\n'), 1) << capture.text();
+    }
+    LogCapture capture;
+    EXPECT_EQ(jni::callStaticString({"a/B", "name", "()Ljava/lang/String;"}), "");
+    EXPECT_FALSE(jni::callStaticBool({"a/B", "count", "(I)I"}, {1})); // an int method asked for a bool
+    EXPECT_TRUE(capture.contains("called for a different return type"));
+}
+
+TEST(JniSignature, ParsesTheKindsThisLayerPasses) {
+    auto sig = jni::parseSignature("(ZIFLjava/lang/String;)Ljava/lang/String;");
+    ASSERT_TRUE(sig);
+    EXPECT_EQ(sig->params, (std::vector<jni::Kind>{jni::Kind::Bool, jni::Kind::Int, jni::Kind::Float, jni::Kind::String}));
+    EXPECT_EQ(sig->result, jni::Kind::String);
+    for (const char* bad : {"", "()", "I)V", "(V)V", "()F", "(Ljava/lang/Object;)V", "()VV", "([I)V"}) {
+        EXPECT_FALSE(jni::parseSignature(bad)) << bad;
+    }
+}

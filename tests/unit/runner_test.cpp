@@ -1,0 +1,357 @@
+// The headless runner's inputs: the script language, the command line and the scene dump's JSON.
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+#include "DesktopInput.h"
+#include "HeadlessFixture.h"
+#include "SceneDump.h"
+#include "Script.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "platform/Application.h"
+#include "platform/PlatformHooks.h"
+#include "platform/TouchInput.h"
+#include "scene/Scene.h"
+
+using namespace marovel;
+
+TEST(ScriptParser, ReadsEveryCommandWithItsArgumentsAndLine) {
+    const char* text =
+        "# a comment line\n"
+        "wait 0.5\n"
+        "tap 10 20.5   # trailing comment\n"
+        "\n"
+        "down 2 1 2\nmove 2 3 4\nup 2 5 6\n"
+        "key back\nbackground\nforeground\n"
+        "screenshot out.png\ndump out.json\nautoplay on\nautoplay off\nquit\n";
+    ScriptParseResult r = parseScript(text, "s.txt");
+    ASSERT_TRUE(r.ok()) << r.error;
+    using K = ScriptCommand::Kind;
+    std::vector<K> kinds;
+    for (const auto& c : r.commands) kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::Down, K::Move, K::Up, K::KeyBack, K::Background,
+                                     K::Foreground, K::Screenshot, K::Dump, K::Autoplay, K::Autoplay, K::Quit}));
+    EXPECT_DOUBLE_EQ(r.commands[0].seconds, 0.5);
+    EXPECT_EQ(r.commands[0].line, 2);
+    EXPECT_FLOAT_EQ(r.commands[1].x, 10);
+    EXPECT_FLOAT_EQ(r.commands[1].y, 20.5f);
+    EXPECT_EQ(r.commands[1].line, 3);
+    EXPECT_EQ(r.commands[4].id, 2);
+    EXPECT_FLOAT_EQ(r.commands[4].x, 5);
+    EXPECT_EQ(r.commands[8].file, "out.png");
+    EXPECT_TRUE(r.commands[10].on);
+    EXPECT_FALSE(r.commands[11].on);
+}
+
+TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tapp 1 2", "s.txt:1: unknown command \"tapp\""},
+        {"wait 1\n\ntap 1", "s.txt:3: missing argument for \"tap\""},
+        {"tap 1 2 3", "s.txt:1: extra argument \"3\""},
+        {"wait soon", "s.txt:1: not a number: \"soon\""},
+        {"tap 1 2x", "s.txt:1: not a number: \"2x\""},
+        {"wait -1", "s.txt:1: negative wait"},
+        {"wait nan", "s.txt:1: not a number: \"nan\""},
+        {"down a 1 2", "s.txt:1: bad finger id \"a\""},
+        {"move -1 1 2", "s.txt:1: bad finger id \"-1\""},
+        {"up 1.5 1 2", "s.txt:1: bad finger id \"1.5\""},
+        {"key home", "s.txt:1: unknown key \"home\""},
+        {"key", "s.txt:1: missing argument for \"key\""},
+        {"autoplay maybe", "s.txt:1: autoplay takes on or off"},
+        {"screenshot", "s.txt:1: missing argument for \"screenshot\""},
+        {"quit now", "s.txt:1: extra argument \"now\""},
+        {"# fine\nTAP 1 2", "s.txt:2: unknown command \"TAP\""},
+    };
+    for (const Case& c : cases) {
+        ScriptParseResult r = parseScript(c.text, "s.txt");
+        EXPECT_FALSE(r.ok()) << c.text;
+        EXPECT_TRUE(r.commands.empty()) << c.text;
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << "script: " << c.text << "\nerror: " << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+}
+
+TEST(ScriptParser, MissingFileIsOneLineNamingIt) {
+    ScriptParseResult r = loadScript("/nonexistent/script.txt");
+    EXPECT_EQ(r.error, "/nonexistent/script.txt: cannot read the script");
+}
+
+TEST(CommandLineParser, ReadsEveryFlag) {
+    CommandLineResult r = parseCommandLine({"--headless", "--size", "1080x1920", "--seconds", "2.5", "--script",
+                                            "s.txt", "--seed", "-7", "--data-dir", "d", "--resources", "res",
+                                            "--language", "zh-CN", "--service-url", "http://127.0.0.1:9",
+                                            "--autoplay", "--log", "l.txt", "--audio-log", "a.txt", "--demo"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    const CommandLine& o = r.options;
+    EXPECT_TRUE(o.headless && o.autoplay && o.demo);
+    EXPECT_EQ(o.width, 1080);
+    EXPECT_EQ(o.height, 1920);
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(*o.seed, -7);
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.resources, "res");
+    EXPECT_EQ(o.language, "zh-CN");
+    EXPECT_EQ(o.serviceUrl, "http://127.0.0.1:9");
+    EXPECT_EQ(o.logFile, "l.txt");
+    EXPECT_EQ(o.audioLog, "a.txt");
+}
+
+TEST(CommandLineParser, DefaultsToAPortraitWindow) {
+    CommandLineResult r = parseCommandLine({});
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.width, 540);
+    EXPECT_EQ(r.options.height, 960);
+}
+
+TEST(CommandLineParser, RejectsBadFlagsInOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--headles"}, "unknown flag \"--headles\""},
+        {{"--headless"}, "--headless needs --script FILE or --seconds S"},
+        {{"--size", "540"}, "--size takes WxH"},
+        {{"--size", "0x10"}, "--size takes WxH"},
+        {{"--size", "10x10x"}, "--size takes WxH"},
+        {{"--seconds", "-1"}, "--seconds takes a positive number"},
+        {{"--seconds", "inf"}, "--seconds takes a positive number"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seed", "12ab"}, "--seed takes a whole number"},
+        {{"--script"}, "--script needs a value"},
+        {{"--watchdog", "0"}, "--watchdog takes a positive number"},
+    };
+    for (const Case& c : cases) {
+        CommandLineResult r = parseCommandLine(c.args);
+        EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << c.args[0] << " -> " << r.error;
+    }
+}
+
+TEST(JsonStrings, EscapeControlsAndKeepUtf8) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"say \"hi\" \\ ok", "\"say \\\"hi\\\" \\\\ ok\""},
+        {"a\nb\tc\rd", "\"a\\nb\\tc\\rd\""},
+        {std::string("\x01\x1f", 2), "\"\\u0001\\u001f\""},
+        {"钢琴 é 🎹", "\"钢琴 é 🎹\""},
+        {"bad \xff byte", "\"bad \\ufffd byte\""},
+        {"cut \xe9\x92", "\"cut \\ufffd\\ufffd\""},
+        {"overlong \xc0\xaf", "\"overlong \\ufffd\\ufffd\""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        appendJsonString(out, c.in);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+class SceneDumpTest : public eng::test::HeadlessFixture {};
+
+TEST_F(SceneDumpTest, NodesListChildrenInDrawingOrderWithWorldBoxes) {
+    eng::Scene* scene = eng::Scene::create();
+    eng::Node* parent = eng::Node::create();
+    parent->setPosition(10, 20);
+    parent->setScale(2);
+    eng::Node* front = eng::Node::create();
+    front->setTag(7);
+    front->setContentSize({5, 5});
+    front->setPosition(1, 1);
+    eng::Node* back = eng::Node::create();
+    back->setTag(8);
+    parent->addChild(front, 3);
+    parent->addChild(back, -1);
+    scene->addChild(parent);
+    eng::Director::instance().runWithScene(scene);
+    const std::string json = nodeToJson(parent);
+    EXPECT_LT(json.find("\"tag\": 8"), json.find("\"tag\": 7")) << json;
+    // The child at (1, 1) of size 5 under a parent at (10, 20) scaled twice spans (12, 22) to (22, 32).
+    EXPECT_NE(json.find("\"tag\": 7, \"z\": 3, \"x\": 1, \"y\": 1, \"w\": 5, \"h\": 5"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"bbox\": [12, 22, 10, 10]"), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"text\""), std::string::npos);
+    const std::string dump = sceneDumpJson();
+    EXPECT_EQ(dump.rfind("{\"frame\": 0, \"time\": 0, \"design\": [200, 100], \"frame_size\": [200, 100], \"scene\": {", 0), 0u)
+        << dump;
+    EXPECT_NE(dump.find("\"overlay\": null}"), std::string::npos);
+}
+
+class TouchInputTest : public eng::test::HeadlessFixture {};
+
+TEST_F(TouchInputTest, KeepsOneTouchPerFingerFromDownToUp) {
+    eng::Scene* scene = eng::Scene::create();
+    eng::Director::instance().runWithScene(scene);
+    std::vector<std::string> seen;
+    std::vector<eng::Touch*> objects;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](eng::Touch* t, eng::Event*) {
+        seen.push_back("began " + std::to_string(t->getId()));
+        objects.push_back(t);
+        return true;
+    };
+    listener->onTouchMoved = [&](eng::Touch* t, eng::Event*) {
+        seen.push_back("moved " + std::to_string(t->getId()) + " dx " + std::to_string(int(t->getDelta().x)));
+        objects.push_back(t);
+    };
+    listener->onTouchEnded = [&](eng::Touch* t, eng::Event*) {
+        seen.push_back("ended " + std::to_string(t->getId()) + " at " + std::to_string(t->getTimestamp()).substr(0, 3));
+        objects.push_back(t);
+    };
+    listener->onTouchCancelled = [&](eng::Touch* t, eng::Event*) { seen.push_back("cancelled " + std::to_string(t->getId())); };
+    eng::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, scene);
+    eng::TouchInput input;
+    input.down(0, {10, 10}, 1.0);
+    input.down(3, {50, 50}, 1.1);
+    input.move(0, {14, 10}, 1.2);
+    input.up(0, {14, 10}, 1.5);
+    input.move(0, {20, 10}, 1.6); // lifted: ignored
+    input.cancelAll(2.0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0", "began 3", "moved 0 dx 4", "ended 0 at 1.5", "cancelled 3"}));
+    EXPECT_EQ(objects[0], objects[2]); // the same Touch follows finger 0
+    EXPECT_EQ(objects[0], objects[3]);
+    EXPECT_EQ(input.downCount(), 0u);
+}
+
+namespace {
+
+/// Notes the application entry points the platform calls.
+class RecordingApp : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+    std::vector<std::string> calls;
+};
+
+SDL_Event mouseButton(Uint32 type, Uint32 which, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_TouchID device, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+} // namespace
+
+/// The window's events as the game sees them: a 100 x 50 point window drawn at 200 x 100 pixels (hi-DPI).
+class DesktopInputTest : public eng::test::HeadlessFixture {
+protected:
+    void SetUp() override {
+        HeadlessFixture::SetUp();
+        eng::Director::instance().runWithScene(eng::Scene::create());
+        input_.setSizes(100, 50, 200, 100);
+        auto* touches = eng::EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](eng::Touch* t, eng::Event*) { return note("began", t), true; };
+        touches->onTouchMoved = [this](eng::Touch* t, eng::Event*) { note("moved", t); };
+        touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) { note("ended", t); };
+        touches->onTouchCancelled = [this](eng::Touch* t, eng::Event*) { note("cancelled", t); };
+        auto* keys = eng::EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back down" : "?"); };
+        keys->onKeyReleased = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back up" : "?"); };
+        auto& dispatcher = eng::Director::instance().getEventDispatcher();
+        dispatcher.addEventListenerWithSceneGraphPriority(touches, eng::Director::instance().getRunningScene());
+        dispatcher.addEventListenerWithFixedPriority(keys, 1);
+        eng::setBackKeyHook([this] { seen_.push_back("hook"); });
+    }
+    void TearDown() override {
+        eng::setBackKeyHook(nullptr);
+        HeadlessFixture::TearDown();
+    }
+    void note(const char* phase, const eng::Touch* t) {
+        seen_.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
+                        std::to_string(int(t->getLocation().x)) + "," + std::to_string(int(t->getLocation().y)));
+    }
+    void send(const SDL_Event& e) { input_.handle(e, 1.0); }
+
+    RecordingApp app_;
+    DesktopInput input_{app_};
+    std::vector<std::string> seen_;
+};
+
+TEST_F(DesktopInputTest, MouseIsFingerZeroInDesignUnitsAndTouchCopiesAreDropped) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, 5, 5)); // SDL's copy of a touch
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, 5, 5));
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 25, 10));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.state = SDL_BUTTON_LMASK;
+    motion.motion.x = 50;
+    motion.motion.y = 25;
+    send(motion);
+    send(mouseButton(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, 50, 25));
+    motion.motion.state = 0; // hovering with no button down is not a touch
+    send(motion);
+    // Point (25, 10) is pixel (50, 20): design (50, 80) with the origin at the bottom.
+    EXPECT_EQ(seen_, (std::vector<std::string>{"began 0 50,80", "moved 0 100,50", "ended 0 100,50"}));
+}
+
+TEST_F(DesktopInputTest, FingersGetSmallReusedIdsAndMouseCopiesAreDropped) {
+    send(finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 1, 0.1f, 0.1f)); // SDL's touch copy of the mouse
+    send(finger(SDL_FINGERDOWN, 3, 77, 0.5f, 0.5f));
+    send(finger(SDL_FINGERDOWN, 3, 78, 0.25f, 0.0f));
+    send(finger(SDL_FINGERMOTION, 3, 78, 0.25f, 0.5f));
+    send(finger(SDL_FINGERUP, 3, 77, 0.5f, 0.5f));
+    send(finger(SDL_FINGERDOWN, 3, 79, 1.0f, 1.0f));
+    send(finger(SDL_FINGERUP, 3, 99, 1.0f, 1.0f)); // never went down
+    EXPECT_EQ(seen_, (std::vector<std::string>{"began 1 100,50", "began 2 50,100", "moved 2 50,50",
+                                               "ended 1 100,50", "began 1 200,0"}));
+}
+
+TEST_F(DesktopInputTest, EscapeAndBackspaceAreTheBackKeyWithTheHookOnRelease) {
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE, true)); // auto-repeat
+    send(key(SDL_KEYUP, SDLK_ESCAPE));
+    send(key(SDL_KEYUP, SDLK_a));
+    send(key(SDL_KEYUP, SDLK_BACKSPACE));
+    EXPECT_EQ(seen_, (std::vector<std::string>{"back down", "back up", "hook", "back up", "hook"}));
+}
+
+TEST_F(DesktopInputTest, MinimiseIsBackgroundOnceAndCancelsFingers) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 25, 10));
+    send(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    send(windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    EXPECT_TRUE(input_.isInBackground());
+    send(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    send(windowEvent(SDL_WINDOWEVENT_SHOWN));
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(seen_, (std::vector<std::string>{"began 0 50,80", "cancelled 0 50,80"}));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(input_.handle(quit, 2.0), DesktopInput::Result::Quit);
+    EXPECT_EQ(input_.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), 2.0), DesktopInput::Result::Resized);
+}
