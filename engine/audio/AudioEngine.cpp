@@ -132,7 +132,12 @@ void AudioEngine::unloadEffect(const std::string& file) {
 unsigned AudioEngine::playEffect(const std::string& file) {
     Mix_Chunk* chunk = loadChunk(file);
     if (!chunk) return 0;
-    const int channel = Mix_PlayChannel(-1, chunk, 0);
+    int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel < 0 && !channelOwners_.empty()) {
+        // Every voice busy (fast taps of long notes): the oldest sound gives way, so a tap is never silent.
+        const auto oldest = std::min_element(channelOwners_.begin(), channelOwners_.end());
+        channel = Mix_PlayChannel(static_cast<int>(oldest - channelOwners_.begin()), chunk, 0);
+    }
     if (channel < 0 || channel >= static_cast<int>(channelOwners_.size())) {
         log("AudioEngine: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
         return 0;

@@ -100,7 +100,9 @@ void Label::useBitmapFont(const std::string& fntFile) {
         for (int i = 0; i < static_cast<int>(bmfont_->pageFiles.size()); ++i) {
             const std::string page = bmfont_->pagePath(i);
             Texture* texture = Director::instance().getTextureCache().addImage(page);
-            if (!texture) log("Label::createWithBMFont() - missing page %s of %s", page.c_str(), fntFile.c_str());
+            if (!texture)
+                log("Label::createWithBMFont() - missing page %s of %s", bmfont_->pageFiles[i].c_str(),
+                    fntFile.c_str());
             pages_.emplace_back(texture);
         }
     }

@@ -217,9 +217,11 @@ TEST_F(Runner, GameStartHookRunsTheGameAndDemoFlagOverridesIt) {
 
     ASSERT_EQ(run({"--headless", "--demo", "--script", script.string()}, "marovel_fake_game").exitCode, 0);
     EXPECT_EQ(readJson(file("d.json"))["design"].array[0].number, 540);
-    // Without the game linked in, the program falls back to the demo.
+    // The real program carries the game: it starts into the home scene laid out 768 units wide.
     ASSERT_EQ(run({"--headless", "--script", script.string()}).exitCode, 0);
-    EXPECT_EQ(readJson(file("d.json"))["design"].array[0].number, 540);
+    Json home = readJson(file("d.json"));
+    EXPECT_EQ(home["design"].array[0].number, 768);
+    EXPECT_EQ(home["scene"]["children"].array[0]["type"].string, "HomeLayer");
 }
 
 TEST_F(Runner, WatchdogEndsAHungRunWithOneLine) {

@@ -5,6 +5,7 @@
 
 #include "HeadlessFixture.h"
 #include "TempDir.h"
+#include "audio/AudioEngine.h"
 #include "files/Files.h"
 #include "input/Touch.h"
 #include "storage/KeyValueStore.h"
@@ -22,6 +23,7 @@ protected:
         files.setWritablePath(dir_.path());
         KeyValueStore::instance().setFilePath(dir_.file("UserDefault.xml"));
         KeyValueStore::instance().reloadForTesting();
+        AudioEngine::instance().open(); // the dummy driver under test: sounds start and are recorded
         srand48(7);
     }
     /// A touch at a design-space point.

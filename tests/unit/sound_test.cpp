@@ -40,16 +40,16 @@ std::vector<std::vector<std::string>> expectedSteps(const std::string& notes) {
 
 class SoundTest : public eng::test::GameFixture {
 protected:
-    static auto& recorder() { return eng::AudioEngine::instance().recorder(); }
+    static eng::AudioEngine& audio() { return eng::AudioEngine::instance(); }
     void SetUp() override {
         GameFixture::SetUp();
         Sound::resetPlayerForTesting();
-        recorder().clear();
+        audio().clearRecords();
     }
     /// Names of the sounds started since the last call.
     std::vector<std::string> takePlayed() {
         std::vector<std::string> names;
-        const auto& sounds = recorder().sounds();
+        const auto& sounds = audio().getRecords();
         for (size_t i = seen_; i < sounds.size(); ++i) names.push_back(sounds[i].name);
         seen_ = sounds.size();
         return names;
@@ -180,7 +180,7 @@ TEST_F(SoundTest, SongFeaturesSoundAsWritten) {
             const auto played = tap();
             ASSERT_EQ(played, steps[i]) << "step " << i;
             for (size_t k = 0; k < played.size(); ++k) {
-                const auto& record = recorder().sounds()[recorder().sounds().size() - played.size() + k];
+                const auto& record = audio().getRecords()[audio().getRecords().size() - played.size() + k];
                 EXPECT_EQ(record.frame, frame) << "a tap sounds in its own frame";
             }
             sawFeature |= (c.feature == ';' && played.empty()) || (c.feature == '(' && played.size() > 1) ||
