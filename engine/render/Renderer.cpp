@@ -192,9 +192,10 @@ void Renderer::eraseTriangles(const RenderVertex* vertices, int vertexCount, con
     for (SDL_Vertex& v : vertices_) v.color = {0, 0, 0, 0};
     // Blending off: the transparent colour replaces what is there.
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    if (!indices_.empty())
-        SDL_RenderGeometry(sdl_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+    // One triangle per call: SDL turns a two-triangle rectangle into a rectangle fill, which does not write
+    // the transparent colour, so the hole would not open.
+    for (size_t i = 0; i + 2 < indices_.size(); i += 3)
+        SDL_RenderGeometry(sdl_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data() + i, 3);
     ++drawCalls_;
     vertices_.clear();
     indices_.clear();
