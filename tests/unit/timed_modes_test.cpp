@@ -33,10 +33,13 @@ TEST_F(TimedModes, TenSecondsCountTheTilesTappedFromTheFirstTap) {
     runFrames(60); // the countdown waits for the first tap
     EXPECT_EQ(zen->timeLeft, 10);
     EXPECT_FLOAT_EQ(zen->progressBar->getPercentage(), 100);
-    ASSERT_TRUE(tapNext());
-    runFrames(5 * 60);
-    EXPECT_NEAR(zen->progressBar->getPercentage(), 50, 2) << "the bar empties with the time";
-    const int taps = 1 + tapUntilOver();
+    int taps = 0;
+    for (; taps < 50; ++taps) {
+        ASSERT_TRUE(tapNext());
+        runFrames(kFramesBetweenTaps);
+    }
+    EXPECT_NEAR(zen->progressBar->getPercentage(), 50, 1) << "the bar empties with the time";
+    taps += tapUntilOver();
     ASSERT_NE(result(), nullptr);
     // Ten seconds at one tap per 0.1 s: 100 taps, give or take the one on the very last frame.
     EXPECT_GE(taps, 100);
@@ -178,6 +181,8 @@ TEST_F(RelayMode, TheFiftiethTileRefillsTheClockToTenAndRestartsTheBar) {
 
 TEST_F(RelayMode, AWrongTapRightAfterASegmentDoesNotRefill) {
     tapTimes(50);
+    runFrames(70); // the refill notice has gone
+    ASSERT_FALSE(relay->refillLabel->isVisible());
     relay->timeLeft = 3;
     ASSERT_TRUE(tapWorld(worldOf(whiteOfActiveRow())));
     ASSERT_NE(result(), nullptr);
