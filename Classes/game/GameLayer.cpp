@@ -8,6 +8,11 @@
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Tools.h"
 #include "Sound.h"
+#include "game/GameClassic.h"
+#include "game/GameColorful.h"
+#include "game/GameFrozen.h"
+#include "game/GameRelay.h"
+#include "game/GameZen.h"
 #include "actions/Actions.h"
 #include "base/Assert.h"
 #include "base/Clock.h"
@@ -35,7 +40,15 @@ int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bou
 
 GameLayer* GameLayer::create(GameMode mode, int subMode) {
     // Tile mode classes join this switch as they are built; every other value plays the plain board.
-    GameLayer* layer = new GameLayer(subMode);
+    GameLayer* layer = nullptr;
+    switch (mode) {
+    case kModeClassic: layer = new GameClassic(subMode); break;
+    case kModeTimed: layer = new GameZen(subMode); break;
+    case kModeFrozen: layer = new GameFrozen(0); break;
+    case kModeRelay: layer = new GameRelay(1); break;
+    case kModeColorful: layer = new GameColorful(1); break;
+    default: layer = new GameLayer(subMode); break;
+    }
     layer->init();
     layer->reload();
     layer->autorelease();
@@ -393,7 +406,7 @@ void GameLayer::touch(Sprite* tile) {
     Sound::playTouchEffect(true);
 }
 
-void GameLayer::push() {
+void GameLayer::markTappedRowsPassed() {
     auto tapped = std::find_if(activeTiles.begin(), activeTiles.end(),
                                [](Sprite* t) { return t->getTag() == kTileTapped; });
     if (tapped != activeTiles.end()) {
@@ -401,6 +414,10 @@ void GameLayer::push() {
         const int rowEnd = std::min((index / columns + 1) * columns, static_cast<int>(activeTiles.size()));
         for (int i = 0; i < rowEnd; ++i) activeTiles[i]->setTag(kTilePassed);
     }
+}
+
+void GameLayer::push() {
+    markTappedRowsPassed();
     scrollNode->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})),
                                             CallFunc::create([this] { done(); })}));
     newRow();

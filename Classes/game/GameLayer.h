@@ -122,6 +122,9 @@ public:
     eng::EventListenerTouchOneByOne* touchListener = nullptr;
 
 protected:
+    /// Gives the passed tag to every tile up to the end of the row of the tile tapped last (push's first step).
+    void markTappedRowsPassed();
+
     eng::Node* boardNode = nullptr;
     eng::Node* scrollNode = nullptr;
 

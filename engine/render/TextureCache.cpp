@@ -39,6 +39,11 @@ void TextureCache::removeUnusedTextures() {
     std::erase_if(textures_, [](const auto& entry) { return entry.second->refCount() == 1; });
 }
 
+void TextureCache::removeTextureForKey(const std::string& fileName) {
+    const std::string fullPath = Files::instance().fullPathForFilename(fileName);
+    textures_.erase(fullPath.empty() ? fileName : fullPath);
+}
+
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
 } // namespace eng

@@ -14,6 +14,8 @@ public:
     Texture* getTextureForKey(const std::string& fileName) const;
     /// Drops textures that nothing else holds.
     void removeUnusedTextures();
+    /// Drops the cached picture of `fileName`; sprites that use it keep their own reference.
+    void removeTextureForKey(const std::string& fileName);
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
 

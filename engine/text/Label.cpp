@@ -266,6 +266,12 @@ Color4B Label::finalColor(const DrawState& state) const {
     return state.tint(own, static_cast<uint8_t>(opacity_ * textColor_.a / 255));
 }
 
+void Label::enableShadow(Color4B color, Vec2 offset) {
+    shadow_ = true;
+    shadowColor_ = color;
+    shadowOffset_ = offset;
+}
+
 void Label::draw(Renderer& renderer, const DrawState& state) {
     const Color4B color = finalColor(state);
     if (color.a == 0) return;
@@ -274,6 +280,12 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
         if (!texture_) return;
         const Rect pixels{0, 0, static_cast<float>(texture_->getPixelsWide()),
                           static_cast<float>(texture_->getPixelsHigh())};
+        if (shadow_) {
+            const AffineTransform moved{1, 0, 0, 1, shadowOffset_.x, shadowOffset_.y};
+            const Color4B shade{shadowColor_.r, shadowColor_.g, shadowColor_.b,
+                                static_cast<uint8_t>(shadowColor_.a * color.a / 255)};
+            renderer.drawTexturedQuad(texture_.get(), pixels, contentSize_, state.world * moved, shade);
+        }
         renderer.drawTexturedQuad(texture_.get(), pixels, contentSize_, state.world, color);
         return;
     }

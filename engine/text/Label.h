@@ -58,6 +58,10 @@ public:
     /// TrueType only: a `size`-pixel outline in `color` around the letters (a bitmap font ignores it).
     void enableOutline(Color4B color, int size);
     void disableOutline() { enableOutline(outlineColor_, 0); }
+    /// TrueType only: a copy of the text in `color` drawn under it, moved by `offset` in the label's own units.
+    void enableShadow(Color4B color, Vec2 offset);
+    void disableShadow() { shadow_ = false; }
+    bool isShadowEnabled() const { return shadow_; }
     /// TrueType only: the pixel size of the font.
     void setFontSize(float size);
     float getFontSize() const { return static_cast<float>(fontSize_); }
@@ -100,6 +104,9 @@ private:
     Color4B outlineColor_{0, 0, 0, 255};
     std::unique_ptr<FontChain> fill_;
     std::unique_ptr<FontChain> outlined_;
+    bool shadow_ = false;
+    Color4B shadowColor_{0, 0, 0, 255};
+    Vec2 shadowOffset_;
     RefPtr<Texture> texture_;
     bool renderPending_ = false; // made before a renderer existed
     bool loggedNoFont_ = false;

@@ -340,6 +340,24 @@ TEST_F(LabelTest, DrawsInTheNodeColour) {
     EXPECT_EQ(countPixels([](SDL_Color c) { return c.g > 0; }), 0);
 }
 
+TEST_F(LabelTest, ShadowIsACopyInItsColourMovedByTheOffsetAndFadesWithTheLabel) {
+    Label* label = Label::createWithTTF("HHH", kBold, 40);
+    label->setPosition(100, 50);
+    label->setColor({0, 255, 0});
+    label->enableShadow({255, 0, 0, 255}, {6, -6});
+    showInScene(label);
+    const auto red = [](SDL_Color c) { return c.r > 200 && c.g < 40; };
+    EXPECT_GT(countPixels(red), 30) << "the shadow shows beside the letters";
+    EXPECT_GT(countPixels([](SDL_Color c) { return c.g > 200; }), 100) << "the letters draw over it";
+    label->setOpacity(0);
+    runFrames(1);
+    EXPECT_EQ(countPixels(red), 0);
+    label->setOpacity(255);
+    label->disableShadow();
+    runFrames(1);
+    EXPECT_EQ(countPixels(red), 0);
+}
+
 // Bitmap fonts ----------------------------------------------------------------------------------------------------
 
 class BitmapLabelTest : public LabelTest {

@@ -1,0 +1,34 @@
+#pragma once
+// A race over a fixed number of black tiles: the clock runs from the first tap, a green block slides in
+// after the last one and the time is the result (lower is better).
+#include "game/GameLayer.h"
+
+class GameClassic : public GameLayer {
+public:
+    /// Sub-mode 0..3 gives a course of 25, 50, 100 or 200 black tiles; any other value 50.
+    explicit GameClassic(int subMode);
+
+    void reload() override;
+    void start() override;
+    void end(const eng::Color3B& colour) override;
+    void complete() override;
+    void push() override;
+
+    /// Clock step (scheduled by start): adds the real elapsed time once started.
+    void tick(float dt);
+
+    int courseLength = 50;
+    float elapsedTime = 0;
+    eng::Sprite* finishBlock = nullptr; // owned by tileNode, made on first use
+
+protected:
+    /// The result in thousandths of a second.
+    int timeScore() const;
+    /// Moves the scroll node so that the finish block fills the screen.
+    void showFinishBlock();
+    bool hasResultScreen();
+
+private:
+    void makeFinishBlock();
+    void recycleBottomRowSoon();
+};
