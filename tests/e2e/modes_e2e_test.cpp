@@ -12,10 +12,12 @@
 #include <sstream>
 #include <vector>
 
-#include "Json.h"
+#include "RunnerFixture.h"
 
 namespace fs = std::filesystem;
 using marovel::test::Json;
+using marovel::test::quote;
+using marovel::test::readFile;
 
 namespace {
 
@@ -60,19 +62,6 @@ const ModeRun kRuns[] = {
 
 /// Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ModeRun& run, std::ostream* out) { *out << run.name; }
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quote(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::string xmlUnescape(std::string text) {
     const std::pair<const char*, const char*> entities[] = {
