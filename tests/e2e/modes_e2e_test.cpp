@@ -93,10 +93,10 @@ const Json* findNode(const Json& node, const std::string& type, double tag = -1e
     return nullptr;
 }
 
-void collectTexts(const Json& node, std::vector<std::string>& out) {
+void collectVisibleTexts(const Json& node, std::vector<std::string>& out) {
     if (node.has("text") && node["visible"].type == Json::Type::Bool && node["visible"].boolean)
         out.push_back(node["text"].string);
-    for (const Json& child : node["children"].array) collectTexts(child, out);
+    for (const Json& child : node["children"].array) collectVisibleTexts(child, out);
 }
 
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
@@ -184,7 +184,7 @@ TEST_P(ModeRuns, StartedFromTheSelectionScreenPlayedToTheEndTheBestIsStored) {
     const Json* screen = findNode(*layer, "GameOver", 835);
     ASSERT_NE(screen, nullptr) << "no result screen";
     std::vector<std::string> texts;
-    collectTexts(*screen, texts);
+    collectVisibleTexts(*screen, texts);
     EXPECT_TRUE(contains(texts, mode.titleText));
     EXPECT_TRUE(contains(texts, "NEW BEST")) << "the first game sets the best";
 
