@@ -12,6 +12,10 @@
 #include "base/Assert.h"
 #include "base/Clock.h"
 #include "base/Director.h"
+#include "game/GameAmazing.h"
+#include "game/GameArcade.h"
+#include "game/GameLightning.h"
+#include "game/GameRush.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
 #include "scene/ProgressTimer.h"
@@ -35,7 +39,15 @@ int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bou
 
 GameLayer* GameLayer::create(GameMode mode, int subMode) {
     // Tile mode classes join this switch as they are built; every other value plays the plain board.
-    GameLayer* layer = new GameLayer(subMode);
+    GameLayer* layer = nullptr;
+    switch (mode) {
+    case kModeArcade: layer = new GameArcade(subMode); break;
+    case kModeSpeed: layer = new GameRush(); break;
+    case kModeLightning: layer = new GameLightning(); break;
+    case kModeAmazing: layer = new GameAmazing(subMode); break;
+    case kModeReverse: layer = new GameArcade(2); break;
+    default: layer = new GameLayer(subMode); break;
+    }
     layer->init();
     layer->reload();
     layer->autorelease();
@@ -331,11 +343,15 @@ bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
     return false;
 }
 
-void GameLayer::wrongTap(Sprite* tile) {
+void GameLayer::flashWrongTile(Sprite* tile) {
     const Color3B own = tile->getColor();
     const Color3B red = TILE_COLORS[kColorRed];
     auto tint = [](Color3B c) { return EaseExponentialOut::create(TintTo::create(0.1f, c.r, c.g, c.b)); };
     tile->runAction(Repeat::create(Sequence::create({tint(red), tint(own), tint(red)}), 2));
+}
+
+void GameLayer::wrongTap(Sprite* tile) {
+    flashWrongTile(tile);
     end(static_cast<Node*>(tile));
     Sound::playErrorEffect();
 }
