@@ -26,7 +26,7 @@ bool readNumber(const char* text, int from, int count, int& value) {
 bool parseFields(const char* text, std::tm& time) {
     time = std::tm{};
     if (!text || strnlen(text, kDateTextLength) < kDateTextLength) return false;
-    int year, month;
+    int year = 0, month = 0; // read even when an earlier field failed
     const bool ok = readNumber(text, 0, 4, year) && readNumber(text, 5, 2, month) &&
                     readNumber(text, 8, 2, time.tm_mday) && readNumber(text, 11, 2, time.tm_hour) &&
                     readNumber(text, 14, 2, time.tm_min) && readNumber(text, 17, 2, time.tm_sec);
