@@ -8,15 +8,19 @@
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Tools.h"
 #include "Sound.h"
-#include "game/GameClassic.h"
-#include "game/GameColorful.h"
-#include "game/GameFrozen.h"
-#include "game/GameRelay.h"
-#include "game/GameZen.h"
 #include "actions/Actions.h"
 #include "base/Assert.h"
 #include "base/Clock.h"
 #include "base/Director.h"
+#include "game/GameAmazing.h"
+#include "game/GameArcade.h"
+#include "game/GameClassic.h"
+#include "game/GameColorful.h"
+#include "game/GameFrozen.h"
+#include "game/GameLightning.h"
+#include "game/GameRelay.h"
+#include "game/GameRush.h"
+#include "game/GameZen.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
 #include "scene/ProgressTimer.h"
@@ -42,6 +46,11 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     // Tile mode classes join this switch as they are built; every other value plays the plain board.
     GameLayer* layer = nullptr;
     switch (mode) {
+    case kModeArcade: layer = new GameArcade(subMode); break;
+    case kModeSpeed: layer = new GameRush(); break;
+    case kModeLightning: layer = new GameLightning(); break;
+    case kModeAmazing: layer = new GameAmazing(subMode); break;
+    case kModeReverse: layer = new GameArcade(2); break;
     case kModeClassic: layer = new GameClassic(subMode); break;
     case kModeTimed: layer = new GameZen(subMode); break;
     case kModeFrozen: layer = new GameFrozen(0); break;
@@ -344,11 +353,15 @@ bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
     return false;
 }
 
-void GameLayer::wrongTap(Sprite* tile) {
+void GameLayer::flashWrongTile(Sprite* tile) {
     const Color3B own = tile->getColor();
     const Color3B red = TILE_COLORS[kColorRed];
     auto tint = [](Color3B c) { return EaseExponentialOut::create(TintTo::create(0.1f, c.r, c.g, c.b)); };
     tile->runAction(Repeat::create(Sequence::create({tint(red), tint(own), tint(red)}), 2));
+}
+
+void GameLayer::wrongTap(Sprite* tile) {
+    flashWrongTile(tile);
     end(static_cast<Node*>(tile));
     Sound::playErrorEffect();
 }

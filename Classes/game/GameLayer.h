@@ -124,6 +124,12 @@ public:
 protected:
     /// Gives the passed tag to every tile up to the end of the row of the tile tapped last (push's first step).
     void markTappedRowsPassed();
+    /// Index of the first tile of the lowest row that still holds a touchable tile, or -1.
+    int activeRowStart();
+    /// The doubled-height and slack rules for one touchable tile: taps it (and answers true) when they accept.
+    bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
+    /// Tints a wrongly tapped tile red, back and red again, twice.
+    void flashWrongTile(eng::Sprite* tile);
 
     eng::Node* boardNode = nullptr;
     eng::Node* scrollNode = nullptr;
@@ -138,9 +144,6 @@ private:
     void loadSelectedColors();
     void placeRow(float y, int blackColumn);
     eng::Sprite* newTileSprite();
-    /// Index of the first tile of the lowest row that still holds a touchable tile, or -1.
-    int activeRowStart();
-    bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
     void wrongTap(eng::Sprite* tile);
     int randomColumnOtherThan(int column);
 };

@@ -11,6 +11,7 @@ struct LaunchOptions {
     std::string serviceUrl;  ///< base URL of the maker's service; empty = the game's built-in one
     bool headless = false;   ///< running off-screen with a fixed frame step
     bool autoplay = false;   ///< whether the autoplay hook runs each frame
+    int autoplayMissAfter = -1; ///< the autoplay player stops hitting after this many hits (-1: never)
 };
 
 /// The process-wide launch options (the platform fills them before launching the application).

@@ -183,6 +183,7 @@ private:
             return true;
         case Kind::Autoplay:
             eng::launchOptions().autoplay = cmd.on;
+            eng::launchOptions().autoplayMissAfter = cmd.missAfter;
             return true;
         case Kind::Quit:
             quit_ = true;

@@ -13,7 +13,7 @@ using Kind = ScriptCommand::Kind;
 struct Syntax {
     const char* name;
     Kind kind;
-    const char* args; // one letter per argument: n = number, i = finger id, f = file, a = on|off, k = "back"
+    const char* args; // one letter per argument: n = number, i = finger id, f = file, a = on|off|miss [N], k = "back"
 };
 
 constexpr Syntax kSyntax[] = {
@@ -25,7 +25,7 @@ constexpr Syntax kSyntax[] = {
 
 constexpr const char* kUsage[] = {
     "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back", "background", "foreground",
-    "screenshot FILE", "dump FILE", "autoplay on|off", "quit",
+    "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "quit",
 };
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -51,11 +51,26 @@ std::optional<int> parseId(const std::string& word) {
     return std::atoi(word.c_str());
 }
 
+/// "autoplay miss [N]": the perfect player, who lets a target pass after N hits (default 30).
+std::string readAutoplayMiss(const std::vector<std::string>& words, const std::string& usage, ScriptCommand& cmd) {
+    constexpr int kDefaultHits = 30;
+    if (words.size() > 3) return "extra argument \"" + words[3] + "\" " + usage;
+    cmd.on = true;
+    cmd.missAfter = kDefaultHits;
+    if (words.size() == 3) {
+        std::optional<int> hits = parseId(words[2]);
+        if (!hits) return "bad hit count \"" + words[2] + "\" (a whole number from 0 to 9999)";
+        cmd.missAfter = *hits;
+    }
+    return {};
+}
+
 /// Fills `cmd` from the words after the command name; returns the problem, or empty.
 std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::vector<std::string>& words,
                           ScriptCommand& cmd) {
     const size_t expected = std::char_traits<char>::length(syntax.args);
     const std::string usage = std::string("(usage: ") + kUsage[usageIndex] + ")";
+    if (syntax.kind == Kind::Autoplay && words.size() >= 2 && words[1] == "miss") return readAutoplayMiss(words, usage, cmd);
     if (words.size() - 1 < expected) return std::string("missing argument for \"") + syntax.name + "\" " + usage;
     if (words.size() - 1 > expected) return std::string("extra argument \"") + words[expected + 1] + "\" " + usage;
     std::vector<float> coords;
@@ -81,7 +96,7 @@ std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::ve
         }
         case 'f': cmd.file = w; break;
         case 'a':
-            if (w != "on" && w != "off") return "autoplay takes on or off, not \"" + w + "\"";
+            if (w != "on" && w != "off") return "autoplay takes on, off or miss, not \"" + w + "\"";
             cmd.on = w == "on";
             break;
         case 'k':

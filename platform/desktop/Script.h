@@ -15,6 +15,7 @@ struct ScriptCommand {
     float x = 0, y = 0;   ///< tap / down / move / up
     std::string file;     ///< screenshot / dump
     bool on = false;      ///< autoplay
+    int missAfter = -1;   ///< autoplay miss [N]: hits before the player lets a target pass; -1 = never
 };
 
 struct ScriptParseResult {

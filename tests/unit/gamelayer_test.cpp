@@ -25,7 +25,7 @@ class TileBoard : public test::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        board = GameLayer::create(kModeArcade, 0);
+        board = GameLayer::create(static_cast<GameMode>(40), 0); // the plain stepping board
         scene = Scene::create();
         scene->addChild(board);
         Director::instance().runWithScene(scene);

@@ -40,7 +40,19 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArgumentsAndLine) {
     EXPECT_FLOAT_EQ(r.commands[4].x, 5);
     EXPECT_EQ(r.commands[8].file, "out.png");
     EXPECT_TRUE(r.commands[10].on);
+    EXPECT_EQ(r.commands[10].missAfter, -1);
     EXPECT_FALSE(r.commands[11].on);
+}
+
+TEST(ScriptParser, AutoplayMissLetsATargetPassAfterNHits) {
+    ScriptParseResult r = parseScript("autoplay miss\nautoplay miss 7\nautoplay on\n", "s.txt");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 3u);
+    EXPECT_TRUE(r.commands[0].on);
+    EXPECT_EQ(r.commands[0].missAfter, 30);
+    EXPECT_TRUE(r.commands[1].on);
+    EXPECT_EQ(r.commands[1].missAfter, 7);
+    EXPECT_EQ(r.commands[2].missAfter, -1);
 }
 
 TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
@@ -61,7 +73,9 @@ TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
         {"up 1.5 1 2", "s.txt:1: bad finger id \"1.5\""},
         {"key home", "s.txt:1: unknown key \"home\""},
         {"key", "s.txt:1: missing argument for \"key\""},
-        {"autoplay maybe", "s.txt:1: autoplay takes on or off"},
+        {"autoplay maybe", "s.txt:1: autoplay takes on, off or miss"},
+        {"autoplay miss x", "s.txt:1: bad hit count \"x\""},
+        {"autoplay miss 3 4", "s.txt:1: extra argument \"4\""},
         {"screenshot", "s.txt:1: missing argument for \"screenshot\""},
         {"quit now", "s.txt:1: extra argument \"now\""},
         {"# fine\nTAP 1 2", "s.txt:2: unknown command \"TAP\""},

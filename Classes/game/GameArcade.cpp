@@ -1,0 +1,145 @@
+#include "game/GameArcade.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "scene/Sprite.h"
+
+using namespace eng;
+
+namespace {
+// Speeds were tuned for a tile 1136 / rows units high; shorter tiles get proportionally slower speeds.
+constexpr float kTallTile = 284;
+constexpr int kTunedHeight = 1136;
+} // namespace
+
+GameArcade::GameArcade(int level) : GameLayer(level) {}
+
+bool GameArcade::init() {
+    if (!GameLayer::init()) return false;
+    missedTiles.reserve(8);
+    setSpeed(subMode);
+    return true;
+}
+
+void GameArcade::setSpeed(int level) {
+    if (level == 1) {
+        startSpeed = 20;
+        maxSpeed = 30;
+        acceleration *= 2;
+    } else if (level == 2) {
+        startSpeed = 10;
+        maxSpeed = 20;
+        acceleration = 0.0025f;
+    } else {
+        maxSpeed = 25;
+    }
+    if (tileSize.height < kTallTile) {
+        const float factor = tileSize.height / static_cast<float>(kTunedHeight / rows);
+        startSpeed *= factor;
+        maxSpeed *= factor;
+        acceleration *= factor;
+    }
+}
+
+void GameArcade::reload() {
+    GameLayer::reload();
+    missedTiles.clear();
+}
+
+void GameArcade::start() {
+    GameLayer::start();
+    schedule([this](float dt) { scroll(dt); }, 0, kScrollKey);
+    currentSpeed = startSpeed;
+}
+
+Color3B GameArcade::getEndColor(Node*) {
+    if (mode == kModeArcade) return {153, 51, 250};
+    if (mode == kModeReverse) return {193, 40, 112};
+    return TILE_COLORS[3];
+}
+
+void GameArcade::newRow() {
+    // The same row as the stepping board's, but an endless board does not count the rows it makes.
+    GameLayer::newRow();
+    --rowsGenerated;
+}
+
+void GameArcade::touch(Sprite* tile) {
+    GameLayer::touch(tile);
+    char text[16];
+    snprintf(text, sizeof text, "%02d", score);
+    setScore(text);
+}
+
+void GameArcade::push() {}
+
+void GameArcade::done() {}
+
+bool GameArcade::onTouchBegan(Touch* touchInfo, Event*) {
+    if (gameOver) return false;
+    const int first = activeRowStart();
+    if (first < 0) {
+        complete();
+        return true;
+    }
+    const Vec2 point = tileNode->convertTouchToNodeSpace(touchInfo);
+    // Every row from the lowest live one up: a black tile higher up may be taken first.
+    for (size_t i = first; i < activeTiles.size(); ++i) {
+        Sprite* tile = activeTiles[i];
+        if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
+    }
+    for (size_t i = first; i < activeTiles.size(); ++i) {
+        Sprite* tile = activeTiles[i];
+        if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
+            flashWrongTile(tile);
+            end(static_cast<Node*>(tile));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Scrolling ---------------------------------------------------------------------------------------------------
+
+float GameArcade::boardY(size_t index) { return convert(activeTiles[index]->getPosition()).y; }
+
+void GameArcade::scroll(float dt) {
+    if (!started) return;
+    // Exactly 1 for the headless 1/60 s step; a 120 Hz display moves half as far per frame.
+    const float frames = dt * 60;
+    scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
+    currentSpeed = std::min(currentSpeed + acceleration * frames, maxSpeed);
+    recycleBottomRow();
+    checkMissedRow();
+    const float height = getContentSize().height;
+    while (!activeTiles.empty() && boardY(activeTiles.size() - 1) + 0.5f * tileSize.height < height) newRow();
+}
+
+void GameArcade::recycleBottomRow() {
+    if (activeTiles.empty() || boardY(0) + 2.5f * tileSize.height >= 0) return;
+    for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
+        Sprite* tile = activeTiles.front();
+        std::erase(missedTiles, tile);
+        recycleTile(tile);
+    }
+}
+
+void GameArcade::checkMissedRow() {
+    if (activeTiles.empty()) return;
+    size_t row = 0;
+    if (boardY(0) + 1.5f * tileSize.height < 0) row = std::min<size_t>(columns, activeTiles.size());
+    if (row >= activeTiles.size() || boardY(row) + 0.5f * tileSize.height >= 0) return;
+    // The row has left the screen completely: its black tile, if still there, was missed.
+    const size_t rowEnd = std::min(row + columns, activeTiles.size());
+    for (size_t i = row; i < rowEnd; ++i) {
+        Sprite* tile = activeTiles[i];
+        if (!isTouchable(tile)) continue;
+        if (std::find(missedTiles.begin(), missedTiles.end(), tile) == missedTiles.end()) {
+            miss(tile);
+            missedTiles.push_back(tile);
+        }
+        return;
+    }
+}

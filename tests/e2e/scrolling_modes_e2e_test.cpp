@@ -1,0 +1,178 @@
+// End-to-end: each scrolling tile mode, chosen on the selection screen with taps, autoplayed until a tile
+// is let pass, ends on the result screen with the best stored under the mode's key.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "Json.h"
+
+namespace fs = std::filesystem;
+using marovel::test::Json;
+
+namespace {
+
+struct Mode {
+    const char* name;    // test and screenshot name
+    int mode;            // the mode's cell carries this tag
+    int subMode;         // -1: no sub-mode menu
+    const char* bestKey; // where the result screen stores the best
+    const char* scoreText; // the result's score; empty: any positive speed text
+};
+
+const Mode kModes[] = {
+    {"ArcadeNormal", 2, 0, "bestArcadeNORMAL", "12"},
+    {"ArcadeFaster", 2, 1, "bestArcadeFASTER", "12"},
+    {"Speed", 5, -1, "bestSpeed", ""},
+    {"Lightning", 6, -1, "bestLightning", "12"},
+    {"Amazing2x2", 12, 0, "bestAmazing2 X 2", "12"},
+    {"Amazing10x10", 12, 8, "bestAmazing10 X 10", "12"},
+    {"Reverse", 18, -1, "bestReverse", "12"},
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Point {
+    double x, y;
+};
+
+/// The centre of the first node of `type` with `tag` (depth first), if any.
+std::optional<Point> centreOf(const Json& node, const std::string& type, int tag) {
+    if (node["type"].string == type && node["tag"].number == tag && node["visible"].boolean) {
+        const auto& b = node["bbox"].array;
+        return Point{b[0].number + b[2].number / 2, b[1].number + b[3].number / 2};
+    }
+    for (const Json& child : node["children"].array)
+        if (auto found = centreOf(child, type, tag)) return found;
+    return std::nullopt;
+}
+
+const Json* findType(const Json& node, const std::string& type) {
+    if (node["type"].string == type) return &node;
+    for (const Json& child : node["children"].array)
+        if (const Json* found = findType(child, type)) return found;
+    return nullptr;
+}
+
+void collectTexts(const Json& node, std::vector<std::string>& out) {
+    if (node.has("text") && node["visible"].boolean) out.push_back(node["text"].string);
+    for (const Json& child : node["children"].array) collectTexts(child, out);
+}
+
+class ScrollingModes : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("marovel_modes_" + std::to_string(::getpid()) + "_" + GetParam().name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    /// Runs the game headless on `script` (small frame: the layout is the same, drawing is cheaper).
+    int run(const std::string& script) {
+        std::ofstream(dir_ / "script.txt") << script;
+        const std::string cmd = "cd '" + dir_.string() + "' && '" MAROVEL_BIN_DIR "/marovel' --headless --size 270x480 --seed 4" +
+                                " --script script.txt --data-dir data >/dev/null 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+    Json dump(const std::string& name) {
+        Json json;
+        std::string error;
+        EXPECT_TRUE(marovel::test::JsonReader().parse(readFile(dir_ / name), json, error)) << name << ": " << error;
+        return json;
+    }
+    static std::string tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+
+    fs::path dir_;
+};
+
+// Past the splash, then the start button of the home screen.
+const std::string kToSelection = "wait 4\ntap 384 608\nwait 1\n";
+
+TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
+    const Mode& m = GetParam();
+    ASSERT_EQ(run(kToSelection + "dump selection.json\n"), 0) << readFile(dir_ / "stderr.txt");
+    const Json selection = dump("selection.json");
+    const std::optional<Point> cell = centreOf(selection["scene"], "MenuItemSprite", m.mode);
+    ASSERT_TRUE(cell) << "no cell for mode " << m.mode;
+    std::string choose = kToSelection + tap(*cell) + "wait 1\n";
+    if (m.subMode >= 0) {
+        // The sub-mode menu unfolds around the cell: find its button in a dump of the unfolded menu.
+        ASSERT_EQ(run(choose + "dump menu.json\n"), 0) << readFile(dir_ / "stderr.txt");
+        const Json menuDump = dump("menu.json");
+        std::optional<Point> button;
+        std::function<void(const Json&)> findMenu = [&](const Json& node) {
+            if (node["type"].string == "CircularMenu" && node["tag"].number == m.mode + 200) {
+                const Json& item = node["children"].array.at(m.subMode);
+                const auto& b = item["bbox"].array;
+                button = Point{b[0].number + b[2].number / 2, b[1].number + b[3].number / 2};
+                return;
+            }
+            for (const Json& child : node["children"].array) findMenu(child);
+        };
+        findMenu(menuDump["scene"]);
+        ASSERT_TRUE(button) << "no sub-mode menu for mode " << m.mode;
+        choose += tap(*button) + "wait 0.5\n";
+    }
+    const fs::path shot = fs::path(MAROVEL_BUILD_DIR) / "e2e_screens" / (std::string(m.name) + ".png");
+    fs::create_directories(shot.parent_path());
+    ASSERT_EQ(run(choose + "autoplay miss 12\nwait 2\nscreenshot " + shot.string() + "\nwait 12\ndump result.json\n"), 0)
+        << readFile(dir_ / "stderr.txt");
+    EXPECT_TRUE(fs::exists(shot));
+
+    const Json result = dump("result.json");
+    const Json* over = findType(result["scene"], "GameOver");
+    ASSERT_NE(over, nullptr) << "no result screen";
+    std::vector<std::string> texts;
+    collectTexts(*over, texts);
+    const auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    std::string all;
+    for (const std::string& t : texts) all += "\"" + t + "\" ";
+    EXPECT_TRUE(has("NEW BEST")) << all;
+    std::string scoreText = m.scoreText;
+    if (scoreText.empty()) {
+        // Speed: the speed reached, "%.3f" tiles per second, above the start speed's 7.9/s.
+        for (const std::string& t : texts) {
+            char* end = nullptr;
+            const double v = std::strtod(t.c_str(), &end);
+            if (t.size() > 4 && *end == '\0' && t[t.size() - 4] == '.' && v > 7.9) scoreText = t;
+        }
+        ASSERT_FALSE(scoreText.empty()) << "no speed on the result screen";
+    }
+    EXPECT_TRUE(has(scoreText)) << scoreText;
+
+    // The best, in the store file of the data folder, under the mode's key (thousandths for Speed).
+    const std::string store = readFile(dir_ / "data" / "UserDefault.xml");
+    std::string value = scoreText;
+    if (m.scoreText[0] == '\0') value = std::to_string(static_cast<int>(std::stod(scoreText) * 1000 + 0.5));
+    const std::string entry = std::string("<int key=\"") + m.bestKey + "\" value=\"";
+    const size_t at = store.find(entry);
+    ASSERT_NE(at, std::string::npos) << store;
+    const std::string stored = store.substr(at + entry.size(), store.find('"', at + entry.size()) - at - entry.size());
+    if (m.scoreText[0] == '\0') {
+        EXPECT_NEAR(std::stoi(stored), std::stoi(value), 1) << store; // the text rounds, the score truncates
+    } else {
+        EXPECT_EQ(stored, value) << store;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScrollingModes, ::testing::ValuesIn(kModes),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+} // namespace
