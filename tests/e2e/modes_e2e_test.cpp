@@ -118,7 +118,7 @@ protected:
     int run(const std::string& script) {
         std::ofstream(dir_ / "script.txt") << script;
         const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(MAROVEL_BIN_DIR "/marovel") +
-                                " --headless --autoplay --seed 11 --script script.txt --data-dir data" +
+                                " --headless --size 270x480 --autoplay --seed 11 --script script.txt --data-dir data" +
                                 " >/dev/null 2>stderr.txt";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
