@@ -1,9 +1,37 @@
 #include "ThemeLayer.h"
 
-ThemeLayer* ThemeLayer::create() { return eng::createAutoreleased<ThemeLayer>(); }
+#include "HomeLayer.h"
+#include "Sound.h"
+#include "actions/Actions.h"
+#include "base/Director.h"
+#include "ui/Menu.h"
+#include "ui/MenuItem.h"
+
+using namespace eng;
+
+ThemeLayer* ThemeLayer::create() { return createAutoreleased<ThemeLayer>(); }
 
 bool ThemeLayer::init() {
     if (!Layer::init()) return false;
-    addChild(eng::LayerColor::create({60, 60, 60, 255}));
+    const Size size = getContentSize();
+    addChild(LayerColor::create({235, 235, 235, 255}));
+    MenuItemImage* backButton =
+        MenuItemImage::create("button_back.png", "button_back.png", [this](Ref* sender) { back(sender); });
+    backButton->setAnchorPoint({0, 0.5f});
+    backButton->setPosition(0, size.height * 0.5f);
+    backButton->setColor(Color3B::BLACK);
+    addChild(Menu::createWithItems({backButton}), 1, 1);
     return true;
+}
+
+void ThemeLayer::back(Ref*) {
+    Scene* scene = Director::instance().getRunningScene();
+    if (!scene || getNumberOfRunningActions() > 0) return;
+    const float W = getContentSize().width;
+    HomeLayer* home = HomeLayer::create();
+    home->setPosition(-W, 0);
+    scene->addChild(home);
+    home->runAction(EaseExponentialInOut::create(MoveTo::create(0.3f, {0, 0})));
+    runAction(Sequence::create({EaseExponentialInOut::create(MoveTo::create(0.3f, {W, 0})), RemoveSelf::create()}));
+    Sound::playTouchEffect(false);
 }

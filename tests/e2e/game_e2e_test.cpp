@@ -154,3 +154,19 @@ TEST_F(Game, FinishedBoardShowsNewBestAgainRestartsExitReturnsToItsPage) {
     EXPECT_EQ((*page)["x"].number, 0);
     EXPECT_EQ(findFirst(scene(exit), "GameLayer"), nullptr);
 }
+
+TEST_F(Game, ThemeAndSettingsScreensLeadBackHome) {
+    struct Case {
+        const char* open;
+        const char* back;
+        const char* screen;
+    } cases[] = {{"tap 576 194\n", "tap 20 682\n", "ThemeLayer"}, {"tap 192 194\n", "tap 384 136\n", "SettingLayer"}};
+    for (const Case& c : cases) {
+        Json there = play("wait 4\n" + std::string(c.open) + "wait 0.5\ndump d.json\n");
+        EXPECT_NE(findFirst(scene(there), c.screen), nullptr);
+        EXPECT_EQ(findFirst(scene(there), "HomeLayer"), nullptr);
+        Json back = play("wait 4\n" + std::string(c.open) + "wait 0.5\n" + c.back + "wait 0.5\ndump d.json\n");
+        EXPECT_EQ(findFirst(scene(back), c.screen), nullptr) << c.screen;
+        EXPECT_NE(findFirst(scene(back), "HomeLayer"), nullptr) << c.screen;
+    }
+}
