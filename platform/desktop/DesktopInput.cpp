@@ -55,9 +55,14 @@ void DesktopInput::backKey(bool pressed) {
 DesktopInput::Result DesktopInput::handleWindow(const SDL_WindowEvent& w, double stamp) {
     switch (w.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: return Result::Resized;
+    case SDL_WINDOWEVENT_EXPOSED:
+        shown_ = true;
+        return Result::Handled;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-        if (!background_) {
+        // Some window systems show, hide and show a new window before it is first drawn: that is no trip
+        // to the background.
+        if (shown_ && !background_) {
             background_ = true;
             touches_.cancelAll(stamp); // fingers that were down will never be seen lifting
             fingers_.clear();

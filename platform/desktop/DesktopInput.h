@@ -44,6 +44,7 @@ private:
     std::vector<std::pair<SDL_FingerID, int>> fingers_;
     int windowWidth_ = 1, windowHeight_ = 1, outputWidth_ = 1, outputHeight_ = 1;
     bool background_ = false;
+    bool shown_ = false; // the window was drawn at least once
 };
 
 } // namespace marovel

@@ -10,74 +10,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "Json.h"
+#include "RunnerFixture.h"
 
 namespace fs = std::filesystem;
 using marovel::test::Json;
+using marovel::test::Runner;
+using marovel::test::RunResult;
+using marovel::test::readFile;
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quote(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-class Runner : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("marovel_e2e_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
-
-    fs::path file(const std::string& name) const { return dir_ / name; }
-
-    fs::path writeScript(const std::string& text, const std::string& name = "script.txt") {
-        std::ofstream(file(name)) << text;
-        return file(name);
-    }
-
-    /// Runs the program with `args` (plus --data-dir in the test's folder); stdout is dropped.
-    RunResult run(const std::vector<std::string>& args, const char* program = "marovel") {
-        std::string cmd = std::string("cd ") + quote(dir_.string()) + " && " +
-                          quote(std::string(MAROVEL_BIN_DIR "/") + program);
-        for (const std::string& a : args) cmd += " " + quote(a);
-        cmd += " --data-dir " + quote(file("data").string());
-        cmd += " >/dev/null 2>" + quote(file("stderr.txt").string());
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        r.err = readFile(file("stderr.txt"));
-        return r;
-    }
-
-    Json readJson(const fs::path& path) {
-        Json json;
-        std::string error;
-        EXPECT_TRUE(marovel::test::JsonReader().parse(readFile(path), json, error)) << path << ": " << error;
-        return json;
-    }
-
-    fs::path dir_;
-};
 
 /// The first node (depth first) whose world box is a w x h square at (x, y).
 const Json* findBox(const Json& node, double x, double y, double w, double h) {

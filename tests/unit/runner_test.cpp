@@ -341,7 +341,17 @@ TEST_F(DesktopInputTest, EscapeAndBackspaceAreTheBackKeyWithTheHookOnRelease) {
     EXPECT_EQ(seen_, (std::vector<std::string>{"back down", "back up", "hook", "back up", "hook"}));
 }
 
+TEST_F(DesktopInputTest, StartUpFlickerOfANewWindowIsNoTripToTheBackground) {
+    send(windowEvent(SDL_WINDOWEVENT_SHOWN));
+    send(windowEvent(SDL_WINDOWEVENT_HIDDEN));
+    send(windowEvent(SDL_WINDOWEVENT_SHOWN));
+    send(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+    EXPECT_FALSE(input_.isInBackground());
+    EXPECT_TRUE(app_.calls.empty());
+}
+
 TEST_F(DesktopInputTest, MinimiseIsBackgroundOnceAndCancelsFingers) {
+    send(windowEvent(SDL_WINDOWEVENT_EXPOSED));
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 25, 10));
     send(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
     send(windowEvent(SDL_WINDOWEVENT_HIDDEN));

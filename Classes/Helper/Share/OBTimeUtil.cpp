@@ -26,14 +26,17 @@ bool readNumber(const char* text, int from, int count, int& value) {
 bool parseFields(const char* text, std::tm& time) {
     time = std::tm{};
     if (!text || strnlen(text, kDateTextLength) < kDateTextLength) return false;
-    int year, month;
+    int year = 0, month = 0;
     const bool ok = readNumber(text, 0, 4, year) && readNumber(text, 5, 2, month) &&
                     readNumber(text, 8, 2, time.tm_mday) && readNumber(text, 11, 2, time.tm_hour) &&
                     readNumber(text, 14, 2, time.tm_min) && readNumber(text, 17, 2, time.tm_sec);
+    if (!ok) {
+        time = std::tm{};
+        return false;
+    }
     time.tm_year = year - 1900;
     time.tm_mon = month - 1;
-    if (!ok) time = std::tm{};
-    return ok;
+    return true;
 }
 
 /// Reads a date text as local time (the zone decides daylight saving); false, logged for `caller`, when

@@ -1,0 +1,103 @@
+#pragma once
+// The fixture of end-to-end tests: runs the real program headless in a folder of the test's own, with
+// scripts, and reads back its JSON dumps.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Json.h"
+
+namespace marovel::test {
+
+namespace fs = std::filesystem;
+
+
+struct RunResult {
+    int exitCode = -1;
+    std::string err;
+};
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::string quote(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("marovel_e2e_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    fs::path file(const std::string& name) const { return dir_ / name; }
+
+    fs::path writeScript(const std::string& text, const std::string& name = "script.txt") {
+        std::ofstream(file(name)) << text;
+        return file(name);
+    }
+
+    /// Runs the program with `args` (plus --data-dir in the test's folder); stdout is dropped.
+    RunResult run(const std::vector<std::string>& args, const char* program = "marovel") {
+        std::string cmd = std::string("cd ") + quote(dir_.string()) + " && " +
+                          quote(std::string(MAROVEL_BIN_DIR "/") + program);
+        for (const std::string& a : args) cmd += " " + quote(a);
+        cmd += " --data-dir " + quote(file("data").string());
+        cmd += " >/dev/null 2>" + quote(file("stderr.txt").string());
+        const int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        r.err = readFile(file("stderr.txt"));
+        return r;
+    }
+
+    Json readJson(const fs::path& path) {
+        Json json;
+        std::string error;
+        EXPECT_TRUE(marovel::test::JsonReader().parse(readFile(path), json, error)) << path << ": " << error;
+        return json;
+    }
+
+    fs::path dir_;
+};
+
+/// Every node below `node` (itself included) whose type is `type`, depth first.
+inline void findAll(const Json& node, const std::string& type, std::vector<const Json*>& out) {
+    if (node["type"].string == type) out.push_back(&node);
+    for (const Json& child : node["children"].array) findAll(child, type, out);
+}
+
+inline const Json* findFirst(const Json& node, const std::string& type) {
+    std::vector<const Json*> found;
+    findAll(node, type, found);
+    return found.empty() ? nullptr : found.front();
+}
+
+/// The texts of every label below `node`.
+inline void collectTexts(const Json& node, std::vector<std::string>& out) {
+    if (node.has("text")) out.push_back(node["text"].string);
+    for (const Json& child : node["children"].array) collectTexts(child, out);
+}
+
+} // namespace marovel::test

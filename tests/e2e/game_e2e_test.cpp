@@ -1,0 +1,156 @@
+// End-to-end: the game itself, headless, from the splash through the menus to a finished board and back.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "RunnerFixture.h"
+
+using marovel::test::collectTexts;
+using marovel::test::findAll;
+using marovel::test::findFirst;
+using marovel::test::Json;
+using marovel::test::readFile;
+using marovel::test::Runner;
+
+namespace {
+
+// Layout of a 9:16 window: 768 x 1365.33 design units.
+constexpr double kH = 768.0 / 540 * 960;
+constexpr double kCellW = 192, kCellH = (kH - 10) / 7;
+const std::string kStart = "tap 384 607\n";
+const std::string kNext = "tap 576 96\n";
+const std::string kPrevious = "tap 384 96\n";
+
+std::string tapCell(int row, int column) {
+    return "tap " + std::to_string((column + 0.5) * kCellW) + " " + std::to_string(kH - (row + 0.5) * kCellH) + "\n";
+}
+
+bool hasText(const Json& node, const std::string& text) {
+    std::vector<std::string> texts;
+    collectTexts(node, texts);
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class Game : public Runner {
+protected:
+    Json play(const std::string& script, std::vector<std::string> extra = {}) {
+        // A small frame keeps the software renderer quick; the layout is the same 768 units wide.
+        std::vector<std::string> args = {"--headless", "--size", "270x480", "--seed", "3", "--script",
+                                         writeScript(script).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readJson(file("d.json"));
+    }
+    static const Json& scene(const Json& dump) { return dump["scene"]; }
+};
+
+} // namespace
+
+TEST_F(Game, SplashSwallowsTapsForThreeAndAHalfSeconds) {
+    Json early = play("wait 1\n" + kStart + "wait 0.5\ndump d.json\n");
+    EXPECT_NE(findFirst(scene(early), "StartupLayer"), nullptr);
+    EXPECT_EQ(findFirst(scene(early), "GameSelectionLayer"), nullptr);
+    Json later = play("wait 3.7\n" + kStart + "wait 0.5\ndump d.json\n");
+    EXPECT_EQ(findFirst(scene(later), "StartupLayer"), nullptr);
+    EXPECT_NE(findFirst(scene(later), "GameSelectionLayer"), nullptr);
+    EXPECT_EQ(findFirst(scene(later), "HomeLayer"), nullptr) << "home slid out and was removed";
+}
+
+TEST_F(Game, SplashLeavesShortlyAfterReturningFromTheBackground) {
+    const std::string away = "wait 1\nbackground\nwait 20\nforeground\n";
+    EXPECT_NE(findFirst(scene(play(away + "wait 0.1\ndump d.json\n")), "StartupLayer"), nullptr);
+    EXPECT_EQ(findFirst(scene(play(away + "wait 0.3\ndump d.json\n")), "StartupLayer"), nullptr);
+}
+
+TEST_F(Game, TallScreensLayOutSevenHundredSixtyEightUnitsWide) {
+    Json dump = play("wait 0.1\ndump d.json\n", {"--size", "1080x1920"});
+    EXPECT_EQ(dump["design"].array[0].number, 768);
+    EXPECT_NEAR(dump["design"].array[1].number, 1365.33, 0.01);
+}
+
+TEST_F(Game, ChineseDevicesShowTheChinesePictures) {
+    const std::string script = "wait 4\nscreenshot shot.png\ndump d.json\n";
+    play(script);
+    std::string english = readFile(file("shot.png"));
+    play(script, {"--language", "zh-CN"});
+    EXPECT_NE(readFile(file("shot.png")), english);
+}
+
+TEST_F(Game, SelectionPagesSlideBothWays) {
+    Json page1 = play("wait 4\n" + kStart + "wait 0.5\n" + kNext + "wait 0.5\ndump d.json\n");
+    std::vector<const Json*> pages;
+    findAll(scene(page1), "GameSelectionLayer", pages);
+    ASSERT_EQ(pages.size(), 2u);
+    const Json* shown = pages[0]->operator[]("x").number == 0 ? pages[0] : pages[1];
+    EXPECT_EQ((*shown)["tag"].number, 100);
+    EXPECT_TRUE(hasText(*shown, "MagicCube"));
+    EXPECT_FALSE(hasText(*shown, "Classic"));
+
+    Json back = play("wait 4\n" + kStart + "wait 0.5\n" + kNext + "wait 0.5\n" + kPrevious + "wait 0.5\ndump d.json\n");
+    pages.clear();
+    findAll(scene(back), "GameSelectionLayer", pages);
+    bool page0Shown = false;
+    for (const Json* p : pages) page0Shown |= (*p)["tag"].number == 101 && (*p)["x"].number == 0;
+    EXPECT_TRUE(page0Shown);
+}
+
+TEST_F(Game, SubModeArcOpensFoldsAndStartsTheGame) {
+    const std::string open = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(0, 0) + "wait 0.5\n";
+    Json opened = play(open + "dump d.json\n");
+    const Json* menu = nullptr;
+    std::vector<const Json*> menus;
+    findAll(scene(opened), "CircularMenu", menus);
+    for (const Json* m : menus)
+        if ((*m)["tag"].number == 200) menu = m;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ((*menu)["children"].array.size(), 4u);
+    EXPECT_NEAR((*menu)["children"].array[0]["x"].number, 300, 1);
+    EXPECT_NEAR((*menu)["children"].array[3]["y"].number, -300, 1);
+
+    Json folded = play(open + "tap 600 700\nwait 0.5\ndump d.json\n");
+    menus.clear();
+    findAll(scene(folded), "CircularMenu", menus);
+    for (const Json* m : menus) {
+        if ((*m)["tag"].number == 200) {
+            EXPECT_NEAR((*m)["children"].array[3]["sx"].number, 0, 1e-3);
+        }
+    }
+    EXPECT_FALSE((*findFirst(scene(folded), "TouchMaskLayer"))["visible"].boolean);
+
+    // The first button ("25") sits 300 units right of the cell's centre.
+    Json game = play(open + "tap 396 " + std::to_string(kH - 0.5 * kCellH) + "\nwait 0.2\ndump d.json\n");
+    EXPECT_NE(findFirst(scene(game), "GameLayer") ? findFirst(scene(game), "GameLayer")
+                                                  : findFirst(scene(game), "GameClassic"),
+              nullptr);
+    EXPECT_EQ(findFirst(scene(game), "GameSelectionLayer"), nullptr);
+}
+
+TEST_F(Game, FinishedBoardShowsNewBestAgainRestartsExitReturnsToItsPage) {
+    // Triple (row 5, column 3 of page 0) plays the plain board: autoplay scores, then a row of taps across
+    // the active row ends it on its first white tile.
+    const double rowY = 1.5 * (kH / 4);
+    std::string sweep;
+    for (int c = 0; c < 4; ++c) sweep += "tap " + std::to_string(96 + 192 * c) + " " + std::to_string(rowY) + "\nwait 0.3\n";
+    const std::string finish = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(5, 3) + "wait 0.3\nautoplay on\nwait 2\n"
+                               "autoplay off\nwait 0.5\n" + sweep + "wait 1.5\n";
+    Json result = play(finish + "dump d.json\n");
+    const Json* screen = findFirst(scene(result), "GameOver");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(hasText(*screen, "NEW BEST"));
+    EXPECT_NE(readFile(file("data/UserDefault.xml")).find("bestTriple"), std::string::npos);
+
+    Json again = play(finish + "tap 384 519\nwait 0.3\ndump d.json\n");
+    EXPECT_EQ(findFirst(scene(again), "GameOver"), nullptr);
+    EXPECT_NE(findFirst(scene(again), "GameLayer"), nullptr);
+
+    Json exit = play(finish + "tap 384 409\nwait 0.6\ndump d.json\n");
+    const Json* page = findFirst(scene(exit), "GameSelectionLayer");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ((*page)["tag"].number, 101);
+    EXPECT_EQ((*page)["x"].number, 0);
+    EXPECT_EQ(findFirst(scene(exit), "GameLayer"), nullptr);
+}

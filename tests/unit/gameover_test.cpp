@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "GameFixture.h"
+#include "GameOver.h"
+#include "audio/AudioEngine.h"
+#include "base/Log.h"
+#include "game/GameLayer.h"
+#include "input/EventDispatcher.h"
+#include "text/Label.h"
+#include "ui/Menu.h"
+
+using namespace eng;
+
+class ResultScreen : public test::GameFixture {
+protected:
+    GameOver* finish(GameMode mode, int subMode, int score) {
+        GameOver* screen = GameOver::create(mode, subMode);
+        screen->initBackground(Color3B{10, 20, 30});
+        screen->initScore(score);
+        return screen;
+    }
+    static std::string text(Label* label) { return label ? label->getString() : std::string("<none>"); }
+    int stored(const std::string& key) { return KeyValueStore::instance().getIntegerForKey(key, -12345); }
+};
+
+TEST_F(ResultScreen, ScoreTextFollowsTheModesDivisor) {
+    EXPECT_EQ(text(finish(kModeClassic, 0, 12345)->scoreLabel), "12.345");
+    EXPECT_EQ(text(finish(kModeArcade, 0, 87)->scoreLabel), "87");
+    EXPECT_EQ(text(finish(kModeSpeed, 0, 75500)->scoreLabel), "01:15.50");
+}
+
+TEST_F(ResultScreen, BestScoreSequenceOfALowerIsBetterMode) {
+    struct Game {
+        int score;
+        const char* bestLine;
+        int storedAfter;
+    } games[] = {
+        {20000, "NEW BEST", 20000},
+        {25000, "best:  20.000", 20000},
+        {15000, "NEW BEST", 15000},
+        {-1, "best:  15.000", 15000},
+    };
+    for (const Game& g : games) {
+        GameOver* screen = finish(kModeClassic, 1, g.score);
+        EXPECT_EQ(text(screen->bestLabel), g.bestLine) << g.score;
+        EXPECT_EQ(stored("bestClassic50"), g.storedAfter) << g.score;
+    }
+    EXPECT_EQ(text(finish(kModeClassic, 1, -1)->scoreLabel), "Failed!");
+    // What was flushed survives a reload of the store.
+    KeyValueStore::instance().reloadForTesting();
+    EXPECT_EQ(stored("bestClassic50"), 15000);
+}
+
+TEST_F(ResultScreen, NoBestLineForAZeroScoreWithNothingStored) {
+    GameOver* screen = finish(kModeArcade, 0, 0);
+    EXPECT_EQ(screen->bestLabel, nullptr);
+    EXPECT_EQ(stored("bestArcadeNORMAL"), -12345);
+    finish(kModeArcade, 0, 30);
+    EXPECT_EQ(text(finish(kModeArcade, 0, 10)->bestLabel), "best:  30");
+}
+
+TEST_F(ResultScreen, NewBestCheers) {
+    AudioEngine::instance().clearRecords();
+    finish(kModeArcade, 1, 5);
+    ASSERT_FALSE(AudioEngine::instance().getRecords().empty());
+    EXPECT_EQ(AudioEngine::instance().getRecords().back().name, "cheer.m4a");
+}
+
+TEST_F(ResultScreen, EveryThirdGameAsksForAFullScreenAd) {
+    for (int game = 1; game <= 6; ++game) {
+        LogCapture capture;
+        finish(kModeArcade, 0, game)->popupAd();
+        EXPECT_EQ(capture.contains("show fullscreen ads"), game % 3 == 0) << game;
+        EXPECT_EQ(capture.contains("Helper::prepareAd(1)"), game % 3 != 0) << game;
+        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("total_played_times"), game);
+    }
+}
+
+TEST_F(ResultScreen, ButtonsWakeUpOnlyOnceTheScreenHasGrown) {
+    GameLayer* board = GameLayer::create(kModeArcade, 0);
+    Scene* scene = Scene::create();
+    scene->addChild(board);
+    Director::instance().runWithScene(scene);
+    board->end(Color3B{1, 2, 3});
+    auto* screen = dynamic_cast<GameOver*>(board->getChildByTag(board->resultTag));
+    ASSERT_NE(screen, nullptr);
+    auto* again = dynamic_cast<Menu*>(screen->getChildByTag(GameOver::kAgainMenuTag));
+    ASSERT_NE(again, nullptr);
+    runFrames(40); // 0.75 s wait
+    EXPECT_FALSE(again->isEnabled());
+    runFrames(40); // then 0.5 s to grow
+    EXPECT_TRUE(again->isEnabled());
+    EXPECT_NEAR(screen->getScale(), 1, 1e-3);
+}
+
+TEST_F(ResultScreen, AgainRestartsTheBoardAndAnnouncesIt) {
+    GameLayer* board = GameLayer::create(kModeArcade, 0);
+    Scene* scene = Scene::create();
+    scene->addChild(board);
+    Director::instance().runWithScene(scene);
+    int reloads = 0;
+    void* announced = nullptr;
+    Director::instance().getEventDispatcher().addCustomEventListener("GameReload", [&](EventCustom* e) {
+        ++reloads;
+        announced = e->getUserData();
+    });
+    board->end(Color3B{1, 2, 3});
+    auto* screen = dynamic_cast<GameOver*>(board->getChildByTag(board->resultTag));
+    ASSERT_NE(screen, nullptr);
+    screen->again(nullptr);
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(announced, board);
+    EXPECT_FALSE(board->gameOver);
+    EXPECT_EQ(board->getChildByTag(board->resultTag), nullptr);
+}
+
+TEST_F(ResultScreen, SharingTwiceShootsOnceButFlashesAndClicksTwice) {
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    GameOver* screen = finish(kModeArcade, 0, 12);
+    scene->addChild(screen);
+    AudioEngine::instance().clearRecords();
+    const std::string shot = Files::instance().getWritablePath() + "marovel_shooter.jpg";
+    screen->share(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    const auto firstWrite = std::filesystem::last_write_time(shot);
+    std::filesystem::last_write_time(shot, firstWrite - std::chrono::hours(1));
+    screen->share(nullptr);
+    EXPECT_EQ(std::filesystem::last_write_time(shot), firstWrite - std::chrono::hours(1));
+    int clicks = 0;
+    for (const auto& r : AudioEngine::instance().getRecords()) clicks += r.name == "camera.wav";
+    EXPECT_EQ(clicks, 2);
+    int flashes = 0;
+    for (const auto& child : scene->getChildren()) flashes += child->getLocalZOrder() == INT_MAX;
+    EXPECT_EQ(flashes, 2);
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Scheduler.h"
+
+using namespace eng;
+
+namespace {
+int g_owner1, g_owner2; // distinct addresses to use as targets
+constexpr float kFrame = 1.0f / 60;
+} // namespace
+
+TEST(Scheduler, IntervalTimersFireOnTheirBeatWithTheElapsedTime) {
+    struct Case {
+        float interval;
+        unsigned repeat;
+        float delay;
+        int frames;
+        int expectedCalls;
+    } cases[] = {
+        {0, kRepeatForever, 0, 10, 10},   // every frame
+        {0.1f, kRepeatForever, 0, 60, 10}, // six frames a beat
+        {0, 0, 0.5f, 60, 1},              // once after a delay
+        {0.2f, 2, 0, 120, 3},             // three calls, then done
+        {0.1f, kRepeatForever, 1.0f, 60, 0},
+    };
+    for (const Case& c : cases) {
+        Scheduler s;
+        int calls = 0;
+        float total = 0;
+        s.schedule([&](float dt) { ++calls, total += dt; }, &g_owner1, c.interval, c.repeat, c.delay, false, "t");
+        for (int i = 0; i < c.frames; ++i) s.update(kFrame);
+        EXPECT_EQ(calls, c.expectedCalls) << "interval " << c.interval << " delay " << c.delay;
+        if (c.interval == 0 && c.delay == 0) {
+            EXPECT_NEAR(total, c.frames * kFrame, 1e-4);
+        }
+    }
+}
+
+TEST(Scheduler, OnceAfterDelayReportsTheWholeWait) {
+    Scheduler s;
+    float reported = 0;
+    s.schedule([&](float dt) { reported = dt; }, &g_owner1, 0, 0, 0.5f, false, "once");
+    for (int i = 0; i < 40; ++i) s.update(kFrame);
+    EXPECT_NEAR(reported, 30 * kFrame, 1e-4);
+    EXPECT_FALSE(s.isScheduled("once", &g_owner1));
+}
+
+TEST(Scheduler, PauseStopsATargetAndResumeGoesOn) {
+    Scheduler s;
+    int a = 0, b = 0;
+    s.schedule([&](float) { ++a; }, &g_owner1, 0, kRepeatForever, 0, false, "a");
+    s.scheduleUpdate(&g_owner2, 0, [&](float) { ++b; }, false);
+    s.pauseTarget(&g_owner1);
+    for (int i = 0; i < 5; ++i) s.update(kFrame);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 5);
+    s.resumeTarget(&g_owner1);
+    s.update(kFrame);
+    EXPECT_EQ(a, 1);
+    // A target paused before anything is scheduled starts paused.
+    Scheduler t;
+    int c = 0;
+    t.pauseTarget(&g_owner1);
+    t.schedule([&](float) { ++c; }, &g_owner1, 0, kRepeatForever, 0, false, "c");
+    t.update(kFrame);
+    EXPECT_EQ(c, 0);
+}
+
+TEST(Scheduler, UpdatesRunByPriorityAndCallbacksMayChangeTheSchedule) {
+    Scheduler s;
+    std::vector<std::string> order;
+    s.scheduleUpdate(&g_owner1, 5, [&](float) { order.push_back("late"); }, false);
+    s.scheduleUpdate(&g_owner2, -5, [&](float) {
+        order.push_back("early");
+        s.unscheduleUpdate(&g_owner1); // removing another target mid-frame is safe and immediate
+    }, false);
+    s.update(kFrame);
+    s.update(kFrame);
+    EXPECT_EQ(order, (std::vector<std::string>{"early", "early"}));
+
+    Scheduler t;
+    int added = 0, self = 0;
+    t.schedule([&](float) {
+        ++self;
+        t.unschedule("self", &g_owner1); // a timer removing itself
+        t.schedule([&](float) { ++added; }, &g_owner1, 0, kRepeatForever, 0, false, "added");
+    }, &g_owner1, 0, kRepeatForever, 0, false, "self");
+    for (int i = 0; i < 3; ++i) t.update(kFrame);
+    EXPECT_EQ(self, 1);
+    EXPECT_EQ(added, 2); // starts on the next frame
+}
