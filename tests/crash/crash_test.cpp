@@ -43,9 +43,18 @@ Writer startWriter(const std::string& dir, long firstRound) {
     return {pid, pipeFds[0]};
 }
 
-/// Everything the writer reported before it died: the last round it saved, or -1 for none.
-long lastReportedRound(int fd) {
+/// Blocks until the writer reported its first save (or died); answers what it read.
+std::string awaitFirstSave(int fd) {
     std::string text;
+    char buffer[256];
+    for (ssize_t n; text.find('\n') == std::string::npos && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+/// Everything the writer reported before it died: the last round it saved, or -1 for none.
+long lastReportedRound(int fd, std::string text) {
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
     ::close(fd);
@@ -69,8 +78,9 @@ TEST(StoreCrash, KillsAtRandomMomentsNeverLoseAFlushedBestScoreNorDamageTheFile)
     eng::KeyValueStore& store = eng::KeyValueStore::instance();
     store.setFilePath((dir / "UserDefault.xml").string());
     std::mt19937 random(12345);
-    // Kill times cover start-up, the first flush and the middle of the loop.
-    std::uniform_int_distribution<int> delayMicros(0, 40000);
+    // One kill in five comes at a random moment from the start (start-up, the first flush); the others at
+    // a random moment after the first save, so they land among flushes however slow the machine is.
+    std::uniform_int_distribution<int> delayMicros(0, 20000);
 
     long saved = -1; // the newest round whose flush reported success
     int killsWithNewRounds = 0;
@@ -78,12 +88,13 @@ TEST(StoreCrash, KillsAtRandomMomentsNeverLoseAFlushedBestScoreNorDamageTheFile)
     for (int i = 0; i < kills; ++i) {
         Writer writer = startWriter(dir.string(), saved + 1);
         ASSERT_GT(writer.pid, 0);
+        const std::string early = i % 5 == 0 ? std::string() : awaitFirstSave(writer.out);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(writer.pid, SIGKILL);
         int status = 0;
         ::waitpid(writer.pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own (status " << status << ")";
-        const long reported = lastReportedRound(writer.out);
+        const long reported = lastReportedRound(writer.out, early);
         if (reported > saved) {
             saved = reported;
             ++killsWithNewRounds;
@@ -97,15 +108,19 @@ TEST(StoreCrash, KillsAtRandomMomentsNeverLoseAFlushedBestScoreNorDamageTheFile)
         // The file holds the newest reported round, or the one after it (written, not yet reported).
         ASSERT_GE(round, saved) << "kill " << i << ": a flushed best score was lost";
         ASSERT_LE(round, saved + 1) << "kill " << i;
+        if (round < 0) { // killed before the first save: no file, no keys
+            ASSERT_FALSE(store.hasKey("best_0")) << "kill " << i;
+            continue;
+        }
         for (int mode = 0; mode < 8; ++mode) {
             ASSERT_EQ(store.getIntegerForKey("best_" + std::to_string(mode)), round * 8 + mode)
                 << "kill " << i << ": keys of different rounds in one file";
         }
-        ASSERT_EQ(store.getStringForKey("colors").size(), static_cast<size_t>(round < 0 ? 0 : 200 + round % 300));
-        saved = std::max(saved, round);
+        ASSERT_EQ(store.getStringForKey("colors").size(), static_cast<size_t>(200 + round % 300));
+        saved = round;
     }
     // The kills must have landed among flushes, not only before the first one.
-    EXPECT_GT(killsWithNewRounds, kills / 4);
+    EXPECT_GE(killsWithNewRounds, kills * 4 / 5);
     // A writer killed between creating its temporary and renaming it leaves that temporary behind; the
     // store never reads it, so it is only counted here.
     long temporaries = 0;

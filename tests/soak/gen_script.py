@@ -22,7 +22,7 @@ def mode_taps(modes_file, name):
     for line in open(modes_file, encoding="utf-8"):
         fields = line.split("#", 1)[0].split()
         if fields and fields[0] == name:
-            return [tuple(float(v) for v in f.split(",")) for f in fields[1:]]
+            return [tuple(float(v) for v in f.split(",")) for f in fields[3:]]
     sys.exit(f"gen_script.py: no mode {name!r} in {modes_file}")
 
 

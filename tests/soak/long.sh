@@ -10,6 +10,7 @@ seconds=$((minutes * 60))
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../../tools/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SOAK_TAG=-long # apart from the short runs of ctest
 pids=()
 for mode in $(grep -v '^#' "$here/modes.txt" | awk 'NF {print $1}'); do
   "$here/run.sh" "$build" soak "$mode" "$seconds" & pids+=($!)
