@@ -37,8 +37,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60;
-constexpr int kWarmUpFrames = 600;   // the board reaches its steady speed and pools their steady size
-constexpr int kMeasuredFrames = 1200;
+// Frames measured per phase (--frames N changes it; CTest uses a short run); the warm-up before them lets
+// the board reach its steady speed and pools their steady size.
+int kMeasuredFrames = 1200;
+constexpr int kWarmUpFrames = 600;
 
 struct ModeLine {
     std::string name;
@@ -169,11 +171,23 @@ void measure(const ModeLine& m) {
 
 } // namespace
 
+/// perf_bench [--frames N] [MODES_FILE]
 int main(int argc, char** argv) {
     eng::setLogSink([](eng::LogLevel, const char*, const std::string&) {}); // the game's chatter is no result
-    const std::vector<ModeLine> modes = readModes(argc > 1 ? argv[1] : MAROVEL_MODES_FILE);
+    const char* modesFile = MAROVEL_MODES_FILE;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--frames" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            kMeasuredFrames = std::atoi(argv[++i]);
+        } else if (argv[i][0] != '-') {
+            modesFile = argv[i];
+        } else {
+            std::fprintf(stderr, "perf_bench: unknown argument %s (usage: perf_bench [--frames N] [MODES_FILE])\n", argv[i]);
+            return 2;
+        }
+    }
+    const std::vector<ModeLine> modes = readModes(modesFile);
     if (modes.empty()) {
-        std::fprintf(stderr, "perf_bench: no modes in %s\n", argc > 1 ? argv[1] : MAROVEL_MODES_FILE);
+        std::fprintf(stderr, "perf_bench: no modes in %s\n", modesFile);
         return 1;
     }
     Headless headless;
