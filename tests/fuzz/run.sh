@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (or those named) for SECONDS each, in parallel up to the number of cores, starting
+# Runs every fuzz target built in BUILD_DIR/bin (or those named) for SECONDS each, in parallel up to the number of cores, starting
 # from the seeds in tests/fuzz/corpus/ plus what earlier runs found (kept in BUILD/fuzz-work/, never in
 # the source tree). A finding (crash, leak, timeout) fails the run and leaves the input in BUILD/fuzz-work/.
 # Usage: tests/fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
@@ -9,7 +9,10 @@ seconds=$2
 shift 2
 source_dir=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(plist bmfont kvstore script base64 unzip json)
+if [ ${#targets[@]} -eq 0 ]; then
+  for program in "$build"/bin/fuzz_*; do [ -x "$program" ] && targets+=("${program##*/fuzz_}"); done
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no fuzz targets in $build/bin (configure with -DMAROVEL_FUZZ=ON)" >&2; exit 1; }
 work=$build/fuzz-work
 mkdir -p "$work"
 
