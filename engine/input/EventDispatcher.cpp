@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/Assert.h"
 #include "base/Director.h"
@@ -36,7 +37,8 @@ struct EventDispatcher::Impl {
     // Reused between dispatches so steady play does not allocate; one list per nesting level.
     std::deque<std::vector<EventListener*>> scratch; // deque: growing keeps outer levels' references valid
     std::deque<std::vector<Touch*>> touchScratch;
-    std::unordered_map<const Node*, int> drawOrder;
+    // (node, drawing rank) sorted by node: a reused vector, since a map would allocate per node per touch.
+    std::vector<std::pair<const Node*, int>> drawOrder;
     int drawCounter = 0;
 
     std::vector<EventListener*>& scratchList() {
@@ -58,7 +60,7 @@ struct EventDispatcher::Impl {
         const auto& children = node->getChildren();
         size_t i = 0;
         for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankNode(children[i].get());
-        drawOrder[node] = ++drawCounter;
+        drawOrder.emplace_back(node, ++drawCounter);
         for (; i < children.size(); ++i) rankNode(children[i].get());
     }
 
@@ -68,6 +70,14 @@ struct EventDispatcher::Impl {
         Director& d = Director::instance();
         if (Scene* scene = d.getRunningScene()) rankNode(scene);
         if (Node* overlay = d.getNotificationNode()) rankNode(overlay);
+        std::sort(drawOrder.begin(), drawOrder.end());
+    }
+
+    /// The drawing rank of a node in the running tree; 0 for one outside it.
+    int rankOf(const Node* node) const {
+        auto it = std::lower_bound(drawOrder.begin(), drawOrder.end(), node,
+                                   [](const std::pair<const Node*, int>& entry, const Node* n) { return entry.first < n; });
+        return it != drawOrder.end() && it->first == node ? it->second : 0;
     }
 
     static bool isLive(const EventListener* l) { return l->isRegistered() && l->isEnabled() && !l->isPaused(); }
@@ -84,10 +94,7 @@ struct EventDispatcher::Impl {
             out.push_back(l.get());
         }
         if (needsRanking) rankSceneGraph();
-        auto rank = [this](const EventListener* l) {
-            auto it = drawOrder.find(l->getSceneGraphNode());
-            return it == drawOrder.end() ? 0 : it->second;
-        };
+        auto rank = [this](const EventListener* l) { return rankOf(l->getSceneGraphNode()); };
         std::sort(out.begin(), out.end(), [&](const EventListener* a, const EventListener* b) {
             const int pa = a->getSceneGraphNode() ? 0 : a->getFixedPriority();
             const int pb = b->getSceneGraphNode() ? 0 : b->getFixedPriority();

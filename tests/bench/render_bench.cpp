@@ -18,6 +18,7 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "base/Director.h"
 #include "base/View.h"
 #include "render/Renderer.h"
@@ -28,7 +29,6 @@
 // Allocation counters ---------------------------------------------------------------------------------------
 
 namespace {
-std::atomic<long long> g_newCount{0};
 std::atomic<long long> g_sdlCount{0};
 
 void* sdlMalloc(size_t n) { return ++g_sdlCount, std::malloc(n); }
@@ -37,24 +37,6 @@ void* sdlRealloc(void* p, size_t n) { return ++g_sdlCount, std::realloc(p, n); }
 void sdlFree(void* p) { std::free(p); }
 } // namespace
 
-void* operator new(size_t n) {
-    ++g_newCount;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    ++g_newCount;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return ++g_newCount, std::malloc(n ? n : 1); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return ++g_newCount, std::malloc(n ? n : 1); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -223,13 +205,13 @@ private:
 template <class Draw>
 void measure(benchmark::State& state, Draw&& draw) {
     for (int i = 0; i < 30; ++i) draw(); // warm-up: buffers reach their steady size
-    const long long news = g_newCount, sdls = g_sdlCount;
+    const long long news = bench::newCount, sdls = g_sdlCount;
     long long frames = 0;
     for (auto _ : state) {
         draw();
         ++frames;
     }
-    state.counters["new_per_frame"] = static_cast<double>(g_newCount - news) / static_cast<double>(frames);
+    state.counters["new_per_frame"] = static_cast<double>(bench::newCount - news) / static_cast<double>(frames);
     state.counters["sdl_alloc_per_frame"] = static_cast<double>(g_sdlCount - sdls) / static_cast<double>(frames);
 }
 

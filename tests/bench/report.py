@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks of a build and prints one Markdown table (the one in docs/performance.md).
+
+  tests/bench/report.py [BUILD_DIR (default build)]
+
+Measures, on the software renderer the headless runner uses:
+- engine frame cost of a busy board beside raw SDL drawing the same quads in the same run (render_bench)
+- per mode of tests/soak/modes.txt in steady autoplay: logic-only frame cost (Director::stepLogic), whole
+  frame cost, operator new calls per frame, frames from a touch to its sound starting (perf_bench)
+- time from process start to the first rendered frame, and peak memory of a minute of autoplay per mode
+  (the real program, build/bin/marovel --headless)"""
+import json
+import os
+import platform
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOAK = os.path.join(HERE, "..", "soak")
+ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+
+
+def render(build):
+    out = subprocess.run([os.path.join(build, "bin", "render_bench"), "--benchmark_format=json",
+                          "--benchmark_min_time=1", "--benchmark_repetitions=3",
+                          "--benchmark_report_aggregates_only=true"],
+                         env=ENV, check=True, capture_output=True, text=True).stdout
+    rows = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            rows[b["run_name"]] = b
+    return rows
+
+
+def steady(build):
+    out = subprocess.run([os.path.join(build, "bin", "perf_bench")], env=ENV, check=True, capture_output=True,
+                         text=True).stdout
+    return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+
+
+def run_program(build, args, cwd):
+    """Runs the program; answers (wall seconds, peak resident KiB) of that one child."""
+    start = time.monotonic()
+    proc = subprocess.Popen([os.path.join(build, "bin", "marovel"), "--headless"] + args, cwd=cwd, env=ENV,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    took = time.monotonic() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"report.py: marovel {' '.join(args)} failed ({status})")
+    return took, usage.ru_maxrss
+
+
+def startup(build):
+    """A run of one frame (start, first frame, exit: an upper bound of start to first frame) and a run that
+    quits before any frame (the difference is the first frame itself); best of five each."""
+    with tempfile.TemporaryDirectory() as tmp:
+        with open(os.path.join(tmp, "none.script"), "w") as f:
+            f.write("quit\n")
+        with open(os.path.join(tmp, "one.script"), "w") as f:
+            f.write(f"wait {1 / 60:.6f}\nquit\n")
+        one = min(run_program(build, ["--script", "one.script", "--data-dir", "d"], tmp)[0] for _ in range(5))
+        none = min(run_program(build, ["--script", "none.script", "--data-dir", "d"], tmp)[0] for _ in range(5))
+    return one, none
+
+
+def peak_memory(build, mode):
+    with tempfile.TemporaryDirectory() as tmp:
+        script = subprocess.run([sys.executable, os.path.join(SOAK, "gen_script.py"), "soak",
+                                 os.path.join(SOAK, "modes.txt"), mode, "60"],
+                                check=True, capture_output=True, text=True).stdout
+        with open(os.path.join(tmp, "run.script"), "w") as f:
+            f.write(script)
+        return run_program(build, ["--script", "run.script", "--data-dir", "d", "--seed", "1"], tmp)[1]
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    r = render(build)
+    modes = steady(build)
+    one, none = startup(build)
+    engine = r["BM_EngineBoard"]
+    raw = r["BM_RawGeometryBoard"]
+    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+    print(f"Machine: {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}; build {build}")
+    print()
+    print("| measure | value | goal |")
+    print("|---|---|---|")
+    print(f"| busy board, engine (Director::mainLoop), 1080x1920 | {engine['real_time']:.0f} µs/frame | |")
+    print(f"| same quads, raw SDL_RenderGeometry, same run | {raw['real_time']:.0f} µs/frame | |")
+    print(f"| engine / raw | {engine['real_time'] / raw['real_time']:.2f} | |")
+    print(f"| busy board: operator new per frame, engine | {engine['new_per_frame']:.2f} | 0 |")
+    print(f"| busy board: SDL allocations per frame, engine / raw | {engine['sdl_alloc_per_frame']:.2f} / "
+          f"{raw['sdl_alloc_per_frame']:.2f} | |")
+    for m in modes:
+        name = m["mode"]
+        print(f"| {name}: logic only (Director::stepLogic) | {m['logic_us']:.2f} µs/frame | |")
+        print(f"| {name}: whole frame, 540x960 | {m['frame_us']:.0f} µs/frame | |")
+        print(f"| {name}: operator new per frame, steady autoplay | {m['new_per_frame']:.2f} | 0 |")
+        print(f"| {name}: frames from touch to sound started (max / mean, {m['touches_with_sound']} of "
+              f"{m['touches']} touches) | {m['touch_to_sound_max']} / {m['touch_to_sound_mean']:.2f} | 0 |")
+        print(f"| {name}: peak memory, 60 s of autoplay | {peak_memory(build, name) / 1024:.0f} MiB | |")
+    print(f"| process start to first rendered frame (upper bound: start, one frame, exit) | {one * 1000:.0f} ms | |")
+    print(f"| of which the first frame (one-frame run less a run that quits before any frame) | "
+          f"{(one - none) * 1000:.0f} ms | |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Writes runner scripts for unattended runs (standard library only; the same arguments give the same
+script).
+
+  gen_script.py soak MODES_FILE NAME SECONDS    autoplay one mode for SECONDS of game time, restarting
+                                                from the result screen, then dump the final scene
+  gen_script.py monkey SEED SECONDS             random taps, swipes, multi-touch, back key and
+                                                background/foreground over every screen, then a dump
+
+The script goes to stdout; its last line dumps the scene to final.json (relative to the run's folder)."""
+import random
+import sys
+
+DESIGN_W, DESIGN_H = 768, 1365
+STARTUP_SECONDS = 5       # the splash and the home screen's slide-in
+START_BUTTON = (384, 608)  # home: start
+AGAIN_BUTTON = (384, 519)  # result screen: play again
+RESTART_EVERY = 20        # seconds between taps on "again" (a no-op on a board still running)
+
+
+def mode_taps(modes_file, name):
+    for line in open(modes_file, encoding="utf-8"):
+        fields = line.split("#", 1)[0].split()
+        if fields and fields[0] == name:
+            return [tuple(float(v) for v in f.split(",")) for f in fields[3:]]
+    sys.exit(f"gen_script.py: no mode {name!r} in {modes_file}")
+
+
+def soak(modes_file, name, seconds):
+    out = [f"# autoplay {name} for {seconds:g} s", f"wait {STARTUP_SECONDS}", "tap %g %g" % START_BUTTON, "wait 1.5"]
+    for x, y in mode_taps(modes_file, name):
+        out += [f"tap {x:g} {y:g}", "wait 1"]
+    out.append("autoplay on")
+    left = seconds
+    while left > 0:
+        step = min(RESTART_EVERY, left)
+        out.append(f"wait {step:g}")
+        left -= step
+        if left > 0:
+            out.append("tap %g %g" % AGAIN_BUTTON)
+    out.append("dump final.json")
+    return out
+
+
+class Monkey:
+    """Random input; tracks which fingers are down so every line is valid."""
+
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+        self.down = {}
+        self.out = [f"# monkey, seed {seed}", f"wait {STARTUP_SECONDS}"]
+        self.time = STARTUP_SECONDS
+
+    def point(self):
+        return self.rng.uniform(0, DESIGN_W), self.rng.uniform(0, DESIGN_H)
+
+    def wait(self, seconds):
+        self.out.append(f"wait {seconds:.3f}")
+        self.time += seconds
+
+    def tap(self, x, y):
+        if 0 in self.down:  # a tap is finger 0: lift it first
+            self.out.append("up 0 %.1f %.1f" % self.down.pop(0))
+        self.out.append(f"tap {x:.1f} {y:.1f}")
+        self.time += 1 / 60
+
+    def swipe(self):
+        finger = self.free_finger()
+        (x, y), (tx, ty) = self.point(), self.point()
+        self.out.append(f"down {finger} {x:.1f} {y:.1f}")
+        steps = self.rng.randint(2, 8)
+        for i in range(1, steps + 1):
+            self.wait(1 / 60)
+            self.out.append(f"move {finger} {x + (tx - x) * i / steps:.1f} {y + (ty - y) * i / steps:.1f}")
+        self.out.append(f"up {finger} {tx:.1f} {ty:.1f}")
+
+    def free_finger(self):
+        while True:
+            finger = self.rng.randint(0, 9)
+            if finger not in self.down:
+                return finger
+
+    def multi_touch(self):
+        fingers = [f for f in range(self.rng.randint(2, 5))]
+        for f in fingers:
+            if f not in self.down:
+                self.down[f] = self.point()
+                self.out.append("down %d %.1f %.1f" % ((f,) + self.down[f]))
+        self.wait(self.rng.uniform(0, 0.2))
+        for f in list(self.down):
+            if self.rng.random() < 0.5:
+                self.down[f] = self.point()
+                self.out.append("move %d %.1f %.1f" % ((f,) + self.down[f]))
+        self.wait(self.rng.uniform(0, 0.2))
+        for f in list(self.down):
+            if self.rng.random() < 0.7:
+                self.out.append("up %d %.1f %.1f" % ((f,) + self.down.pop(f)))
+
+    def step(self):
+        r = self.rng.random()
+        if r < 0.40:
+            self.tap(*self.point())
+        elif r < 0.50:
+            # Aim for the buttons that lead deeper (start, a mode cell, "again") so every screen is reached.
+            self.tap(*self.rng.choice([START_BUTTON, AGAIN_BUTTON, (96, 1268), (396, 1268), (480, 494),
+                                       (self.rng.choice([96, 288, 480, 672]), self.rng.uniform(200, 1365))]))
+        elif r < 0.60:
+            self.swipe()
+        elif r < 0.70:
+            self.multi_touch()
+        elif r < 0.76:
+            self.out.append("key back")
+        elif r < 0.80:
+            self.out.append("background")
+            self.wait(self.rng.uniform(0, 2))
+            if self.rng.random() < 0.9:  # now and then the game stays in the background a while
+                self.out.append("foreground")
+        elif r < 0.82:
+            self.out.append("foreground")
+        elif r < 0.85:
+            self.out.append("autoplay " + self.rng.choice(["on", "off"]))
+        self.wait(self.rng.choice([0, 1 / 60, self.rng.uniform(0, 0.5), self.rng.uniform(0, 3)]))
+
+    def script(self, seconds):
+        while self.time < seconds:
+            self.step()
+        for f in list(self.down):
+            self.out.append("up %d %.1f %.1f" % ((f,) + self.down.pop(f)))
+        self.out += ["foreground", "wait 1", "dump final.json"]
+        return self.out
+
+
+def main(argv):
+    if len(argv) == 5 and argv[1] == "soak":
+        lines = soak(argv[2], argv[3], float(argv[4]))
+    elif len(argv) == 4 and argv[1] == "monkey":
+        lines = Monkey(int(argv[2])).script(float(argv[3]))
+    else:
+        sys.exit(__doc__)
+    sys.stdout.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv)

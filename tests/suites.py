@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""After a CTest run: prints how many CTest cases each suite has, and fails when a suite that should run
+has none (a test program that lists nothing, a folder whose CMakeLists.txt was dropped, a mode list that
+came out empty). Usage: tests/suites.py BUILD_DIR"""
+import collections
+import json
+import os
+import subprocess
+import sys
+
+# Suite: how its cases are recognised (the program or script a case runs).
+SUITES = {
+    "unit": "unit_tests",
+    "e2e": "e2e_tests",
+    "crash": "crash_tests",
+    "soak and monkey": "run.sh",
+    "benchmarks": ("render_bench", "perf_bench"),
+}
+# Present only in some builds: the JVM tests need a JDK and no sanitizer, the replay hashes are recorded
+# from the plain build.
+OPTIONAL = {"jvm": "jni_jvm_tests", "replay": "replay.sh"}
+
+
+def main():
+    build = sys.argv[1]
+    listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], check=True,
+                             capture_output=True, text=True).stdout
+    programs = collections.Counter(os.path.basename(t["command"][0]) for t in json.loads(listing)["tests"]
+                                   if t.get("command"))
+    failed = False
+    report = []
+    for suite, names in list(SUITES.items()) + list(OPTIONAL.items()):
+        names = names if isinstance(names, tuple) else (names,)
+        count = sum(programs[n] for n in names)
+        if count == 0 and suite in SUITES:
+            print(f"suites: {build}: suite '{suite}' has no tests")
+            failed = True
+        if count:
+            report.append(f"{suite} {count}")
+    print(f"suites: {build}: " + ", ".join(report) + f" (CTest cases, {sum(programs.values())} in all)")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
