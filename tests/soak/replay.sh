@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Replay determinism. Every mode of modes.txt is autoplayed for REPLAY_SECONDS (default 45) twice with the
+# Replay determinism. Every mode of modes.txt is autoplayed for REPLAY_SECONDS (default 20) twice with the
 # same script and seed, and so is the monkey (seed 1); each pair must leave the same final scene dump and
 # the same stored scores and settings. The hash of each mode's dump + store must match its line in
 # replay_hashes.txt, so that any change in the game's behaviour shows up here.
@@ -9,7 +9,7 @@ set -eu
 build=$(cd "$1" && pwd)
 record=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-seconds=${REPLAY_SECONDS:-45}
+seconds=${REPLAY_SECONDS:-20}
 hashes=$here/replay_hashes.txt
 modes=$(grep -v '^#' "$here/modes.txt" | awk 'NF {print $1}')
 

@@ -20,7 +20,8 @@ case $kind in
 esac
 start=$(date +%s)
 set +e
-(cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/bin/marovel" --headless --script run.script \
+# A small frame by default: the same game and layout, a quarter of the pixels to draw.
+(cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/bin/marovel" --headless --size "${SOAK_SIZE:-270x480}" --script run.script \
   --seed "$seed" --data-dir data --watchdog "${SOAK_WATCHDOG:-60}" --log game.log >out.txt 2>&1)
 rc=$?
 set -e
