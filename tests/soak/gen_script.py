@@ -14,6 +14,7 @@ import sys
 DESIGN_W, DESIGN_H = 768, 1365
 STARTUP_SECONDS = 5       # the splash and the home screen's slide-in
 START_BUTTON = (384, 608)  # home: start
+HOME_BUTTONS = [(192, 195), (576, 195)]  # home: settings, colour themes
 AGAIN_BUTTON = (384, 519)  # result screen: play again
 RESTART_EVERY = 20        # seconds between taps on "again" (a no-op on a board still running)
 
@@ -102,15 +103,19 @@ class Monkey:
             self.tap(*self.point())
         elif r < 0.50:
             # Aim for the buttons that lead deeper (start, a mode cell, "again") so every screen is reached.
-            self.tap(*self.rng.choice([START_BUTTON, AGAIN_BUTTON, (96, 1268), (396, 1268), (480, 494),
-                                       (self.rng.choice([96, 288, 480, 672]), self.rng.uniform(200, 1365))]))
+            # The settings and theme screens are rare picks: today they are screens without a way back.
+            if self.rng.random() < 0.03:
+                self.tap(*self.rng.choice(HOME_BUTTONS))
+            else:
+                self.tap(*self.rng.choice([START_BUTTON, AGAIN_BUTTON, (96, 1268), (396, 1268), (480, 494),
+                                           (self.rng.choice([96, 288, 480, 672]), self.rng.uniform(200, 1365))]))
         elif r < 0.60:
             self.swipe()
         elif r < 0.70:
             self.multi_touch()
-        elif r < 0.76:
+        elif r < 0.78:
             self.out.append("key back")
-        elif r < 0.80:
+        elif r < 0.81:
             self.out.append("background")
             self.wait(self.rng.uniform(0, 2))
             if self.rng.random() < 0.9:  # now and then the game stays in the background a while
