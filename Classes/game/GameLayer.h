@@ -137,6 +137,8 @@ protected:
 private:
     /// Pauses the board, marks the game over and builds the result screen for the caller to fill and add.
     GameOver* beginResultScreen();
+    /// A scroll step (move down one row, then done()) that is not running, from the pool.
+    eng::Action* getPushAction();
     void buildTilePool();
     void buildStartLabel();
     void buildScoreGroup();
@@ -146,4 +148,6 @@ private:
     eng::Sprite* newTileSprite();
     void wrongTap(eng::Sprite* tile);
     int randomColumnOtherThan(int column);
+
+    std::vector<eng::RefPtr<eng::Action>> pushActions_;
 };
