@@ -1,5 +1,9 @@
 #include "storage/KeyValueStore.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <tinyxml2.h>
 
@@ -237,8 +241,31 @@ void KeyValueStore::ensureLoaded() {
     load();
 }
 
+namespace {
+/// Deletes the temporary files that writers killed mid-save left beside the store: "<file>.tmp-<pid>" of
+/// processes that no longer run. They are never read, but they would pile up.
+void removeStaleTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        const pid_t writer = static_cast<pid_t>(std::stol(digits));
+        if (writer == ::getpid() || ::kill(writer, 0) == 0 || errno != ESRCH) continue; // still writing
+        ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
+}
+} // namespace
+
 void KeyValueStore::load() {
     std::string path = filePath();
+    removeStaleTemporaries(path);
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) log("KeyValueStore - cannot inspect %s: %s", path.c_str(), std::strerror(errno));

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "TempDir.h"
@@ -198,3 +199,17 @@ TEST_F(KeyValueStoreTest, KillAtAnyMomentLeavesAWholeGeneration) {
 }
 
 } // namespace
+
+TEST_F(KeyValueStoreTest, LeftoversOfKilledWritersAreClearedOnLoad) {
+    // A pid far above any real one stands for a writer killed mid-save; our own pid for a live one.
+    const std::string dead = path() + ".tmp-999999999";
+    const std::string live = path() + ".tmp-" + std::to_string(::getpid());
+    const std::string other = dir_.file("UserDefault.xml.tmp-notapid");
+    for (const std::string& f : {dead, live, other}) std::ofstream(f) << "<userDefault";
+    store().setIntegerForKey("bestArcadeNORMAL", 12);
+    ASSERT_TRUE(store().flush());
+    store().reloadForTesting();
+    EXPECT_EQ(store().getIntegerForKey("bestArcadeNORMAL"), 12);
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
