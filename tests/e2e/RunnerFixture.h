@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,10 +95,71 @@ inline const Json* findFirst(const Json& node, const std::string& type) {
     return found.empty() ? nullptr : found.front();
 }
 
+/// The texts of every shown label below `node` (hidden ones, such as a notice not raised, left out).
+inline void collectVisibleTexts(const Json& node, std::vector<std::string>& out) {
+    if (node.has("text") && node["visible"].boolean) out.push_back(node["text"].string);
+    for (const Json& child : node["children"].array) collectVisibleTexts(child, out);
+}
+
 /// The texts of every label below `node`.
 inline void collectTexts(const Json& node, std::vector<std::string>& out) {
     if (node.has("text")) out.push_back(node["text"].string);
     for (const Json& child : node["children"].array) collectTexts(child, out);
+}
+
+/// A folder of its own for each case of a parameterised test (named after the case's `name`), the program
+/// run headless in it on a small frame (same layout, a quarter of the pixels), and its dumps read back.
+template <class Param>
+class CaseRunner : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("marovel_case_" + std::to_string(::getpid()) + "_" + std::string(this->GetParam().name));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!this->HasFailure()) fs::remove_all(dir_);
+    }
+    /// Runs `script` with `flags` and the case's data folder; answers the exit code (stderr in stderr.txt).
+    int runScript(const std::string& script, const std::string& flags) {
+        std::ofstream(dir_ / "script.txt") << script;
+        const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(MAROVEL_BIN_DIR "/marovel") +
+                                " --headless --size 270x480 " + flags +
+                                " --script script.txt --data-dir data >/dev/null 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+    Json readJsonFile(const std::string& name) {
+        Json json;
+        std::string error;
+        EXPECT_TRUE(JsonReader().parse(readFile(dir_ / name), json, error)) << name << ": " << error;
+        return json;
+    }
+    std::string errors() const { return readFile(dir_ / "stderr.txt"); }
+    fs::path dir_;
+};
+
+struct Point {
+    double x, y;
+};
+
+/// The centre of a dumped node's world box.
+inline Point centreOfBox(const Json& node) {
+    const auto& b = node["bbox"].array;
+    return {b[0].number + b[2].number / 2, b[1].number + b[3].number / 2};
+}
+
+/// Where button `index` of the sub-mode menu of `mode` lies in a dump, if the menu is there.
+inline std::optional<Point> subModeButtonIn(const Json& node, int mode, int index) {
+    if (node["type"].string == "CircularMenu" && node["tag"].number == mode + 200) {
+        for (const Json& button : node["children"].array)
+            if (button["tag"].number == index) return centreOfBox(button);
+        return std::nullopt;
+    }
+    for (const Json& child : node["children"].array)
+        if (auto found = subModeButtonIn(child, mode, index)) return found;
+    return std::nullopt;
 }
 
 } // namespace marovel::test

@@ -15,8 +15,10 @@
 #include "RunnerFixture.h"
 
 namespace fs = std::filesystem;
+using marovel::test::collectVisibleTexts;
 using marovel::test::Json;
 using marovel::test::quote;
+using marovel::test::Point;
 using marovel::test::readFile;
 
 namespace {
@@ -25,9 +27,6 @@ namespace {
 constexpr double kDesignHeight = 768.0 * 960 / 540;
 constexpr double kCellHeight = (kDesignHeight - 10) / 7;
 
-struct Point {
-    double x, y;
-};
 
 Point cellCentre(int mode) {
     const int index = mode % 24;
@@ -93,43 +92,15 @@ const Json* findNode(const Json& node, const std::string& type, double tag = -1e
     return nullptr;
 }
 
-void collectVisibleTexts(const Json& node, std::vector<std::string>& out) {
-    if (node.has("text") && node["visible"].type == Json::Type::Bool && node["visible"].boolean)
-        out.push_back(node["text"].string);
-    for (const Json& child : node["children"].array) collectVisibleTexts(child, out);
-}
-
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-class ModeRuns : public ::testing::TestWithParam<ModeRun> {
+class ModeRuns : public marovel::test::CaseRunner<ModeRun> {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("marovel_modes_" + std::to_string(::getpid()) + "_" + GetParam().name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
-
-    /// Runs the program headless with the perfect player and `script`; answers its exit code.
-    int run(const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(MAROVEL_BIN_DIR "/marovel") +
-                                " --headless --size 270x480 --autoplay --seed 11 --script script.txt --data-dir data" +
-                                " >/dev/null 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    }
-
-    Json readJson(const std::string& name) {
-        Json json;
-        std::string error;
-        EXPECT_TRUE(marovel::test::JsonReader().parse(readFile(dir_ / name), json, error)) << name << ": " << error;
-        return json;
-    }
+    /// Runs the program with the perfect player on `script`; answers its exit code.
+    int run(const std::string& script) { return runScript(script, "--autoplay --seed 11"); }
+    Json readJson(const std::string& name) { return readJsonFile(name); }
 
     /// From the home screen to the mode's cell: past the splash, the start button, the page of the mode.
     static std::string toSelection(const ModeRun& run) {
@@ -144,18 +115,8 @@ protected:
     /// Where the sub-mode button lies once the mode's menu has unfolded, read from a dump.
     std::optional<Point> subModeButton(const ModeRun& mode) {
         if (run(toSelection(mode) + "dump menu.json\n") != 0) return std::nullopt;
-        const Json menuDump = readJson("menu.json");
-        const Json* menu = findNode(menuDump["scene"], "CircularMenu", mode.mode + 200);
-        if (!menu) return std::nullopt;
-        for (const Json& button : (*menu)["children"].array) {
-            if (button["tag"].number != mode.subMode) continue;
-            const auto& box = button["bbox"].array;
-            return Point{box[0].number + box[2].number / 2, box[1].number + box[3].number / 2};
-        }
-        return std::nullopt;
+        return marovel::test::subModeButtonIn(readJson("menu.json")["scene"], mode.mode, mode.subMode);
     }
-
-    fs::path dir_;
 };
 
 TEST_P(ModeRuns, StartedFromTheSelectionScreenPlayedToTheEndTheBestIsStored) {

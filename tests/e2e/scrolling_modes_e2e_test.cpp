@@ -13,10 +13,13 @@
 #include <optional>
 #include <sstream>
 
-#include "Json.h"
+#include "RunnerFixture.h"
 
 namespace fs = std::filesystem;
+using marovel::test::collectVisibleTexts;
 using marovel::test::Json;
+using marovel::test::Point;
+using marovel::test::readFile;
 
 namespace {
 
@@ -38,22 +41,10 @@ const Mode kModes[] = {
     {"Reverse", 18, -1, "bestReverse", "12"},
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct Point {
-    double x, y;
-};
-
 /// The centre of the first node of `type` with `tag` (depth first), if any.
 std::optional<Point> centreOf(const Json& node, const std::string& type, int tag) {
     if (node["type"].string == type && node["tag"].number == tag && node["visible"].boolean) {
-        const auto& b = node["bbox"].array;
-        return Point{b[0].number + b[2].number / 2, b[1].number + b[3].number / 2};
+        return marovel::test::centreOfBox(node);
     }
     for (const Json& child : node["children"].array)
         if (auto found = centreOf(child, type, tag)) return found;
@@ -67,39 +58,11 @@ const Json* findType(const Json& node, const std::string& type) {
     return nullptr;
 }
 
-void collectTexts(const Json& node, std::vector<std::string>& out) {
-    if (node.has("text") && node["visible"].boolean) out.push_back(node["text"].string);
-    for (const Json& child : node["children"].array) collectTexts(child, out);
-}
-
-class ScrollingModes : public ::testing::TestWithParam<Mode> {
+class ScrollingModes : public marovel::test::CaseRunner<Mode> {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("marovel_modes_" + std::to_string(::getpid()) + "_" + GetParam().name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
-
-    /// Runs the game headless on `script` (small frame: the layout is the same, drawing is cheaper).
-    int run(const std::string& script) {
-        std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd '" + dir_.string() + "' && '" MAROVEL_BIN_DIR "/marovel' --headless --size 270x480 --seed 4" +
-                                " --script script.txt --data-dir data >/dev/null 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    }
-    Json dump(const std::string& name) {
-        Json json;
-        std::string error;
-        EXPECT_TRUE(marovel::test::JsonReader().parse(readFile(dir_ / name), json, error)) << name << ": " << error;
-        return json;
-    }
+    int run(const std::string& script) { return runScript(script, "--seed 4"); }
+    Json dump(const std::string& name) { return readJsonFile(name); }
     static std::string tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
-
-    fs::path dir_;
 };
 
 // Past the splash, then the start button of the home screen.
@@ -116,17 +79,7 @@ TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
         // The sub-mode menu unfolds around the cell: find its button in a dump of the unfolded menu.
         ASSERT_EQ(run(choose + "dump menu.json\n"), 0) << readFile(dir_ / "stderr.txt");
         const Json menuDump = dump("menu.json");
-        std::optional<Point> button;
-        std::function<void(const Json&)> findMenu = [&](const Json& node) {
-            if (node["type"].string == "CircularMenu" && node["tag"].number == m.mode + 200) {
-                const Json& item = node["children"].array.at(m.subMode);
-                const auto& b = item["bbox"].array;
-                button = Point{b[0].number + b[2].number / 2, b[1].number + b[3].number / 2};
-                return;
-            }
-            for (const Json& child : node["children"].array) findMenu(child);
-        };
-        findMenu(menuDump["scene"]);
+        const std::optional<Point> button = marovel::test::subModeButtonIn(menuDump["scene"], m.mode, m.subMode);
         ASSERT_TRUE(button) << "no sub-mode menu for mode " << m.mode;
         choose += tap(*button) + "wait 0.5\n";
     }
@@ -140,7 +93,7 @@ TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
     const Json* over = findType(result["scene"], "GameOver");
     ASSERT_NE(over, nullptr) << "no result screen";
     std::vector<std::string> texts;
-    collectTexts(*over, texts);
+    collectVisibleTexts(*over, texts);
     const auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     std::string all;
     for (const std::string& t : texts) all += "\"" + t + "\" ";
