@@ -17,6 +17,7 @@ public:
     /// Builds the screen (window size, anchor (0, 0)); the caller sets a background and a score.
     static GameOver* create(GameMode mode, int subMode);
     ~GameOver() override;
+    using eng::Node::init;
     virtual bool init(GameMode mode, int subMode);
     void onEnter() override;
 
