@@ -226,22 +226,21 @@ void EventDispatcher::removeAllEventListeners() {
     d.sweep();
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
+void EventDispatcher::setPausedForTarget(Node* node, bool recursive, bool paused) {
     if (!node || !impl_) return;
     for (auto& list : {&impl_->listeners, &impl_->pendingAdds})
         for (auto& l : *list)
-            if (l->node_ == node) l->paused_ = true;
+            if (l->node_ == node) l->paused_ = paused;
     if (recursive)
-        for (auto& child : node->getChildren()) pauseEventListenersForTarget(child.get(), true);
+        for (auto& child : node->getChildren()) setPausedForTarget(child.get(), true, paused);
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* node, bool recursive) {
+    setPausedForTarget(node, recursive, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node, bool recursive) {
-    if (!node || !impl_) return;
-    for (auto& list : {&impl_->listeners, &impl_->pendingAdds})
-        for (auto& l : *list)
-            if (l->node_ == node) l->paused_ = false;
-    if (recursive)
-        for (auto& child : node->getChildren()) resumeEventListenersForTarget(child.get(), true);
+    setPausedForTarget(node, recursive, false);
 }
 
 namespace {

@@ -40,6 +40,7 @@ public:
 private:
     struct Impl;
     Impl& impl();
+    void setPausedForTarget(Node* node, bool recursive, bool paused);
     Impl* impl_ = nullptr;
     bool enabled_ = true;
 };
