@@ -33,7 +33,7 @@ bool StartupLayer::init() {
 void StartupLayer::onEnter() {
     LayerColor::onEnter();
     schedule([this](float dt) { gotoGame(dt); }, 3.5f, "gotoGame");
-    Sharer::startSchedule();
+    Sharer::shareApp()->startSchedule();
     NotificationCenter::instance().addObserver(
         this, [this](Ref* object) { enterForeground(object); }, kNotificationDidEnterForeground);
 }
