@@ -139,13 +139,7 @@ void ThemeLayer::initTiles() {
             Sprite* tile = Sprite::create(kTilePicture, {0, 0, previewTileSize.width, previewTileSize.height});
             tile->setPosition((j + 0.5f) * previewTileSize.width, (i + 0.5f) * previewTileSize.height);
             tile->setScale(scale.x, scale.y);
-            if (j == black) {
-                tile->setTag(kBlackTag);
-                setTileRandomColor(tile);
-            } else {
-                tile->setTag(kWhiteTag);
-                tile->setColor(Color3B::WHITE);
-            }
+            paintPreviewTile(tile, j == black);
             contentNode->addChild(tile);
             previewTiles.push_back(tile);
         }
@@ -199,6 +193,12 @@ void ThemeLayer::showColorStrip() {
 
 // --- Preview ---------------------------------------------------------------------------------------------
 
+void ThemeLayer::paintPreviewTile(Sprite* tile, bool black) {
+    tile->setTag(black ? kBlackTag : kWhiteTag);
+    if (black) setTileRandomColor(tile);
+    else tile->setColor(Color3B::WHITE);
+}
+
 void ThemeLayer::setTileRandomColor(Sprite* tile) {
     tile->setColor(selectedIndices.empty() ? kPlainBlack
                                            : THEME_PALETTE[selectedIndices[randomBelow(selectedIndices.size())]]);
@@ -223,13 +223,7 @@ void ThemeLayer::recycleTopRow() {
     for (int i = 0; i < kPreviewColumns; ++i) {
         Sprite* tile = previewTiles[i];
         tile->setPosition((i + 0.5f) * previewTileSize.width, y);
-        if (i == black) {
-            tile->setTag(kBlackTag);
-            setTileRandomColor(tile);
-        } else {
-            tile->setTag(kWhiteTag);
-            tile->setColor(Color3B::WHITE);
-        }
+        paintPreviewTile(tile, i == black);
     }
 }
 

@@ -81,6 +81,8 @@ public:
 private:
     void saveSelection();
     void recycleTopRow();
+    /// Tag 1 and a random selected colour for the row's black tile, tag 2 and white for the others.
+    void paintPreviewTile(eng::Sprite* tile, bool black);
     bool onTouchBegan(eng::Touch* touch);
 
     eng::Node* contentNode = nullptr;                // child, tag 98

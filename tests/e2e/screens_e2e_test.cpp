@@ -33,14 +33,7 @@ std::string tapSwatch(int i) { return "tap " + std::to_string(100 * i + 45) + " 
 
 class Screens : public Runner {
 protected:
-    Json play(const std::string& script, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--headless", "--size", "270x480", "--seed", "3", "--script",
-                                         writeScript(script).string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto r = run(args);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readJson(file("d.json"));
-    }
+    Json play(const std::string& script, const std::vector<std::string>& extra = {}) { return playSmallFrame(script, extra); }
     void storeBefore(const std::string& entries) {
         std::filesystem::create_directories(file("data"));
         std::ofstream(file("data/UserDefault.xml"))
