@@ -311,8 +311,21 @@ void Repeat::stop() {
     ActionGroup::stop();
 }
 
-void Repeat::update(float t) {
+void Repeat::step(float dt) {
+    if (!isEndless()) {
+        ActionInterval::step(dt);
+        return;
+    }
     if (!target_) return;
+    tickEndless(dt);
+    RefPtr<FiniteTimeAction> inner = inner_;
+    if (!innerRunning_) inner->startWithTarget(target_);
+    innerRunning_ = true;
+    inner->step(dt); // its own first step is its first frame
+}
+
+void Repeat::update(float t) {
+    if (!target_ || isEndless()) return;
     const uint32_t run = run_;
     // Progress in runs of the inner action: the integer part counts finished runs, the rest carries over.
     const float progress = t * static_cast<float>(times_);

@@ -96,7 +96,8 @@ private:
     std::vector<uint8_t> finished_; // a finished child is not updated again, so its instants run once
 };
 
-/// Runs its action `times` times in a row (0 times: finishes at once, doing nothing).
+/// Runs its action `times` times in a row (0 times: finishes at once, doing nothing). An endless action
+/// never ends its first run, so repeating it is running it.
 class Repeat : public ActionGroup {
 public:
     /// Null (logged) for a null action.
@@ -105,6 +106,7 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Repeat* clone() const override;
     Repeat* reverse() const override;

@@ -376,12 +376,14 @@ TEST_F(Actions, RepeatForeverRunsInsideASpawnBesideFiniteActions) {
 TEST_F(Actions, EndlessGroupsNestAndRestart) {
     Node* node = addNode();
     int ticks = 0;
-    // An endless spawn inside a sequence: every level passes time on, and a second run starts afresh.
-    RefPtr<Action> group = Sequence::create(
-        {DelayTime::create(0.5f),
-         Spawn::create({RepeatForever::create(Sequence::create(DelayTime::create(0.25f),
-                                                               CallFunc::create([&] { ++ticks; }))),
-                        DelayTime::create(0.1f)})});
+    // An endless spawn inside a sequence inside a repetition: every level passes time on, and a second run
+    // starts afresh.
+    RefPtr<Action> group = Repeat::create(
+        Sequence::create({DelayTime::create(0.5f),
+                          Spawn::create({RepeatForever::create(Sequence::create(
+                                             DelayTime::create(0.25f), CallFunc::create([&] { ++ticks; }))),
+                                         DelayTime::create(0.1f)})}),
+        3);
     EXPECT_TRUE(static_cast<FiniteTimeAction*>(group.get())->isEndless());
     for (int run = 0; run < 2; ++run) {
         ticks = 0;
