@@ -10,14 +10,39 @@ namespace eng {
 namespace {
 
 constexpr int kBlendAlpha = 0;
+constexpr size_t kMaxLoggedErrors = 64;
+
+// SDL's software triangle blitter multiplies a vertex's texel coordinate by the triangle's doubled area in
+// half pixels in a 32-bit integer: past 2^31 the product wraps and the blitter reads outside the picture
+// (a 576-pixel picture stretched over 740 x 1316 pixels crashed it). Bigger textured triangles are cut in
+// four until the product stays a factor of two below the limit.
+constexpr double kMaxTexelArea = 1u << 30;
 
 SDL_Color toSDL(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+
+double texelArea(int texels, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
+    const double cross = (b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                         (b.position.y - a.position.y) * (c.position.x - a.position.x);
+    return 4.0 * texels * std::abs(cross);
+}
+
+SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto mix = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+    return {{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+            {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)},
+            {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+bool insideUnitSquare(Vec2 uv) { return uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1; }
+
+bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
+    drawableStarts_.reserve(1024);
     if (sdl_) SDL_GetRendererOutputSize(sdl_, &outputWidth_, &outputHeight_);
 }
 
@@ -49,14 +74,44 @@ void Renderer::setBatchTexture(SDL_Texture* texture, int blend) {
     flush();
     batchTexture_ = texture;
     batchBlend_ = blend;
+    int w = 0, h = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    batchTexels_ = std::max(w, h);
 }
 
 void Renderer::appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B color) {
+    for (int i = 0; i < 4; ++i) {
+        if (!finite(corners[i])) return logOnce("Renderer::appendQuad()", "a corner is not a number; quad skipped");
+    }
+    beginDrawable();
+    const size_t firstIndex = indices_.size();
     const int base = static_cast<int>(vertices_.size());
     const SDL_Color c = toSDL(color);
     for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, corners[i].y}, c, {uvs[i].x, uvs[i].y}});
     const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
     indices_.insert(indices_.end(), quad, quad + 6);
+    splitOversizedTriangles(firstIndex);
+}
+
+void Renderer::splitOversizedTriangles(size_t firstIndex) {
+    if (batchTexels_ == 0) return;
+    for (size_t i = firstIndex; i + 2 < indices_.size();) {
+        const int i0 = indices_[i], i1 = indices_[i + 1], i2 = indices_[i + 2];
+        const SDL_Vertex a = vertices_[i0], b = vertices_[i1], c = vertices_[i2];
+        if (texelArea(batchTexels_, a, b, c) < kMaxTexelArea) {
+            i += 3;
+            continue;
+        }
+        // The corner triangle stays in place (and is checked again); the other three go to the end.
+        const int ab = static_cast<int>(vertices_.size()), bc = ab + 1, ca = ab + 2;
+        vertices_.push_back(midpoint(a, b));
+        vertices_.push_back(midpoint(b, c));
+        vertices_.push_back(midpoint(c, a));
+        indices_[i + 1] = ab;
+        indices_[i + 2] = ca;
+        const int pieces[9] = {ab, i1, bc, ca, bc, i2, ab, bc, ca};
+        indices_.insert(indices_.end(), pieces, pieces + 9);
+    }
 }
 
 void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size, const AffineTransform& world,
@@ -97,7 +152,16 @@ void Renderer::drawSolidQuad(Size size, const AffineTransform& world, Color4B co
 void Renderer::drawTriangles(Texture* texture, const RenderVertex* vertices, int vertexCount, const int* indices,
                              int indexCount) {
     if (vertexCount <= 0 || indexCount <= 0) return;
+    for (int i = 0; i < vertexCount; ++i) {
+        if (!finite(vertices[i].position))
+            return logOnce("Renderer::drawTriangles()", "a vertex is not a number; drawable skipped");
+        // SDL refuses a whole batch over one coordinate outside the picture.
+        if (texture && !insideUnitSquare(vertices[i].uv))
+            return logOnce("Renderer::drawTriangles()", "texture coordinates outside [0, 1]; drawable skipped");
+    }
     setBatchTexture(texture ? texture->getSDLTexture() : nullptr, kBlendAlpha);
+    beginDrawable();
+    const size_t firstIndex = indices_.size();
     const int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < vertexCount; ++i) {
         const Vec2 p = toPixels(vertices[i].position);
@@ -107,22 +171,40 @@ void Renderer::drawTriangles(Texture* texture, const RenderVertex* vertices, int
         if (indices[i] < 0 || indices[i] >= vertexCount) continue; // a bad index must not reach SDL
         indices_.push_back(base + indices[i]);
     }
-    while (indices_.size() % 3 != 0) indices_.pop_back();
+    while ((indices_.size() - firstIndex) % 3 != 0) indices_.pop_back();
+    splitOversizedTriangles(firstIndex);
+}
+
+bool Renderer::drawBatchRange(size_t firstIndex, size_t indexCount) {
+    ++drawCalls_;
+    return SDL_RenderGeometry(sdl_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                              indices_.data() + firstIndex, static_cast<int>(indexCount)) == 0;
+}
+
+void Renderer::logOnce(const char* where, const char* error) {
+    std::string line = std::string(where) + " - " + error;
+    if (std::find(loggedErrors_.begin(), loggedErrors_.end(), line) != loggedErrors_.end()) return;
+    if (loggedErrors_.size() == kMaxLoggedErrors) return; // a flood of distinct errors stops here
+    log("%s", line.c_str());
+    loggedErrors_.push_back(std::move(line));
 }
 
 void Renderer::flush() {
-    if (indices_.empty()) {
-        vertices_.clear();
-        return;
+    if (!indices_.empty()) {
+        if (!batchTexture_) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        if (!drawBatchRange(0, indices_.size())) {
+            logOnce("Renderer::flush()", SDL_GetError());
+            // Drawn again one drawable at a time: only the one SDL refuses stays missing.
+            drawableStarts_.push_back(static_cast<int>(indices_.size()));
+            for (size_t d = 0; d + 1 < drawableStarts_.size(); ++d) {
+                const size_t first = drawableStarts_[d], count = drawableStarts_[d + 1] - first;
+                if (count > 0 && !drawBatchRange(first, count)) logOnce("Renderer::flush()", SDL_GetError());
+            }
+        }
     }
-    if (!batchTexture_) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-    if (SDL_RenderGeometry(sdl_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size())) != 0) {
-        log("Renderer::flush() - %s", SDL_GetError());
-    }
-    ++drawCalls_;
     vertices_.clear();
     indices_.clear();
+    drawableStarts_.clear();
 }
 
 void Renderer::applyClip() {
@@ -199,6 +281,7 @@ void Renderer::eraseTriangles(const RenderVertex* vertices, int vertexCount, con
     ++drawCalls_;
     vertices_.clear();
     indices_.clear();
+    drawableStarts_.clear();
 }
 
 } // namespace eng

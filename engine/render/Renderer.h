@@ -2,6 +2,7 @@
 // Batches every drawable's triangles into SDL_RenderGeometry calls. Callers pass geometry in world design
 // units (origin bottom-left); the renderer maps it to device pixels (origin top-left).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -65,6 +66,11 @@ public:
 private:
     void setBatchTexture(SDL_Texture* texture, int blend);
     void appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B color);
+    /// Marks where the next drawable's indices begin, so a refused batch can be drawn again piece by piece.
+    void beginDrawable() { drawableStarts_.push_back(static_cast<int>(indices_.size())); }
+    void splitOversizedTriangles(size_t firstIndex);
+    bool drawBatchRange(size_t firstIndex, size_t indexCount);
+    void logOnce(const char* where, const char* error);
     Vec2 toPixels(Vec2 world) const;
     void applyClip();
 
@@ -75,8 +81,11 @@ private:
     float scaleY_ = 1;
     SDL_Texture* batchTexture_ = nullptr;
     int batchBlend_ = -1;
+    int batchTexels_ = 0; // the larger side of the batch's texture in pixels
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> drawableStarts_;
+    std::vector<std::string> loggedErrors_;
     std::vector<Rect> clipStack_; // pixel rectangles
     struct TargetState {
         SDL_Texture* texture;
