@@ -43,6 +43,7 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
     drawableStarts_.reserve(1024);
+    fillRects_.reserve(1024);
     if (sdl_) SDL_GetRendererOutputSize(sdl_, &outputWidth_, &outputHeight_);
 }
 
@@ -70,8 +71,9 @@ void Renderer::endFrame() { flush(); }
 Vec2 Renderer::toPixels(Vec2 world) const { return {world.x * scaleX_, outputHeight_ - world.y * scaleY_}; }
 
 void Renderer::setBatchTexture(SDL_Texture* texture, int blend) {
-    if (texture == batchTexture_ && blend == batchBlend_) return;
+    if (batchKind_ == BatchKind::Geometry && texture == batchTexture_ && blend == batchBlend_) return;
     flush();
+    batchKind_ = BatchKind::Geometry;
     batchTexture_ = texture;
     batchBlend_ = blend;
     int w = 0, h = 0;
@@ -88,9 +90,66 @@ void Renderer::appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B colo
     const int base = static_cast<int>(vertices_.size());
     const SDL_Color c = toSDL(color);
     for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, corners[i].y}, c, {uvs[i].x, uvs[i].y}});
-    const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    // Cut along the top-left/bottom-right diagonal (corners run bottom-left, bottom-right, top-right, top-left).
+    const int quad[6] = {base, base + 1, base + 3, base + 1, base + 2, base + 3};
     indices_.insert(indices_.end(), quad, quad + 6);
     splitOversizedTriangles(firstIndex);
+}
+
+bool Renderer::snappedRect(Size size, const AffineTransform& world, SDL_Rect& out) const {
+    if (!world.isAxisAligned()) return false;
+    const Vec2 a = toPixels(world.apply({0, 0})), b = toPixels(world.apply({size.width, size.height}));
+    if (!finite(a) || !finite(b)) return false;
+    const float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
+    const float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
+    constexpr float kFar = 1 << 24; // beyond any frame; keeps the int conversion defined
+    if (std::max({std::abs(x0), std::abs(x1), std::abs(y0), std::abs(y1)}) > kFar) return false;
+    out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    return true;
+}
+
+SDL_Rect Renderer::clipRegion() const {
+    if (clipStack_.empty()) return {0, 0, outputWidth_, outputHeight_};
+    const Rect& r = clipStack_.back();
+    return {static_cast<int>(r.origin.x), static_cast<int>(r.origin.y), static_cast<int>(r.size.width),
+            static_cast<int>(r.size.height)};
+}
+
+void Renderer::fillRect(const SDL_Rect& rect, Color4B color) {
+    if (rect.w <= 0 || rect.h <= 0) return;
+    if (batchKind_ != BatchKind::Fill || !(color == fillColor_)) {
+        flush();
+        batchKind_ = BatchKind::Fill;
+        fillColor_ = color;
+    }
+    fillRects_.push_back(rect);
+}
+
+bool Renderer::copyUpright(Texture* texture, const Rect& texRect, const SDL_Rect& dst, Color4B color) {
+    const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    const float x0 = std::clamp(texRect.getMinX(), 0.0f, tw), x1 = std::clamp(texRect.getMaxX(), 0.0f, tw);
+    const float y0 = std::clamp(texRect.getMinY(), 0.0f, th), y1 = std::clamp(texRect.getMaxY(), 0.0f, th);
+    const SDL_Rect src{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                       static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+    if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return true;
+    // A picture in fractions of texels, or scaled and cut by the frame or clip edge, would take SDL's
+    // per-copy temporary surface (or lose precision): those stay triangles.
+    if (src.x != x0 || src.y != y0 || src.w != x1 - x0 || src.h != y1 - y0) return false;
+    const SDL_Rect region = clipRegion();
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&dst, &region, &visible)) return true;
+    const bool scaled = src.w != dst.w || src.h != dst.h;
+    if (scaled && !SDL_RectEquals(&visible, &dst)) return false;
+    flush();
+    SDL_Texture* sdlTexture = texture->getSDLTexture();
+    const bool tinted = color.r != 255 || color.g != 255 || color.b != 255, faded = color.a != 255;
+    if (tinted) SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
+    if (faded) SDL_SetTextureAlphaMod(sdlTexture, color.a);
+    if (SDL_RenderCopy(sdl_, sdlTexture, &src, &dst) != 0) logOnce("Renderer::drawTexturedQuad()", SDL_GetError());
+    if (tinted) SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+    if (faded) SDL_SetTextureAlphaMod(sdlTexture, 255);
+    ++drawCalls_;
+    return true;
 }
 
 void Renderer::splitOversizedTriangles(size_t firstIndex) {
@@ -117,6 +176,16 @@ void Renderer::splitOversizedTriangles(size_t firstIndex) {
 void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size, const AffineTransform& world,
                                 Color4B color, bool flipX, bool flipY) {
     if (!texture || color.a == 0) return;
+    SDL_Rect pixels;
+    const bool upright = !flipX && !flipY && world.a > 0 && world.d > 0 && world.b == 0 && world.c == 0;
+    if (snappedRect(size, world, pixels)) {
+        if (texture->isSolid() && !texture->isAdditive() && color.a == 255) {
+            const Color4B c = texture->getSolidColor();
+            return fillRect(pixels, {static_cast<uint8_t>(c.r * color.r / 255), static_cast<uint8_t>(c.g * color.g / 255),
+                                     static_cast<uint8_t>(c.b * color.b / 255), 255});
+        }
+        if (upright && copyUpright(texture, texRect, pixels, color)) return;
+    }
     setBatchTexture(texture->getSDLTexture(), kBlendAlpha);
     const float tw = static_cast<float>(texture->getPixelsWide());
     const float th = static_cast<float>(texture->getPixelsHigh());
@@ -139,6 +208,8 @@ void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size
 
 void Renderer::drawSolidQuad(Size size, const AffineTransform& world, Color4B color) {
     if (color.a == 0) return;
+    SDL_Rect pixels;
+    if (color.a == 255 && snappedRect(size, world, pixels)) return fillRect(pixels, color);
     setBatchTexture(nullptr, kBlendAlpha);
     Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
                        toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
@@ -190,6 +261,15 @@ void Renderer::logOnce(const char* where, const char* error) {
 }
 
 void Renderer::flush() {
+    if (!fillRects_.empty()) {
+        // Opaque: blending off, one call for the whole run of this colour.
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, fillColor_.r, fillColor_.g, fillColor_.b, fillColor_.a);
+        if (SDL_RenderFillRects(sdl_, fillRects_.data(), static_cast<int>(fillRects_.size())) != 0)
+            logOnce("Renderer::flush()", SDL_GetError());
+        ++drawCalls_;
+        fillRects_.clear();
+    }
     if (!indices_.empty()) {
         if (!batchTexture_) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
         if (!drawBatchRange(0, indices_.size())) {

@@ -84,3 +84,36 @@ TEST_F(RendererTest, QuarterTurnsAreAxisAlignedAndSnapToWholePixels) {
             ASSERT_TRUE(c == "255,255,255" || c == "0,0,0") << x << "," << y << ": " << c;
         }
 }
+
+// Opaque upright solids are filled in one call per colour, upright pictures copied; order and blending stay.
+TEST_F(RendererTest, FastPathsKeepOrderBlendingAndTheSnappedEdges) {
+    Texture* white = test::solidTexture(4, 4, kWhite);
+    Texture* disc = test::makeTexture(8, 8, [](int x, int y) {
+        return (x - 3.5f) * (x - 3.5f) + (y - 3.5f) * (y - 3.5f) < 9 ? kBlue : Color4B{0, 0, 0, 0};
+    });
+    ASSERT_TRUE(white->isSolid());
+    EXPECT_FALSE(disc->isSolid());
+    AffineTransform at;
+    renderer_->beginFrame({0, 0, 0, 255});
+    for (int i = 0; i < 10; ++i) {
+        at.tx = 10.4f * i;
+        at.ty = 0.6f;
+        renderer_->drawSolidQuad({9.4f, 20}, at, kRed); // edges snap to whole pixels: 10.4i .. 10.4i + 9.4
+    }
+    const int fills = renderer_->getDrawCallCount();
+    at.tx = 0;
+    at.ty = 30;
+    renderer_->drawTexturedQuad(white, {0, 0, 4, 4}, {40, 20}, at, {0, 255, 0, 255}); // tinted solid picture
+    renderer_->drawSolidQuad({20, 20}, at, {0, 0, 255, 128});                        // blended over it
+    at.tx = 60;
+    renderer_->drawTexturedQuad(disc, {0, 0, 8, 8}, {8, 8}, at, kWhite); // copied, transparent corners
+    renderer_->endFrame();
+    EXPECT_EQ(fills, 0) << "the fills wait for the end of their run";
+    EXPECT_EQ(rgb(pixel(5, 90)), "255,0,0");
+    EXPECT_EQ(rgb(pixel(9, 90)), "0,0,0") << "9.4 .. 10.4 rounds to the one-pixel gap 9 .. 10";
+    EXPECT_EQ(rgb(pixel(10, 90)), "255,0,0");
+    EXPECT_EQ(rgb(pixel(30, 60)), "0,255,0");
+    EXPECT_EQ(rgb(pixel(10, 60)), "0,127,128");
+    EXPECT_EQ(rgb(pixel(64, 66)), "0,0,255");
+    EXPECT_EQ(rgb(pixel(60, 62)), "0,0,0");
+}
