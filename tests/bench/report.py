@@ -100,8 +100,9 @@ def main():
         print(f"| {name}: logic only (Director::stepLogic) | {m['logic_us']:.2f} µs/frame | |")
         print(f"| {name}: whole frame, 540x960 | {m['frame_us']:.0f} µs/frame | |")
         print(f"| {name}: operator new per frame, steady autoplay | {m['new_per_frame']:.2f} | 0 |")
-        print(f"| {name}: frames from touch to sound started (max / mean, {m['touches_with_sound']} of "
-              f"{m['touches']} touches) | {m['touch_to_sound_max']} / {m['touch_to_sound_mean']:.2f} | 0 |")
+        print(f"| {name}: frames from touch to sound started (max / mean over {m['touches_with_sound']} sounding "
+              f"touches; {m['touches_silent']} silent of {m['touches']}) | {m['touch_to_sound_max']} / "
+              f"{m['touch_to_sound_mean']:.2f} | 0 |")
         print(f"| {name}: peak memory, 60 s of autoplay | {peak_memory(build, name) / 1024:.0f} MiB | |")
     print(f"| process start to first rendered frame (upper bound: start, one frame, exit) | {one * 1000:.0f} ms | |")
     print(f"| of which the first frame (one-frame run less a run that quits before any frame) | "
