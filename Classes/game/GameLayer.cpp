@@ -16,10 +16,12 @@
 #include "game/GameArcade.h"
 #include "game/GameClassic.h"
 #include "game/GameColorful.h"
+#include "game/GameDouble.h"
 #include "game/GameFrozen.h"
 #include "game/GameLightning.h"
 #include "game/GameRelay.h"
 #include "game/GameRush.h"
+#include "game/GameTriple.h"
 #include "game/GameZen.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
@@ -56,6 +58,8 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeFrozen: layer = new GameFrozen(0); break;
     case kModeRelay: layer = new GameRelay(1); break;
     case kModeColorful: layer = new GameColorful(1); break;
+    case kModeDouble: layer = new GameDouble(subMode); break;
+    case kModeTriple: layer = new GameTriple(); break;
     default: layer = new GameLayer(subMode); break;
     }
     layer->init();
@@ -238,7 +242,7 @@ void GameLayer::placeRow(float y, int blackColumn) {
     }
 }
 
-void GameLayer::reset() {
+void GameLayer::clearBoard() {
     lastBlackIndex = -1;
     scrollNode->setPosition(0, 0);
     for (Sprite* tile : activeTiles) {
@@ -253,6 +257,10 @@ void GameLayer::reset() {
         tile->setTag(kTileStart);
         tile->setColor(TILE_COLORS[kTileStart]);
     }
+}
+
+void GameLayer::reset() {
+    clearBoard();
     for (int r = 1; r < rows; ++r) placeRow((r + 0.5f) * tileSize.height, getBlackTileIndex());
 }
 

@@ -130,6 +130,8 @@ protected:
     bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
+    /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.
+    void clearBoard();
 
     eng::Node* boardNode = nullptr;
     eng::Node* scrollNode = nullptr;
