@@ -16,6 +16,7 @@
 #include "game/GameArcade.h"
 #include "game/GameClassic.h"
 #include "game/GameColorful.h"
+#include "game/GameColors.h"
 #include "game/GameDouble.h"
 #include "game/GameFrozen.h"
 #include "game/GameLightning.h"
@@ -60,6 +61,7 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeColorful: layer = new GameColorful(1); break;
     case kModeDouble: layer = new GameDouble(subMode); break;
     case kModeTriple: layer = new GameTriple(); break;
+    case kModeTrueColor: layer = new GameColors(subMode); break;
     default: layer = new GameLayer(subMode); break;
     }
     layer->init();
