@@ -15,10 +15,12 @@
 #include "game/GameAmazing.h"
 #include "game/GameArcade.h"
 #include "game/GameClassic.h"
+#include "game/GameCandle.h"
 #include "game/GameColorful.h"
 #include "game/GameColors.h"
 #include "game/GameDouble.h"
 #include "game/GameFrozen.h"
+#include "game/GameHeartbeat.h"
 #include "game/GameLightning.h"
 #include "game/GameRelay.h"
 #include "game/GameRush.h"
@@ -62,6 +64,8 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeDouble: layer = new GameDouble(subMode); break;
     case kModeTriple: layer = new GameTriple(); break;
     case kModeTrueColor: layer = new GameColors(subMode); break;
+    case kModeHeartBeat: layer = new GameHeartbeat(); break;
+    case kModeCandle: layer = new GameCandle(); break;
     default: layer = new GameLayer(subMode); break;
     }
     layer->init();
