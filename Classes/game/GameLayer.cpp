@@ -16,6 +16,7 @@
 #include "game/GameArcade.h"
 #include "game/GameClassic.h"
 #include "game/GameCandle.h"
+#include "game/GameCatchMe.h"
 #include "game/GameColorful.h"
 #include "game/GameColors.h"
 #include "game/GameDouble.h"
@@ -45,6 +46,12 @@ constexpr const char* kTilePicture = "whiteBlock.png";
 constexpr int kColorRed = 3;
 
 int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
+
+/// The colour of a tapped tile: most of the way to white.
+Color3B paleOf(Color3B c) {
+    auto pale = [](uint8_t v) { return static_cast<uint8_t>(0.2f * v + 0.8f * 255); };
+    return {pale(c.r), pale(c.g), pale(c.b)};
+}
 } // namespace
 
 GameLayer* GameLayer::create(GameMode mode, int subMode) {
@@ -66,6 +73,7 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeTrueColor: layer = new GameColors(subMode); break;
     case kModeHeartBeat: layer = new GameHeartbeat(); break;
     case kModeCandle: layer = new GameCandle(); break;
+    case kModeCatchMe: layer = new GameCatchMe(subMode); break;
     default: layer = new GameLayer(subMode); break;
     }
     layer->init();
@@ -414,9 +422,7 @@ void GameLayer::onTouchEnded(Touch*, Event*) {
 void GameLayer::touch(Sprite* tile) {
     if (!tile) return;
     ++score;
-    const Color3B c = tile->getColor();
-    auto pale = [](uint8_t v) { return static_cast<uint8_t>(0.2f * v + 0.8f * 255); };
-    tile->setColor({pale(c.r), pale(c.g), pale(c.b)});
+    tile->setColor(paleOf(tile->getColor()));
     tile->setTag(kTileTapped);
     setUserObject(tile);
     push();
@@ -556,12 +562,23 @@ void GameLayer::moveBlackTile(int from, int to) {
     b->setTag(a->getTag());
     a->setTag(kTileWhite);
     RefPtr<Sprite> target = b;
-    copy->runAction(Sequence::create({EaseIn::create(ScaleTo::create(0.2f, 0), 2), Place::create(b->getPosition()),
+    const Vec2 destination = b->getPosition();
+    copy->runAction(Sequence::create({EaseIn::create(ScaleTo::create(0.2f, 0), 2), Place::create(destination),
                                       EaseElasticOut::create(ScaleTo::create(0.3f, 1), 0.8f),
-                                      CallFuncN::create([target](Node* node) {
-                                          target->setColor(node->getColor());
+                                      CallFuncN::create([this, target, destination](Node* node) {
+                                          colourMovedTile(target.get(), destination, node->getColor());
                                           node->removeFromParent();
                                       })}));
+}
+
+void GameLayer::colourMovedTile(Sprite* tile, Vec2 destination, Color3B colour) {
+    // Half a second has passed: the tile may have been tapped, or its row recycled and the sprite reused
+    // elsewhere; only a tile still waiting at its place takes the colour.
+    if (std::find(activeTiles.begin(), activeTiles.end(), tile) == activeTiles.end()) return;
+    if (tile->getPosition() != destination) return;
+    const int tag = tile->getTag();
+    if (tag == kTileBlack) tile->setColor(colour);
+    else if (tag == kTileTapped || tag == kTilePassed) tile->setColor(paleOf(colour));
 }
 
 int GameLayer::randomColumnOtherThan(int column) {

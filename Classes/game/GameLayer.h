@@ -149,6 +149,8 @@ private:
     void placeRow(float y, int blackColumn);
     eng::Sprite* newTileSprite();
     void wrongTap(eng::Sprite* tile);
+    /// The end of a moved black tile's flight: colours the tile it landed on, if that is still in play.
+    void colourMovedTile(eng::Sprite* tile, eng::Vec2 destination, eng::Color3B colour);
     int randomColumnOtherThan(int column);
 
     std::vector<eng::RefPtr<eng::Action>> pushActions_;
