@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "GameOver.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 
@@ -79,10 +78,5 @@ void GameCandle::finish() {
     picture->setAnchorPoint({0.5f, 0});
     picture->setPosition(size.width * 0.5f, 0);
     background->addChild(picture);
-    pause();
-    gameOver = true;
-    GameOver* result = GameOver::create(mode, subMode);
-    result->initBackground(background);
-    result->initScore(score);
-    addChild(result, 2, resultTag);
+    endOnResultScreen(background, score);
 }

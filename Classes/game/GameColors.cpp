@@ -246,6 +246,8 @@ Color3B GameColors::getEndColor(Node*) {
     return TILE_COLORS[3];
 }
 
+void GameColors::autoplayStep(AutoplayInput& input) { autoplayEveryDueTile(input); }
+
 // Touches -----------------------------------------------------------------------------------------------------
 
 bool GameColors::onTouchBegan(Touch* touchInfo, Event*) {

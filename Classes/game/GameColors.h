@@ -36,6 +36,9 @@ public:
     /// One step of the 3-2-1 countdown.
     void countDown(float);
 
+    /// Presses every target that is due: after a switch two low tiles may need taking at once.
+    void autoplayStep(AutoplayInput& input) override;
+
     bool isSwitching() const;
     bool hasTwoTargets() const;
 

@@ -1,6 +1,5 @@
 #include "game/GameDouble.h"
 
-#include "GameOver.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -142,10 +141,7 @@ void GameDouble::endOnBands(Node* tile, const Color3B* colours, int count) {
         band->setColor(colours[i]);
         background->addChild(band);
     }
-    pause();
-    gameOver = true;
-    GameOver* result = GameOver::create(mode, subMode);
-    result->initBackground(background);
-    result->initScore(score);
-    addChild(result, 2, resultTag);
+    endOnResultScreen(background, score);
 }
+
+void GameDouble::autoplayStep(AutoplayInput& input) { autoplayEveryDueTile(input); }

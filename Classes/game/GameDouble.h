@@ -25,6 +25,8 @@ public:
     void newRow() override;
     /// The colour of a tile from its tag and column.
     virtual eng::Color3B getDoubleTileColor(int tag, int column);
+    /// Presses every black tile that is due, several fingers in a frame.
+    void autoplayStep(AutoplayInput& input) override;
     using GameArcade::end;
 
     eng::EventListenerTouchAllAtOnce* multiTouchListener = nullptr;
@@ -32,8 +34,8 @@ public:
 protected:
     /// The columns of a new row's black tiles, one bit per column.
     virtual uint32_t pickBlackColumns();
-    /// A white tap ends on red; a missed black tile pauses, marks the game over and raises the result
-    /// screen on bands of these colours, left to right.
+    /// A white tap ends on red; a missed black tile ends on the result screen over bands of these colours,
+    /// left to right.
     void endOnBands(eng::Node* tile, const eng::Color3B* colours, int count);
 
 private:
