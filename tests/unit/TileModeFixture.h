@@ -7,10 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "GameFixture.h"
-#include "GameOver.h"
+#include "ModeFixture.h"
 #include "base/Director.h"
-#include "game/BaseGameLayer.h"
 #include "game/GameArcade.h"
 #include "input/Event.h"
 #include "input/EventDispatcher.h"
@@ -19,25 +17,16 @@
 
 namespace eng::test {
 
-class TileModeFixture : public GameFixture {
+class TileModeFixture : public ModeFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        scene_ = Scene::create();
-        Director::instance().runWithScene(scene_);
-    }
     void TearDown() override {
         launchOptions().autoplayMissAfter = -1;
-        GameFixture::TearDown();
+        ModeFixture::TearDown();
     }
-    /// A fresh board of `mode` alone in the scene, one frame in (so its listeners are live).
+    /// A fresh board of `mode` in a scene of its own, one frame in (so its listeners are live).
     template <class T = GameArcade>
     T* make(GameMode mode, int subMode = 0) {
-        if (board_) board_->removeFromParent();
-        auto* layer = dynamic_cast<T*>(BaseGameLayer::create(mode, subMode));
-        EXPECT_NE(layer, nullptr) << "mode " << mode << " is not the expected class";
-        board_ = layer;
-        if (layer) scene_->addChild(layer);
+        T* layer = startMode<T>(mode, subMode);
         play(1);
         return layer;
     }
@@ -87,15 +76,11 @@ protected:
         for (const auto& child : board_->getChildren()) count += dynamic_cast<GameOver*>(child.get()) != nullptr;
         return count;
     }
-    GameOver* result() { return dynamic_cast<GameOver*>(board_->getChildByTag(board_->resultTag)); }
     /// The colour of a plain result background.
     Color3B resultColour() {
         GameOver* over = result();
         return over && over->background ? over->background->getColor() : Color3B{0, 0, 0};
     }
-
-    Scene* scene_ = nullptr;
-    GameLayer* board_ = nullptr;
 };
 
 } // namespace eng::test
