@@ -96,11 +96,11 @@ void GameDouble::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
     const int whiteRowStart = activeRowStart();
     for (Touch* t : touches) {
         if (gameOver) return; // one white finger ends the run: the others of the event are not judged
-        judgeTouch(tileNode->convertTouchToNodeSpace(t), whiteRowStart);
+        judgeFinger(tileNode->convertTouchToNodeSpace(t), whiteRowStart);
     }
 }
 
-void GameDouble::judgeTouch(Vec2 point, int whiteRowStart) {
+void GameDouble::judgeFinger(Vec2 point, int whiteRowStart) {
     // Every touchable tile is tried, not only the first hit: one finger may land on two neighbours.
     for (Sprite* tile : activeTiles)
         if (isTouchable(tile)) tryTouchableTile(tile, point);

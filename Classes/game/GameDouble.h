@@ -40,5 +40,5 @@ protected:
 
 private:
     void placeRow(float y);
-    void judgeTouch(eng::Vec2 point, int whiteRowStart);
+    void judgeFinger(eng::Vec2 point, int whiteRowStart);
 };
