@@ -43,10 +43,4 @@ protected:
     /// A bot for boards with several tiles due at once: each frame it lifts last frame's fingers and presses
     /// every due tile with a finger of its own (one event each), as a player uses several fingers.
     void autoplayEveryDueTile(AutoplayInput& input);
-
-private:
-    /// The board-space y of the tile at `index` of activeTiles.
-    float boardY(size_t index);
-    void recycleBottomRow();
-    void checkMissedRow();
 };
