@@ -4,7 +4,9 @@
 #include <climits>
 
 #include "GameSelectionLayer.h"
+#include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
+#include "Helper/Share/Sharer.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Sound.h"
 #include "actions/Actions.h"
@@ -222,7 +224,7 @@ void GameOver::initScore(int score) {
     const int best = store.getIntegerForKey(key, fallback);
     const bool lowerIsBetter = MODE_LOWER_IS_BETTER[resultMode];
     if (score > 0 && (lowerIsBetter ? score < best : score > best)) {
-        Helper::submitScore(resultMode, score);
+        Sharer::shareApp()->shareHelper()->submitScore(resultMode, score);
         initBest(tr("NEW BEST").c_str());
         store.setIntegerForKey(key, score);
         store.flush();
@@ -272,7 +274,7 @@ void GameOver::done() {
 }
 
 void GameOver::popupAd() {
-    Helper::showAd(true, false);
+    Sharer::shareApp()->shareHelper()->showAd(true, false);
     KeyValueStore& store = KeyValueStore::instance();
     const int played = store.getIntegerForKey("total_played_times", 0) + 1;
     store.setIntegerForKey("total_played_times", played);
@@ -280,9 +282,9 @@ void GameOver::popupAd() {
     log("total_played_times: %d", played);
     if (played > 0 && played % 3 == 0) {
         log("show fullscreen ads");
-        Helper::showAd(true, true);
+        Sharer::shareApp()->shareHelper()->showAd(true, true);
     } else {
-        Helper::prepareAd(true);
+        Sharer::shareApp()->shareHelper()->prepareAd(true);
     }
 }
 
@@ -342,7 +344,6 @@ void GameOver::share(Ref*) {
     std::string text = fillFormat(tr("%s! %s %s!! Awesome! Who can beat me in # Marovel 6 #"),
                                   {head, scoreLabel ? scoreLabel->getString() : std::string(), std::string()});
     text += std::string(" -> ") + kStoreListingUrl;
-    Helper::socialShareActivity(text, Files::instance().getWritablePath() + kScreenshotName);
-    Helper::showAd(false, false);
-    Helper::reportEvent("share", "event_share");
+    Sharer::shareApp()->shareHelper()->socialShareActivity(text, Files::instance().getWritablePath() + kScreenshotName);
+    Sharer::shareApp()->shareHelper()->showAd(false, false);
 }

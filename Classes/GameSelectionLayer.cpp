@@ -6,6 +6,7 @@
 
 #include "CircularMenu.h"
 #include "Helper/Share/Helper.h"
+#include "Helper/Share/Sharer.h"
 #include "Helper/Share/LocalizedString.h"
 #include "HomeLayer.h"
 #include "Sound.h"
@@ -102,8 +103,8 @@ bool GameSelectionLayer::initWithPage(int page_) {
     touchMask->setVisible(false);
     touchMask->touchResult = [this](TouchMaskLayer* mask, bool inside) { touchResultCallback(mask, inside); };
     addChild(touchMask);
-    Helper::showAd(false, false);
-    Helper::showAd(false, true);
+    Sharer::shareApp()->shareHelper()->showAd(false, false);
+    Sharer::shareApp()->shareHelper()->showAd(false, true);
     return true;
 }
 

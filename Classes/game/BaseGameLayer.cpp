@@ -1,6 +1,7 @@
 #include "game/BaseGameLayer.h"
 
 #include "Helper/Share/Helper.h"
+#include "Helper/Share/Sharer.h"
 #include "game/GameLayer.h"
 
 BaseGameLayer::BaseGameLayer(int subMode_) : subMode(subMode_) {}
@@ -15,7 +16,7 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
 void BaseGameLayer::reload() {
     resume();
     scheduleOnce([this](float dt) { loadAd(dt); }, 0.5f, "loadAd");
-    Helper::showAd(false, true);
+    Sharer::shareApp()->shareHelper()->showAd(false, true);
 }
 
-void BaseGameLayer::loadAd(float) { Helper::showAd(true, false); }
+void BaseGameLayer::loadAd(float) { Sharer::shareApp()->shareHelper()->showAd(true, false); }

@@ -13,7 +13,9 @@
 #include "Runner.h"
 #include "SceneDump.h"
 #include "Script.h"
+#include "Helper/Share/NativeUtils.h"
 #include "audio/AudioEngine.h"
+#include "base/Clock.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/View.h"
@@ -115,6 +117,7 @@ private:
     }
 
     void step() {
+        if (options_.clock) eng::Clock::setFixedNow(*options_.clock + now());
         eng::runAutoplayHook();
         eng::Director::instance().mainLoop(kStep);
         ++frames_;
@@ -137,6 +140,17 @@ private:
             return fail(cmd, "cannot write screenshot \"" + cmd.file + "\": " + SDL_GetError());
         }
         return true;
+    }
+
+    /// The same C++ entry points that the Java side's natives reach.
+    static void callNative(const ScriptCommand& cmd) {
+        using Native = ScriptCommand::Native;
+        switch (cmd.native) {
+        case Native::Key: NativeUtils::nativeBroadcastSpecialKeyUp(cmd.values[0]); break;
+        case Native::Ads: NativeUtils::nativeOnAdsResult(cmd.values[0], cmd.values[1]); break;
+        case Native::SignIn: NativeUtils::nativeReportGameSerivesResult(cmd.values[0]); break;
+        case Native::Push: NativeUtils::nativePushMessageReceived(cmd.values[0], cmd.text); break;
+        }
     }
 
     bool execute(const ScriptCommand& cmd) {
@@ -184,6 +198,9 @@ private:
         case Kind::Autoplay:
             eng::launchOptions().autoplay = cmd.on;
             eng::launchOptions().autoplayMissAfter = cmd.missAfter;
+            return true;
+        case Kind::Native:
+            callNative(cmd);
             return true;
         case Kind::Quit:
             quit_ = true;
@@ -237,6 +254,7 @@ int runHeadless(const CommandLine& options) {
             view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
             d.setView(view);
             d.setRenderer(screen.renderer.get());
+            if (options.clock) eng::Clock::setFixedNow(*options.clock);
             eng::Application* app = createApplication(options.demo);
             if (!app->applicationDidFinishLaunching()) {
                 fprintf(stderr, "marovel: the application did not start\n");

@@ -7,7 +7,10 @@
 namespace marovel {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Native, Quit };
+    /// The Java side's four callbacks (`native key N`, `native ads FLAG RESULT`, `native signin FLAG`,
+    /// `native push TYPE TEXT`).
+    enum class Native { Key, Ads, SignIn, Push };
     Kind kind = Kind::Quit;
     int line = 0;         ///< 1-based line in the script file
     double seconds = 0;   ///< wait
@@ -16,6 +19,9 @@ struct ScriptCommand {
     std::string file;     ///< screenshot / dump
     bool on = false;      ///< autoplay
     int missAfter = -1;   ///< autoplay miss [N]: hits before the player lets a target pass; -1 = never
+    Native native = Native::Key;
+    int values[2] = {0, 0}; ///< native: the whole-number arguments
+    std::string text;     ///< native push: the message (the rest of the line)
 };
 
 struct ScriptParseResult {

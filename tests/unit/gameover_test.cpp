@@ -4,6 +4,8 @@
 
 #include "GameFixture.h"
 #include "GameOver.h"
+#include "Helper/Share/NativeUtils.h"
+#include "JniRegistry.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "game/GameLayer.h"
@@ -69,13 +71,21 @@ TEST_F(ResultScreen, NewBestCheers) {
 }
 
 TEST_F(ResultScreen, EveryThirdGameAsksForAFullScreenAd) {
+    std::vector<std::string> javaCalls;
+    for (const char* method : {"prepareAd", "showFullScreenAd"}) {
+        marovel::jni::registerHandler({kNativeUtilsClassName, method, "(Z)V"}, [&javaCalls, method](const jni::Args& a) {
+            javaCalls.push_back(std::string(method) + (std::get<bool>(a[0]) ? " true" : " false"));
+            return jni::Value{};
+        });
+    }
     for (int game = 1; game <= 6; ++game) {
-        LogCapture capture;
+        javaCalls.clear();
         finish(kModeArcade, 0, game)->popupAd();
-        EXPECT_EQ(capture.contains("show fullscreen ads"), game % 3 == 0) << game;
-        EXPECT_EQ(capture.contains("Helper::prepareAd(1)"), game % 3 != 0) << game;
+        const std::vector<std::string> expected{game % 3 == 0 ? "showFullScreenAd true" : "prepareAd true"};
+        EXPECT_EQ(javaCalls, expected) << game;
         EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("total_played_times"), game);
     }
+    marovel::jni::clearHandlers();
 }
 
 TEST_F(ResultScreen, ButtonsWakeUpOnlyOnceTheScreenHasGrown) {

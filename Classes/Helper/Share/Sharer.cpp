@@ -1,5 +1,7 @@
 #include "Helper/Share/Sharer.h"
 
+#include "Helper/Share/Helper.h"
+#include "Helper/Share/UserData.h"
 #include "base/Log.h"
 #include "input/NotificationCenter.h"
 
@@ -12,3 +14,18 @@ void Sharer::applicationWillEnterForeground() {
 }
 
 void Sharer::startSchedule() { eng::log("Sharer::startSchedule()"); }
+
+Sharer* Sharer::shareApp() {
+    static Sharer* hub = new Sharer(); // lives as long as the process
+    return hub;
+}
+
+Helper* Sharer::shareHelper() {
+    if (!helper_) helper_ = Helper::create();
+    return helper_.get();
+}
+
+UserData* Sharer::shareUserData() {
+    if (!userData_) userData_ = UserData::create();
+    return userData_.get();
+}
