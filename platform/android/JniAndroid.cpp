@@ -183,15 +183,16 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) 
         log("jni: no Java VM for %s.%s", call.className.c_str(), call.method.c_str());
         return {};
     }
+    // A class or method the app lacks is skipped: its lookup's exception is cleared without a report.
     jclass klass = findClass(env, call.className);
     if (!klass) {
-        clearException(env, call);
+        env->ExceptionClear();
         log("jni: class %s not found", call.className.c_str());
         return {};
     }
     jmethodID method = env->GetStaticMethodID(klass, call.method.c_str(), call.signature.c_str());
     if (!method || env->ExceptionCheck()) {
-        clearException(env, call);
+        env->ExceptionClear();
         log("jni: static method %s.%s%s not found", call.className.c_str(), call.method.c_str(),
             call.signature.c_str());
         return {};

@@ -101,7 +101,7 @@ public:
     int run(const std::vector<ScriptCommand>& script) {
         for (const ScriptCommand& cmd : script) {
             if (finished()) break;
-            if (!execute(cmd)) return 1;
+            if (!executeNow(cmd)) return 1;
             if (quit_) return 0;
         }
         // With a script the run ends at its last line; without one it lasts --seconds.
@@ -111,10 +111,17 @@ public:
         return 0;
     }
 
-private:
     bool finished() const {
         return eng::Director::instance().isEndRequested() || (frameLimit_ && frames_ >= frameLimit_);
     }
+
+    /// Runs one command; false when it failed (the reason is printed).
+    bool execute(const ScriptCommand& cmd) {
+        if (quit_) return true;
+        return executeNow(cmd);
+    }
+
+private:
 
     void step() {
         if (options_.clock) eng::Clock::setFixedNow(*options_.clock + now());
@@ -153,7 +160,7 @@ private:
         }
     }
 
-    bool execute(const ScriptCommand& cmd) {
+    bool executeNow(const ScriptCommand& cmd) {
         using Kind = ScriptCommand::Kind;
         const eng::Vec2 at{cmd.x, cmd.y};
         switch (cmd.kind) {
@@ -221,6 +228,56 @@ private:
 
 } // namespace
 
+struct HeadlessSession::State {
+    explicit State(const CommandLine& o) : options(o) {}
+    const CommandLine& options;
+    bool sdlStarted = false;
+    std::unique_ptr<Offscreen> screen;
+    std::unique_ptr<HeadlessRun> run;
+};
+
+HeadlessSession::HeadlessSession(const CommandLine& options) : state_(std::make_unique<State>(options)) {}
+
+HeadlessSession::~HeadlessSession() {
+    if (!state_->sdlStarted) return;
+    state_->run.reset();
+    state_->screen.reset();
+    eng::AudioEngine::instance().close();
+    eng::AudioEngine::instance().setRecordFile("");
+    eng::setLogFile("");
+    SDL_Quit();
+}
+
+std::string HeadlessSession::open() {
+    const CommandLine& options = state_->options;
+    // The real mixer on SDL's dummy driver: sounds go through the same code and are recorded.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
+    state_->sdlStarted = true;
+    eng::AudioEngine::instance().open();
+    state_->screen = std::make_unique<Offscreen>();
+    if (!state_->screen->create(options.width, options.height)) {
+        return "cannot create a " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+               " off-screen frame: " + SDL_GetError();
+    }
+    eng::Director& d = eng::Director::instance();
+    eng::View* view = eng::View::create("marovel");
+    view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
+    d.setView(view);
+    d.setRenderer(state_->screen->renderer.get());
+    if (options.clock) eng::Clock::setFixedNow(*options.clock);
+    eng::Application* app = createApplication(options.demo);
+    if (!app->applicationDidFinishLaunching()) return "the application did not start";
+    state_->run = std::make_unique<HeadlessRun>(options, *app, *state_->screen);
+    return {};
+}
+
+bool HeadlessSession::execute(const ScriptCommand& cmd) { return state_->run && state_->run->execute(cmd); }
+
+bool HeadlessSession::finished() const { return !state_->run || state_->run->finished(); }
+
+int HeadlessSession::run(const std::vector<ScriptCommand>& script) { return state_->run ? state_->run->run(script) : 1; }
+
 int runHeadless(const CommandLine& options) {
     std::vector<ScriptCommand> script;
     if (!options.script.empty()) {
@@ -235,40 +292,12 @@ int runHeadless(const CommandLine& options) {
         fprintf(stderr, "marovel: %s\n", problem.c_str());
         return 2;
     }
-    // The real mixer on SDL's dummy driver: sounds go through the same code and are recorded.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        fprintf(stderr, "marovel: cannot start SDL: %s\n", SDL_GetError());
+    HeadlessSession session(options);
+    if (std::string problem = session.open(); !problem.empty()) {
+        fprintf(stderr, "marovel: %s\n", problem.c_str());
         return 1;
     }
-    eng::AudioEngine::instance().open();
-    int code = 1;
-    {
-        Offscreen screen;
-        if (!screen.create(options.width, options.height)) {
-            fprintf(stderr, "marovel: cannot create a %dx%d off-screen frame: %s\n", options.width, options.height,
-                    SDL_GetError());
-        } else {
-            eng::Director& d = eng::Director::instance();
-            eng::View* view = eng::View::create("marovel");
-            view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
-            d.setView(view);
-            d.setRenderer(screen.renderer.get());
-            if (options.clock) eng::Clock::setFixedNow(*options.clock);
-            eng::Application* app = createApplication(options.demo);
-            if (!app->applicationDidFinishLaunching()) {
-                fprintf(stderr, "marovel: the application did not start\n");
-            } else {
-                HeadlessRun run(options, *app, screen);
-                code = run.run(script);
-            }
-        }
-    }
-    eng::AudioEngine::instance().close();
-    eng::AudioEngine::instance().setRecordFile("");
-    eng::setLogFile("");
-    SDL_Quit();
-    return code;
+    return session.run(script);
 }
 
 } // namespace marovel

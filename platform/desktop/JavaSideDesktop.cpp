@@ -150,4 +150,10 @@ void installJavaSideHandlers(const JavaSideOptions& options) {
     }
 }
 
+std::string applyJavaSideOptions(const CommandLine& o) {
+    if (!o.javaLog.empty() && !jni::setJavaLogFile(o.javaLog)) return "--java-log: cannot write \"" + o.javaLog + "\"";
+    installJavaSideHandlers({o.installed, o.signInSucceeds});
+    return {};
+}
+
 } // namespace marovel

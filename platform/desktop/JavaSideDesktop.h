@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "CommandLine.h"
+
 namespace marovel {
 
 struct JavaSideOptions {
@@ -21,5 +23,9 @@ inline constexpr const char* kSharedTextFile = "share.txt";
 
 /// Registers the 19 handlers (replacing earlier ones).
 void installJavaSideHandlers(const JavaSideOptions& options);
+
+/// The desktop program's Java side from its command line (--java-log, --installed, --signin); the problem
+/// as one line, or empty.
+std::string applyJavaSideOptions(const CommandLine& options);
 
 } // namespace marovel

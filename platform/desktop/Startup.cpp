@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "DemoApplication.h"
-#include "JavaSideDesktop.h"
-#include "JniRegistry.h"
 #include "Runner.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
@@ -41,8 +39,6 @@ std::string applySharedOptions(const CommandLine& o) {
     if (!o.audioLog.empty() && !eng::AudioEngine::instance().setRecordFile(o.audioLog)) {
         return "--audio-log: cannot write \"" + o.audioLog + "\"";
     }
-    if (!o.javaLog.empty() && !jni::setJavaLogFile(o.javaLog)) return "--java-log: cannot write \"" + o.javaLog + "\"";
-    installJavaSideHandlers({o.installed, o.signInSucceeds});
     if (!o.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(o.dataDir, ec);
