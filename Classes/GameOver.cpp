@@ -4,10 +4,11 @@
 #include <climits>
 
 #include "GameSelectionLayer.h"
+#include "Helper/Share/Analytics.h"
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
-#include "Helper/Share/Sharer.h"
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "Sound.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
@@ -34,7 +35,7 @@ constexpr const char* kFont = "SourceSansPro-Bold.ttf";
 constexpr const char* kButtonPicture = "white_dot_empty.png";
 constexpr const char* kScreenshotName = "marovel_shooter.jpg";
 
-std::string tr(const std::string& key) { return LocalizedString::localizedStringForKey(key); }
+std::string tr(const std::string& key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
 
 /// Fills each "%s" of a translated format in turn; other text stays as it is. A translation file must not be
 /// able to drive printf, so no format function sees it.
@@ -346,4 +347,5 @@ void GameOver::share(Ref*) {
     text += std::string(" -> ") + kStoreListingUrl;
     Sharer::shareApp()->shareHelper()->socialShareActivity(text, Files::instance().getWritablePath() + kScreenshotName);
     Sharer::shareApp()->shareHelper()->showAd(false, false);
+    analytics::event("share", "event_share");
 }

@@ -8,6 +8,7 @@
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/Sharer.h"
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"
 #include "Sound.h"
 #include "TouchMaskLayer.h"
@@ -126,7 +127,7 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     // Dark text on the white cells of the checkerboard, white text on the dark ones.
     const bool even = (row + column) % 2 == 0;
     const Color3B ink = (even == (page == 0)) ? Color3B::BLACK : Color3B::WHITE;
-    Label* name = systemLabel(LocalizedString::localizedStringForKey(MODE_NAMES[mode]), 40);
+    Label* name = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(MODE_NAMES[mode]), 40);
     name->setColor(ink);
     name->setPosition(centre);
     addChild(name);
@@ -174,7 +175,7 @@ MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width,
     MenuItemSprite* item = MenuItemSprite::create(plate, nullptr, [this, callback](Ref* s) { (this->*callback)(s); });
     item->setAnchorPoint({0, 0});
     item->setPosition(x, 0);
-    Label* label = systemLabel(LocalizedString::localizedStringForKey(key), 50);
+    Label* label = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key), 50);
     label->setColor(Color3B::WHITE);
     label->setPosition(width * 0.5f, cellSize_.height * 0.5f);
     item->addChild(label, 1);

@@ -1,6 +1,7 @@
 #include "SettingLayer.h"
 
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"
 #include "Sound.h"
 #include "actions/Actions.h"
@@ -24,7 +25,7 @@ bool SettingLayer::init() {
     MenuItemSprite* backBar = MenuItemSprite::create(bar, nullptr, [this](Ref* sender) { onBackClicked(sender); });
     backBar->setPosition(size.width * 0.5f, 0.5f * size.height / 5);
     const float s = Director::instance().getScaleX();
-    Label* text = Label::createWithSystemFont(LocalizedString::localizedStringForKey("BACK"), "SourceSansPro-Bold.ttf",
+    Label* text = Label::createWithSystemFont(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("BACK"), "SourceSansPro-Bold.ttf",
                                               40 * s);
     text->setScale(1 / s);
     text->setPosition(size.width * 0.5f, size.height / 10);

@@ -114,7 +114,12 @@ class Monkey:
         elif r < 0.70:
             self.multi_touch()
         elif r < 0.78:
+            # The back key raises the quit dialog; a second one closes it before anything can press
+            # "End Game" (which would end the run before its final dump). Past the dialog's 0.25 s fade-out.
             self.out.append("key back")
+            self.wait(self.rng.uniform(0.3, 1.0))
+            self.out.append("key back")
+            self.wait(0.3)
         elif r < 0.81:
             self.out.append("background")
             self.wait(self.rng.uniform(0, 2))

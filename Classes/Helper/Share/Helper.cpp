@@ -1,6 +1,7 @@
 #include "Helper/Share/Helper.h"
 
 #include "Helper/Share/BuildSettings.h"
+#include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/NativeUtils.h"
 #include "Helper/Share/Sharer.h"
 #include "Helper/Share/UserData.h"
@@ -81,7 +82,32 @@ void Helper::socialShareActivity(const std::string& text, const std::string& ima
     socialShare(kShareTypeActivity, text, imagePath);
 }
 
-void Helper::popupEndGame() { eng::log("Helper::popupEndGame() - the quit dialog is not built yet"); }
+void Helper::popupEndGame() {
+    if (PopupLayer* open = PopupLayer::getPopupLayer(kQuitDialogTag)) {
+        open->dismiss();
+        return;
+    }
+    showDialog(kQuitDialogTag, "Are you sure to quit?", "", "End Game", "Play On");
+}
+
+void Helper::showDialog(int tag, const char* title, const char* message, const char* button1, const char* button2) {
+    LocalizedString* texts = Sharer::shareApp()->shareLocalizedString();
+    const std::string t = texts->localizedStringForKey(title);
+    const std::string m = *message ? texts->localizedStringForKey(message) : std::string();
+    const std::string b1 = texts->localizedStringForKey(button1);
+    const std::string b2 = texts->localizedStringForKey(button2);
+    PopupLayer::create(t.c_str(), m.c_str(), this, b1.c_str(), b2.c_str())->show(tag);
+}
+
+void Helper::popupLayerClickedButtonAtIndex(PopupLayer* layer, int index) {
+    if (!layer) return;
+    if (layer->getTag() == kQuitDialogTag) {
+        if (index == 0) eng::Director::instance().end();
+    } else if (layer->getTag() == kSignInDialogTag) {
+        eng::log("void Helper::popupLayerClickedButtonAtIndex(1) index = %d", index);
+        Sharer::shareApp()->shareUserData()->setAutoLogined(index != 1);
+    }
+}
 
 void Helper::checkUpdate() { NativeUtils::checkUpdate(); }
 
@@ -105,7 +131,10 @@ void Helper::signedInResultCallBack(bool success) {
 
 void Helper::popupSignedInFailed(float) {
     eng::log("void Helper::popupSignedInFailed(0)");
-    eng::log("Helper::popupSignedInFailed() - the sign-in dialog is not built yet");
+    if (PopupLayer::getPopupLayer(kSignInDialogTag)) return;
+    eng::log("void Helper::popupSignedInFailed(1)");
+    showDialog(kSignInDialogTag, "Oops", "signed in google game service failed,would you like to shutdown autologin?",
+               "No", "Shut Down");
 }
 
 void Helper::onPushMessageReceived(int type, const char* message) {

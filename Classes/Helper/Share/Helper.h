@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "ui/PopupLayer.h"
 
 /// Share channels, passed through unchanged; 9 is the platform's share chooser.
 using EShareType = int;
@@ -15,13 +16,15 @@ inline constexpr EShareType kShareTypeActivity = 9;
 inline constexpr int kQuitDialogTag = 113;
 inline constexpr int kSignInDialogTag = 115;
 
-class Helper : public eng::Ref {
+class Helper : public eng::Ref, public PopupDelegate {
 public:
     static Helper* create();
     bool init() { return true; }
 
     Helper();
     ~Helper() override;
+    /// The quit dialog's "End Game" ends the program; the sign-in dialog's choice sets automatic sign-in.
+    void popupLayerClickedButtonAtIndex(PopupLayer* layer, int index) override;
     virtual bool getIsBannerShow() const { return bannerShown_; }
 
     /// Full screen true: asks for a full-screen ad (passing `banner` on as its flag). Else shows the banner
@@ -60,6 +63,9 @@ public:
     void onPushMessageReceived(int type, const char* message);
 
 private:
+    /// Shows a two-button dialog under `tag`, its texts looked up in the localisation table.
+    void showDialog(int tag, const char* title, const char* message, const char* button1, const char* button2);
+
     bool bannerShown_ = false;
     bool signInRequested_ = false;
 };
