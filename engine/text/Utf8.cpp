@@ -73,6 +73,16 @@ bool isBreakAnywhere(char32_t cp) {
 
 namespace eng {
 
+size_t utf8PrefixLength(std::string_view text, size_t maxBytes) {
+    size_t end = 0;
+    for (size_t i = 0; i < text.size();) {
+        nextCodePoint(text, i);
+        if (i > maxBytes) break;
+        end = i;
+    }
+    return end;
+}
+
 std::u16string utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
