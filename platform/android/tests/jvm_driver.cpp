@@ -118,6 +118,11 @@ JNIEXPORT jstring JNICALL Java_BridgeCheck_callEveryMethod(JNIEnv* env, jclass, 
                                        android::javaStringToUtf8(env, picture).value_or("")));
 }
 
+/// The player asks for the leaderboards (which signs in): the settings screen's call.
+JNIEXPORT void JNICALL Java_BridgeCheck_showLeaderBoards(JNIEnv*, jclass) {
+    Sharer::shareApp()->shareHelper()->showLeaderBoards();
+}
+
 JNIEXPORT void JNICALL Java_BridgeCheck_close(JNIEnv*, jclass) {
     g_session.reset();
     g_options.reset();

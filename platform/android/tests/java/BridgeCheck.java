@@ -18,6 +18,7 @@ public final class BridgeCheck {
     static native String dump();
     static native boolean endRequested();
     static native String callEveryMethod(String shareText, String picture);
+    static native void showLeaderBoards();
     static native void close();
 
     private static int failures = 0;
@@ -47,8 +48,17 @@ public final class BridgeCheck {
         return false;
     }
 
-    private static boolean quitDialogShown() {
-        return dump().contains("\"type\": \"PopupLayer\", \"tag\": 113,");
+    private static boolean dialogShown(int tag) {
+        return dump().contains("\"type\": \"PopupLayer\", \"tag\": " + tag + ",");
+    }
+
+    private static boolean quitDialogShown() { return dialogShown(113); }
+
+    private static void deleteTree(Path path) throws Exception {
+        if (!Files.exists(path)) return;
+        try (var walk = Files.walk(path)) {
+            for (Path p : walk.sorted(java.util.Comparator.reverseOrder()).toList()) Files.delete(p);
+        }
     }
 
     public static void main(String[] args) throws Exception {
@@ -57,7 +67,8 @@ public final class BridgeCheck {
         Path work = Path.of(args[3]);
         logFile = work.resolve("game.log");
         Files.deleteIfExists(logFile);
-        String problem = open(new String[] {"--headless", "--seconds", "3600", "--resources", args[2],
+        deleteTree(work.resolve("data")); // a fresh install: no sign-in history
+        String problem = open(new String[] {"--headless", "--size", "270x480", "--seconds", "3600", "--resources", args[2],
                                             "--data-dir", work.resolve("data").toString(), "--log", logFile.toString()});
         check(problem.isEmpty(), "the game starts headless in the JVM " + problem);
         run("wait 4");
@@ -101,6 +112,20 @@ public final class BridgeCheck {
         NativeUtils.nativeOnAdsResult(1, 1);
         NativeUtils.nativeOnAdsResult(0, -1);
         check(logHas("FULL SUCCEED\n") && logHas("BANNER FAILED\n"), "ad results reach the Helper");
+        // The calls above asked to sign in (leaderboards: automatic sign-in on, the count restarted). The
+        // first failure only counts; the second, asked for again, brings the prompt one second later.
+        NativeUtils.nativeReportGameSerivesResult(0);
+        run("wait 1.5");
+        check(!dialogShown(115), "no sign-in prompt after the first failure");
+        showLeaderBoards();
+        NativeUtils.nativeReportGameSerivesResult(0);
+        run("wait 0.8");
+        check(!dialogShown(115), "the prompt waits a second");
+        run("wait 0.5");
+        check(dialogShown(115), "the sign-in prompt after the second failure");
+        NativeUtils.nativeReportGameSerivesResult(0);
+        run("wait 1.5");
+        check(dump().split("\"tag\": 115,", -1).length == 2, "a failure nobody asked for adds no prompt");
         NativeUtils.nativeReportGameSerivesResult(2);
         check(logHas("nativeReportGameSerivesStatus called = 1\n"), "a non-zero sign-in flag is a success");
 
