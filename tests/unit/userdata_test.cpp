@@ -35,7 +35,10 @@ protected:
         store().setFilePath(dir_.file("UserDefault.xml"));
         store().reloadForTesting();
     }
-    void TearDown() override { store().setFilePath(""); }
+    void TearDown() override {
+        store().setFilePath("");
+        eng::AutoreleasePool::instance().drain(); // no frame runs here to do it
+    }
 
     static KeyValueStore& store() { return KeyValueStore::instance(); }
 
