@@ -19,6 +19,10 @@ namespace marovel {
 /// problem as one line, or empty.
 std::string applySharedOptions(const CommandLine& options);
 
+/// Prints `line` on stderr as a run's one error line: cut at a sane length (on a character boundary), with
+/// control characters shown as '?'.
+void printErrorLine(const std::string& line);
+
 /// The game's application when the game is linked in (its start hook) and `demo` is false, else the demo.
 eng::Application* createApplication(bool demo);
 
@@ -37,8 +41,11 @@ public:
 
     /// Starts SDL, the off-screen frame and the application; the problem as one line, or empty.
     std::string open();
-    /// Runs one script command; false when it failed (the reason is on stderr).
+    /// Runs one script command; false when it failed (error() says why).
     bool execute(const ScriptCommand& cmd);
+    /// The line naming the command that failed; empty when none did.
+    std::string error() const;
+    unsigned long long frames() const;
     /// The program asked to end, or --seconds ran out.
     bool finished() const;
     /// Runs a whole script (then frames until --seconds when there is no script); the exit code.

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!parsed.ok()) {
-        fprintf(stderr, "marovel: %s\n", parsed.error.c_str());
+        marovel::printErrorLine("marovel: " + parsed.error);
         return 2;
     }
     if (std::string problem = marovel::applyJavaSideOptions(parsed.options); !problem.empty()) {

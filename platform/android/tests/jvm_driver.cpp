@@ -102,7 +102,7 @@ JNIEXPORT jstring JNICALL Java_BridgeCheck_command(JNIEnv* env, jclass, jstring 
         marovel::parseScript(android::javaStringToUtf8(env, line).value_or(""), "driver");
     if (!parsed.ok()) return answer(env, parsed.error);
     for (const marovel::ScriptCommand& cmd : parsed.commands) {
-        if (!g_session->execute(cmd)) return answer(env, "command failed");
+        if (!g_session->execute(cmd)) return answer(env, g_session->error());
     }
     return answer(env, "");
 }
