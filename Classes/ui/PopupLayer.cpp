@@ -201,6 +201,7 @@ void PopupLayer::dismiss() {
     if (dismissing_) return;
     dismissing_ = true;
     press(nullptr);
+    stopAllActions(); // the show animation may still run
     runAction(Sequence::create(FadeTo::create(kAnimationTime, 0), CallFunc::create([this] { afterDismissed(); }),
                                RemoveSelf::create()));
     panel_->stopAllActions();

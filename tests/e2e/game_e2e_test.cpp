@@ -36,15 +36,7 @@ bool hasText(const Json& node, const std::string& text) {
 
 class Game : public Runner {
 protected:
-    Json play(const std::string& script, std::vector<std::string> extra = {}) {
-        // A small frame keeps the software renderer quick; the layout is the same 768 units wide.
-        std::vector<std::string> args = {"--headless", "--size", "270x480", "--seed", "3", "--script",
-                                         writeScript(script).string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto r = run(args);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readJson(file("d.json"));
-    }
+    Json play(const std::string& script, std::vector<std::string> extra = {}) { return playSmallFrame(script, extra); }
     static const Json& scene(const Json& dump) { return dump["scene"]; }
 };
 

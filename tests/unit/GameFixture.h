@@ -29,8 +29,8 @@ protected:
         srand48(7);
     }
     void TearDown() override {
+        HeadlessFixture::TearDown(); // screens destroyed here may still reach the hub
         Sharer::purge();
-        HeadlessFixture::TearDown();
     }
     /// A touch at a design-space point.
     Touch* touchAt(Vec2 point) {
