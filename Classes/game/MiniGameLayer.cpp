@@ -1,0 +1,134 @@
+#include "game/MiniGameLayer.h"
+
+#include "GameOver.h"
+#include "Sound.h"
+#include "base/Log.h"
+#include "scene/Scene.h"
+#include "scene/Sprite.h"
+#include "text/Label.h"
+
+using namespace eng;
+
+MiniGameLayer::MiniGameLayer(int subMode_) : BaseGameLayer(subMode_) {}
+
+void MiniGameLayer::playPointSound() { Sound::playEffect("sfx_point.mp3"); }
+
+bool MiniGameLayer::layPieces(float length, bool onePast, const PlacePiece& place, const char* owner) {
+    float offset = 0;
+    bool pastTheEnd = false;
+    while (offset < length || (onePast && !pastTheEnd)) {
+        pastTheEnd = offset >= length;
+        const float pieceLength = place(offset);
+        if (!(pieceLength > 0)) {
+            log("%s - a strip piece has no size (missing picture?)", owner);
+            return false;
+        }
+        offset += pieceLength;
+    }
+    return true;
+}
+
+bool MiniGameLayer::init() {
+    if (!BaseGameLayer::init()) return false;
+    const Size size = getContentSize();
+    addChild(LayerColor::create({225, 225, 225, 255}));
+    scoreLabel = Label::createWithBMFont("score_font.fnt", "0");
+    scoreLabel->setAnchorPoint({0.5f, 1});
+    scoreLabel->setPosition(size.width * 0.5f, size.height);
+    scoreLabel->setColor({255, 0, 0});
+    addChild(scoreLabel, 2);
+    return true;
+}
+
+void MiniGameLayer::showScore(int value) {
+    score = value;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    scoreLabel->setString(text);
+}
+
+void MiniGameLayer::reload() {
+    BaseGameLayer::reload();
+    resultShown_ = false;
+}
+
+GameOver* MiniGameLayer::beginResult() {
+    if (resultShown_) return nullptr;
+    resultShown_ = true;
+    pause();
+    return GameOver::create(mode, subMode);
+}
+
+void MiniGameLayer::finishResult(GameOver* screen, int finalScore) {
+    screen->initScore(finalScore);
+    addChild(screen, 4);
+}
+
+void MiniGameLayer::showResult(const Color3B& background, int finalScore) {
+    if (GameOver* screen = beginResult()) {
+        screen->initBackground(background);
+        finishResult(screen, finalScore);
+    }
+}
+
+void MiniGameLayer::showResult(const char* backgroundPicture, int finalScore) {
+    if (GameOver* screen = beginResult()) {
+        screen->initBackground(std::string(backgroundPicture));
+        finishResult(screen, finalScore);
+    }
+}
+
+void MiniGameLayer::showResult(Node* background, int finalScore) {
+    if (GameOver* screen = beginResult()) {
+        screen->initBackground(background);
+        finishResult(screen, finalScore);
+    }
+}
+
+// Ground ------------------------------------------------------------------------------------------------------
+
+bool GroundStrip::lay(Node* parent, const char* picture, float width, Vec2 anchor, float y, int z, bool onePast,
+                      float extraHeight) {
+    return MiniGameLayer::layPieces(width, onePast, [&](float x) {
+        Sprite* piece = Sprite::create(picture);
+        if (extraHeight > 0) {
+            const Size own = piece->getContentSize();
+            if (own.width > 0) piece->setTextureRect({0, 0, own.width, own.height + extraHeight});
+        }
+        piece->setAnchorPoint(anchor);
+        piece->setPosition(x, y);
+        parent->addChild(piece, z);
+        pieces_.push_back(piece);
+        height_ = piece->getContentSize().height;
+        return piece->getContentSize().width;
+    }, picture);
+}
+
+void GroundStrip::scroll(float distance) {
+    if (pieces_.empty()) return;
+    for (Sprite* piece : pieces_) piece->setPositionX(piece->getPositionX() - distance);
+    Sprite* first = pieces_.front();
+    if (first->getPositionX() + first->getContentSize().width > 0) return;
+    const Sprite* last = pieces_.back();
+    first->setPositionX(last->getPositionX() + last->getContentSize().width);
+    pieces_.erase(pieces_.begin());
+    pieces_.push_back(first);
+}
+
+// Pools -------------------------------------------------------------------------------------------------------
+
+Sprite* MiniGameLayer::takeSprite(SpritePool& pool, const std::function<Sprite*()>& make) {
+    return pool.take(make, [](Sprite* sprite) { sprite->setVisible(true); });
+}
+
+void MiniGameLayer::recycleOldest(SpritePool& pool) {
+    Sprite* sprite = pool.oldest();
+    if (!sprite) return;
+    sprite->stopAllActions(); // first: a blink that stops puts back the visibility it found
+    sprite->setVisible(false);
+    pool.giveBack(sprite);
+}
+
+void MiniGameLayer::recycleAll(SpritePool& pool) {
+    while (pool.oldest()) recycleOldest(pool);
+}
