@@ -1,0 +1,210 @@
+#include "game/GameFlappyBird.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Sound.h"
+#include "actions/Actions.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "scene/Sprite.h"
+
+using namespace eng;
+
+namespace {
+constexpr float kWorldSpeed = 5; // units per frame: ground and pipes
+constexpr Color3B kPassedPipe{166, 166, 166};
+constexpr int kPassedTag = -1;
+} // namespace
+
+GameFlappyBird* GameFlappyBird::create() {
+    auto* layer = new GameFlappyBird();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GameFlappyBird::GameFlappyBird() : MiniGameLayer(0) {}
+
+float GameFlappyBird::flyingHeight() const { return getContentSize().height - groundHeight; }
+
+Vec2 GameFlappyBird::birdStart() const {
+    return {getContentSize().width * 0.3f, groundHeight + flyingHeight() * 0.5f};
+}
+
+bool GameFlappyBird::init() {
+    if (!MiniGameLayer::init()) return false;
+    const Size size = getContentSize();
+    if (!ground.lay(this, "ground.png", size.width, {0, 0}, 0, 3, true)) return false;
+    groundHeight = ground.height();
+
+    bird = Sprite::create("GreenSp.png");
+    bird->setPosition(birdStart());
+    addChild(bird, 2);
+    helpFinger = Sprite::create("helpFinger.png");
+    helpFinger->setPosition(size.width * 0.5f, bird->getPositionY() - 10);
+    addChild(helpFinger);
+
+    const double P = flyingHeight();
+    pipeSpacing = static_cast<float>(P * 0.5);
+    gap = static_cast<float>(P * 0.2);
+    lowestPipe = static_cast<float>(P * 0.2);
+    highestPipe = static_cast<float>(P * 0.6);
+
+    reload();
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    scheduleUpdate();
+    return true;
+}
+
+void GameFlappyBird::reload() {
+    MiniGameLayer::reload();
+    recycleAll(pipes);
+    gameState = kReady;
+    velocity = 0;
+    showScore(0);
+    genTwoPipes();
+    bird->stopAllActions(); // a bob left over from the last game would drift the bird
+    bird->setPosition(birdStart());
+    MoveBy* bob = MoveBy::create(0.2f, {0, 10});
+    bird->runAction(RepeatForever::create(Sequence::create({bob, bob->reverse()})));
+    helpFinger->setVisible(true);
+}
+
+Sprite* GameFlappyBird::dequeuePipe() {
+    Sprite* pipe = takeSprite(pipes, [this] {
+        Sprite* fresh = Sprite::create("pipe.png");
+        fresh->setOpacity(255);
+        addChild(fresh);
+        return fresh;
+    });
+    pipe->setColor({0, 0, 0});
+    pipe->setTag(0);
+    return pipe;
+}
+
+void GameFlappyBird::genTwoPipes() {
+    Sprite* upper = dequeuePipe();
+    Sprite* lower = dequeuePipe();
+    // On an absurdly short screen the range is empty: every lower pipe is then the lowest one.
+    const long range = static_cast<long>(std::trunc(highestPipe - lowestPipe));
+    const float lowerHeight = (range > 0 ? static_cast<float>(lrand48() % range) : 0) + lowestPipe;
+    const float upperHeight = flyingHeight() - lowerHeight - gap;
+    // Both show the top of the picture (the cap), cut to their heights.
+    Rect rect = lower->getTextureRect();
+    rect.size.height = lowerHeight;
+    lower->setTextureRect(rect);
+    rect.size.height = upperHeight;
+    upper->setTextureRect(rect);
+    const Size size = getContentSize();
+    lower->setFlippedY(false);
+    lower->setAnchorPoint({0, 0});
+    lower->setPosition(size.width, groundHeight);
+    upper->setFlippedY(true);
+    upper->setAnchorPoint({0, 1});
+    upper->setPosition(size.width, size.height);
+}
+
+void GameFlappyBird::recyclePipe() { recycleOldest(pipes); }
+
+void GameFlappyBird::scrollGround(float distance) { ground.scroll(distance); }
+
+void GameFlappyBird::scrollPipes(float distance) {
+    const auto& active = pipes.active;
+    for (Sprite* pipe : active) pipe->setPositionX(pipe->getPositionX() - distance);
+    if (!active.empty() && active.front()->getBoundingBox().getMaxX() <= 0) {
+        recyclePipe();
+        recyclePipe();
+    }
+    if (active.empty() || active.back()->getPositionX() + pipeSpacing <= getContentSize().width) genTwoPipes();
+}
+
+bool GameFlappyBird::checkCollision() const {
+    const Rect box = bird->getBoundingBox();
+    for (Sprite* pipe : pipes.active)
+        if (box.intersectsRect(pipe->getBoundingBox())) return true;
+    return false;
+}
+
+void GameFlappyBird::update(float dt) {
+    const float frames = framesIn(dt);
+    scrollGround(kWorldSpeed * frames); // in every state
+    if (gameState == kPlaying) {
+        updatePlaying(dt, frames);
+    } else if (gameState == kFalling) {
+        updateFalling(dt, frames);
+    }
+}
+
+void GameFlappyBird::updatePlaying(float dt, float frames) {
+    scrollPipes(kWorldSpeed * frames);
+    if (checkCollision()) {
+        gameState = kFalling;
+        velocity = 0;
+        Sound::playErrorEffect();
+        return;
+    }
+    const float height = bird->getContentSize().height;
+    bird->setPositionY(bird->getPositionY() + velocity * frames);
+    if (bird->getPositionY() - height <= groundHeight) {
+        gameState = kFalling; // the ground ends the run silently
+    } else if (bird->getPositionY() + height >= getContentSize().height) {
+        bird->setPositionY(getContentSize().height - height);
+    }
+    velocity -= dt * gravity;
+    scorePassedPair();
+}
+
+void GameFlappyBird::scorePassedPair() {
+    const auto& active = pipes.active;
+    const float birdLeft = bird->getPositionX() - bird->getContentSize().width * 0.5f;
+    for (size_t i = 0; i + 1 < active.size(); i += 2) {
+        Sprite* upper = active[i];
+        if (upper->getTag() == kPassedTag) continue;
+        if (upper->getBoundingBox().getMaxX() < birdLeft) {
+            upper->setTag(kPassedTag);
+            upper->setColor(kPassedPipe);
+            active[i + 1]->setColor(kPassedPipe);
+            showScore(score + 1);
+        }
+        return; // the oldest pair not passed decides; later pairs lie further right
+    }
+}
+
+void GameFlappyBird::updateFalling(float dt, float frames) {
+    if (bird->getPositionY() - bird->getContentSize().height * 0.5f > groundHeight) {
+        bird->setPositionY(bird->getPositionY() + velocity * frames);
+        velocity -= 2 * dt * gravity;
+    } else {
+        gotoGameOver();
+    }
+}
+
+bool GameFlappyBird::onTouchBegan(Touch*, Event*) {
+    if (gameState == kReady) {
+        gameState = kPlaying;
+        helpFinger->setVisible(false);
+        bird->stopAllActions();
+    }
+    if (gameState == kPlaying) {
+        velocity = flapVelocity;
+        Sound::playTouchEffect(false);
+    }
+    return true; // claimed in every state; ignored while falling
+}
+
+void GameFlappyBird::gotoGameOver() { showResult("flappyBg.png", score); }
+
+float GameFlappyBird::nextGapCentre() const {
+    const auto& active = pipes.active;
+    for (size_t i = 0; i + 1 < active.size(); i += 2)
+        if (active[i]->getTag() != kPassedTag)
+            return groundHeight + active[i + 1]->getContentSize().height + gap * 0.5f;
+    return birdStart().y;
+}
