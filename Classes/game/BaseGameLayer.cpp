@@ -19,6 +19,7 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeForce: layer = GameForce::create(); break;
     default: layer = GameLayer::create(mode, subMode);
     }
+    if (!layer) return nullptr;
     layer->mode = mode;
     return layer;
 }

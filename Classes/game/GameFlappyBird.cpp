@@ -21,7 +21,7 @@ constexpr int kPassedTag = -1;
 GameFlappyBird* GameFlappyBird::create() {
     auto* layer = new GameFlappyBird();
     if (!layer->init()) {
-        delete layer;
+        layer->release();
         return nullptr;
     }
     layer->autorelease();

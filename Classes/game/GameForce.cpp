@@ -20,7 +20,7 @@ constexpr int kPassedTag = -1;
 GameForce* GameForce::create() {
     auto* layer = new GameForce();
     if (!layer->init()) {
-        delete layer;
+        layer->release();
         return nullptr;
     }
     layer->autorelease();

@@ -20,7 +20,7 @@ constexpr float kLowestTrack = 200; // y of the bottom track with several tracks
 GameJumping* GameJumping::create(int subMode) {
     auto* layer = new GameJumping(subMode);
     if (!layer->init()) {
-        delete layer;
+        layer->release();
         return nullptr;
     }
     layer->autorelease();

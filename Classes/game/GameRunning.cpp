@@ -19,7 +19,7 @@ constexpr const char* kBlockPicture = "whiteBlock.png";
 GameRunning* GameRunning::create(int subMode) {
     auto* layer = new GameRunning(subMode);
     if (!layer->init()) {
-        delete layer;
+        layer->release();
         return nullptr;
     }
     layer->autorelease();

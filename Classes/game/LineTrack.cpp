@@ -18,7 +18,7 @@ constexpr float kGravity = 50;      // velocity lost per second
 LineTrack* LineTrack::create(CollisionCallback callback) {
     auto* track = new LineTrack(std::move(callback));
     if (!track->init()) {
-        delete track;
+        track->release();
         return nullptr;
     }
     track->autorelease();
