@@ -1,28 +1,9 @@
 #include "game/BaseGameLayer.h"
 
+#include "GameOver.h"
 #include "Helper/Share/Helper.h"
-#include "game/GameLayer.h"
-#include "game/GameFlappyBird.h"
-#include "game/GameRunning.h"
-#include "game/GameJumping.h"
-#include "game/GameForce.h"
 
 BaseGameLayer::BaseGameLayer(int subMode_) : subMode(subMode_) {}
-
-BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
-    // The action mini-games join this switch as they are built; until then their numbers get a tile board.
-    BaseGameLayer* layer = nullptr;
-    switch (mode) {
-    case kModeFlappy: layer = GameFlappyBird::create(); break;
-    case kModeRunning: layer = GameRunning::create(subMode); break;
-    case kModeJumping: layer = GameJumping::create(subMode); break;
-    case kModeForce: layer = GameForce::create(); break;
-    default: layer = GameLayer::create(mode, subMode);
-    }
-    if (!layer) return nullptr;
-    layer->mode = mode;
-    return layer;
-}
 
 void BaseGameLayer::reload() {
     resume();
@@ -31,3 +12,20 @@ void BaseGameLayer::reload() {
 }
 
 void BaseGameLayer::loadAd(float) { Helper::showAd(true, false); }
+
+void BaseGameLayer::autoplayStep(AutoplayInput&) {}
+
+bool BaseGameLayer::hasResultScreen() { return getChildByTag(resultTag) != nullptr; }
+
+GameOver* BaseGameLayer::presentResult(const ResultBackground& background, const ResultScore& score) {
+    if (hasResultScreen()) return nullptr;
+    GameOver* result = GameOver::create(mode, subMode);
+    std::visit([result](const auto& b) { result->initBackground(b); }, background);
+    if (const int* number = std::get_if<int>(&score)) {
+        result->initScore(*number);
+    } else {
+        result->initScore(std::get<std::string>(score).c_str());
+    }
+    addChild(result, 2, resultTag);
+    return result;
+}

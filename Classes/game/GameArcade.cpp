@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/AutoplayInput.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -142,4 +143,20 @@ void GameArcade::checkMissedRow() {
         }
         return;
     }
+}
+
+// The bot ------------------------------------------------------------------------------------------------------
+
+std::optional<Vec2> GameArcade::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
+    if (!started) return GameLayer::autoplayPoint(tile, input);
+    // Board space: rows come down (or, on a turned board, the whole board is turned), y = 0 is the edge
+    // they leave by.
+    const float y = convert(tile.getPosition()).y;
+    if (y > getContentSize().height * 0.5f) return std::nullopt;
+    // A tile half gone: aim at its part still on screen (the doubled height accepts it).
+    const float h = tileSize.height;
+    Vec2 local = tile.getPosition();
+    local.y += std::clamp(0.25f * h - y, 0.0f, 0.9f * h);
+    const Vec2 point = tileNode->convertToWorldSpace(local);
+    return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "GameOver.h"
 #include "actions/Actions.h"
 #include "game/TileClock.h"
 #include "scene/Sprite.h"
@@ -87,8 +86,6 @@ void GameClassic::push() {
     scrollNode->runAction(EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})));
 }
 
-bool GameClassic::hasResultScreen() { return getChildByTag(resultTag) != nullptr; }
-
 int GameClassic::timeScore() const { return static_cast<int>(1000 * elapsedTime); }
 
 void GameClassic::showFinishBlock() {
@@ -100,11 +97,7 @@ void GameClassic::showFinishBlock() {
 }
 
 void GameClassic::complete() {
-    if (hasResultScreen()) return;
-    GameOver* result = GameOver::create(mode, subMode);
-    result->initBackground(kResultColour);
-    result->initScore(timeScore());
-    addChild(result, 2, resultTag);
+    if (!presentResult(kResultColour, timeScore())) return;
     showFinishBlock();
     scoreLabel->setVisible(false);
     scoreBackground->setVisible(false);

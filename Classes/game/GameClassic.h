@@ -26,7 +26,6 @@ protected:
     int timeScore() const;
     /// Moves the scroll node so that the finish block fills the screen.
     void showFinishBlock();
-    bool hasResultScreen();
 
 private:
     void makeFinishBlock();

@@ -5,6 +5,7 @@
 
 #include "Sound.h"
 #include "actions/Actions.h"
+#include "game/AutoplayInput.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -199,7 +200,7 @@ bool GameFlappyBird::onTouchBegan(Touch*, Event*) {
     return true; // claimed in every state; ignored while falling
 }
 
-void GameFlappyBird::gotoGameOver() { showResult("flappyBg.png", score); }
+void GameFlappyBird::gotoGameOver() { showResult(std::string("flappyBg.png"), score); }
 
 float GameFlappyBird::nextGapCentre() const {
     const auto& active = pipes.active;
@@ -207,4 +208,12 @@ float GameFlappyBird::nextGapCentre() const {
         if (active[i]->getTag() != kPassedTag)
             return groundHeight + active[i + 1]->getContentSize().height + gap * 0.5f;
     return birdStart().y;
+}
+
+void GameFlappyBird::autoplayStep(AutoplayInput& input) {
+    if (!botMayAct()) return;
+    // A flap lifts the bird about 90 over 17 frames: flapping 30 under the middle of a gap of 0.2 P
+    // (about 250) keeps it clear of both pipes, and leaves room to climb to the next gap in time.
+    constexpr float kMargin = 30;
+    if (gameState == kReady || bird->getPositionY() < nextGapCentre() - kMargin) input.tap(bird->getPosition());
 }

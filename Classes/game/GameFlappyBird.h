@@ -13,6 +13,8 @@ public:
     bool init() override;
     virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     void reload() override;
+    /// Flaps whenever the bird sinks below the middle of the next gap, less a margin.
+    void autoplayStep(AutoplayInput& input) override;
 
     /// The bird is hit (state kOver): it falls, twice as fast, and the result comes when it lands.
     static constexpr int kFalling = kOver;

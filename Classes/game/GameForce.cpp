@@ -6,6 +6,7 @@
 
 #include "Sound.h"
 #include "base/Director.h"
+#include "game/AutoplayInput.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
@@ -199,4 +200,16 @@ float GameForce::nextPairEdge() const {
     for (size_t i = 0; i + 1 < active.size(); i += 2)
         if (active[i]->getBoundingBox().getMaxY() >= feet) return active[i]->getBoundingBox().getMaxX();
     return -1;
+}
+
+void GameForce::autoplayStep(AutoplayInput& input) {
+    if (!botMayAct()) return;
+    const Size size = getContentSize();
+    // Together the figures fill 2 x their width about the centre; a gap narrower than that and a margin
+    // needs them apart, where they meet only gaps wider than the window less their widths.
+    constexpr float kMargin = 70;
+    const float edge = nextPairEdge();
+    const float figures = leftFigure->getContentSize().width + rightFigure->getContentSize().width;
+    const bool apart = edge >= 0 && size.width - 2 * edge < figures + kMargin;
+    botHold(input, 0, {size.width * 0.5f, size.height * 0.5f}, apart || gameState == kReady);
 }

@@ -15,6 +15,8 @@ public:
     virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     virtual void onTouchEnded(eng::Touch* touch, eng::Event* event);
     void reload() override;
+    /// Holds the figures apart for a narrow gap and lets them come together for a wide one.
+    void autoplayStep(AutoplayInput& input) override;
 
     eng::Sprite* leftFigure = nullptr;   // "kiss01.png", anchor (1, 0): its right edge on the centre line
     eng::Sprite* rightFigure = nullptr;  // "kiss02.png" mirrored, anchor (0, 0)

@@ -6,6 +6,7 @@
 #include "Sound.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "game/AutoplayInput.h"
 #include "game/LineTrack.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -121,5 +122,27 @@ void GameJumping::collisionOccurs(LineTrack*) {
 void GameJumping::gotoGameOver() {
     over = true;
     gameState = kOver;
-    showResult("JumpBg.png", score);
+    showResult(std::string("JumpBg.png"), score);
+}
+
+void GameJumping::autoplayStep(AutoplayInput& input) {
+    liftBotTaps(input);
+    if (!botMayAct()) return;
+    const Size size = getContentSize();
+    auto pointFor = [&](size_t track) {
+        const float y = laneHeight > 0 ? kLowestTrack + (static_cast<float>(track) + 0.5f) * laneHeight
+                                       : tracks[track]->getPositionY();
+        return Vec2{size.width * 0.5f, y};
+    };
+    if (gameState == kReady) {
+        botTap(input, 0, pointFor(0));
+        return;
+    }
+    // A jump clears a block that meets the ball's box between about 5 and 26 frames into it: at 5 units
+    // a frame, a block 25 to 40 ahead is met in that window.
+    constexpr float kLead = 40;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const float ahead = tracks[i]->distanceToNextBlock();
+        if (!tracks[i]->isJump() && ahead > 25 && ahead <= kLead) botTap(input, static_cast<int>(i), pointFor(i));
+    }
 }

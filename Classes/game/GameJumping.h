@@ -19,6 +19,8 @@ public:
     bool init() override;
     virtual void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void reload() override;
+    /// Taps each track whose ball is about to meet a block, one finger per track.
+    void autoplayStep(AutoplayInput& input) override;
 
     /// The track a touch at height `y` (design units) is for: the one whose band holds it, the highest
     /// for a touch below the lowest band; none in SINGLE, where every touch is for the one track.

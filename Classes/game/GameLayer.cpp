@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GameOver.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Tools.h"
 #include "Sound.h"
@@ -12,15 +11,8 @@
 #include "base/Assert.h"
 #include "base/Clock.h"
 #include "base/Director.h"
-#include "game/GameAmazing.h"
-#include "game/GameArcade.h"
-#include "game/GameClassic.h"
-#include "game/GameColorful.h"
-#include "game/GameFrozen.h"
-#include "game/GameLightning.h"
-#include "game/GameRelay.h"
-#include "game/GameRush.h"
-#include "game/GameZen.h"
+#include "game/AutoplayInput.h"
+#include "game/Pool.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
 #include "scene/ProgressTimer.h"
@@ -41,29 +33,6 @@ constexpr int kColorRed = 3;
 
 int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
 } // namespace
-
-GameLayer* GameLayer::create(GameMode mode, int subMode) {
-    // Tile mode classes join this switch as they are built; every other value plays the plain board.
-    GameLayer* layer = nullptr;
-    switch (mode) {
-    case kModeArcade: layer = new GameArcade(subMode); break;
-    case kModeSpeed: layer = new GameRush(); break;
-    case kModeLightning: layer = new GameLightning(); break;
-    case kModeAmazing: layer = new GameAmazing(subMode); break;
-    case kModeReverse: layer = new GameArcade(2); break;
-    case kModeClassic: layer = new GameClassic(subMode); break;
-    case kModeTimed: layer = new GameZen(subMode); break;
-    case kModeFrozen: layer = new GameFrozen(0); break;
-    case kModeRelay: layer = new GameRelay(1); break;
-    case kModeColorful: layer = new GameColorful(1); break;
-    default: layer = new GameLayer(subMode); break;
-    }
-    layer->init();
-    layer->reload();
-    layer->autorelease();
-    if (mode == kModeReverse) layer->reverse();
-    return layer;
-}
 
 GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
 
@@ -180,16 +149,9 @@ void GameLayer::loadSelectedColors() {
 // Pools -------------------------------------------------------------------------------------------------------
 
 Sprite* GameLayer::getFreeTile() {
-    Sprite* tile;
-    if (freeTiles.empty()) {
-        tile = newTileSprite();
-    } else {
-        tile = freeTiles.front();
-        freeTiles.erase(freeTiles.begin());
-        tile->setVisible(true);
-    }
+    Sprite* tile = takeFromPool(freeTiles, activeTiles, [this] { return newTileSprite(); },
+                                [](Sprite* reused) { reused->setVisible(true); });
     tile->setScale(tileScale.x, tileScale.y);
-    activeTiles.push_back(tile);
     return tile;
 }
 
@@ -198,9 +160,7 @@ void GameLayer::recycleTile(Node* tile) {
     tile->setVisible(false);
     tile->stopAllActions();
     recycleTapAnimation(tile);
-    auto it = std::find(activeTiles.begin(), activeTiles.end(), tile);
-    if (it != activeTiles.end()) activeTiles.erase(it);
-    freeTiles.insert(freeTiles.begin(), static_cast<Sprite*>(tile));
+    giveBackToPool(activeTiles, freeTiles, static_cast<Sprite*>(tile));
 }
 
 Action* GameLayer::getTapAnimation() {
@@ -453,6 +413,23 @@ void GameLayer::done() {
 
 void GameLayer::complete() {}
 
+// The bot ------------------------------------------------------------------------------------------------------
+
+Sprite* GameLayer::autoplayTarget() { return getTouchableTile(0); }
+
+std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
+    if (input.framesSinceTap() < input.tapInterval) return std::nullopt;
+    const Vec2 centre = tile.getParent()->convertToWorldSpace(tile.getPosition());
+    return AutoplayInput::onScreen(centre) ? std::optional<Vec2>(centre) : std::nullopt;
+}
+
+void GameLayer::autoplayStep(AutoplayInput& input) {
+    if (gameOver) return;
+    Sprite* tile = autoplayTarget();
+    if (!tile || !tile->isVisible()) return;
+    if (std::optional<Vec2> point = autoplayPoint(*tile, input)) input.tap(*point);
+}
+
 // Ends --------------------------------------------------------------------------------------------------------
 
 void GameLayer::setScore(const char* text) { scoreLabel->setString(text ? text : ""); }
@@ -461,31 +438,19 @@ void GameLayer::end() {}
 
 void GameLayer::end(GameOverDef*) { gameOver = true; }
 
-GameOver* GameLayer::beginResultScreen() {
+void GameLayer::endOnResultScreen(const ResultBackground& background, int finalScore) {
+    if (hasResultScreen()) return; // a run ends once
     pause();
     gameOver = true;
-    return GameOver::create(mode, subMode);
+    presentResult(background, finalScore);
 }
 
-void GameLayer::end(const Color3B& colour) {
-    GameOver* result = beginResultScreen();
-    result->initBackground(colour);
-    result->initScore(score);
-    addChild(result, 2, resultTag);
-}
+void GameLayer::end(const Color3B& colour) { endOnResultScreen(colour, score); }
 
-void GameLayer::endWithColor(const Color3B& colour, int finalScore) {
-    GameOver* result = beginResultScreen();
-    result->initBackground(colour);
-    result->initScore(finalScore);
-    addChild(result, 2, resultTag);
-}
+void GameLayer::endWithColor(const Color3B& colour, int finalScore) { endOnResultScreen(colour, finalScore); }
 
 void GameLayer::endWithFileName(const char* fileName, int finalScore) {
-    GameOver* result = beginResultScreen();
-    result->initBackground(std::string(fileName ? fileName : ""));
-    result->initScore(finalScore);
-    addChild(result, 2, resultTag);
+    endOnResultScreen(std::string(fileName ? fileName : ""), finalScore);
 }
 
 void GameLayer::end(Node* tile) {

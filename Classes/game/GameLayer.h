@@ -1,5 +1,6 @@
 #pragma once
 // The tile board: rows of tiles scroll down one row per correct tap; the base of every tile mode.
+#include <optional>
 #include <vector>
 
 #include "game/BaseGameLayer.h"
@@ -14,8 +15,6 @@ class ProgressTimer;
 class Sprite;
 class Touch;
 } // namespace eng
-
-class GameOver;
 
 /// Carries nothing; only the parameter type of end(GameOverDef*).
 struct GameOverDef {};
@@ -90,9 +89,13 @@ public:
     virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     virtual void onTouchEnded(eng::Touch* touch, eng::Event* event);
 
+    /// The bot's score: the tiles tapped.
+    int autoplayScore() override { return score; }
+    /// Taps the bot's target tile when autoplayPoint() says it is time.
+    void autoplayStep(AutoplayInput& input) override;
+
     int columns = 4;
     int rows = 4;
-    int resultTag = 835;
     int tapActionTag = 9678;
     float pushDuration = 0.15f;
     long startTime = 0;
@@ -122,6 +125,12 @@ public:
     eng::EventListenerTouchOneByOne* touchListener = nullptr;
 
 protected:
+    /// The tile the bot taps next: the lowest touchable one.
+    virtual eng::Sprite* autoplayTarget();
+    /// Where the bot taps `tile` this frame, if now: its centre, at the bot's rhythm, when on screen.
+    virtual std::optional<eng::Vec2> autoplayPoint(eng::Sprite& tile, const AutoplayInput& input);
+    /// Ends the run on the result screen (once): pauses the board, marks the game over, raises the screen.
+    void endOnResultScreen(const ResultBackground& background, int finalScore);
     /// Gives the passed tag to every tile up to the end of the row of the tile tapped last (push's first step).
     void markTappedRowsPassed();
     /// Index of the first tile of the lowest row that still holds a touchable tile, or -1.
@@ -135,8 +144,6 @@ protected:
     eng::Node* scrollNode = nullptr;
 
 private:
-    /// Pauses the board, marks the game over and builds the result screen for the caller to fill and add.
-    GameOver* beginResultScreen();
     /// A scroll step (move down one row, then done()) that is not running, from the pool.
     eng::Action* getPushAction();
     void buildTilePool();

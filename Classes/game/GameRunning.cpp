@@ -4,6 +4,7 @@
 
 #include "Sound.h"
 #include "actions/Actions.h"
+#include "game/AutoplayInput.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -240,4 +241,30 @@ void GameRunning::moveRunnerBy(int lanes) {
 void GameRunning::gotoGameOver() {
     Sound::playErrorEffect();
     showResult(Color3B{82, 63, 57}, score);
+}
+
+void GameRunning::autoplayStep(AutoplayInput& input) {
+    if (!botMayAct()) return;
+    const Vec2 at = runner->getPosition();
+    if (gameState == kReady) {
+        input.tap(at);
+        return;
+    }
+    if (runner->getNumberOfRunningActions() > 0) return;
+    // The nearest block still to come in the runner's lane, once it is about 20 frames away: blocks come
+    // 0.8 H apart, so the lane beside it is clear for long enough.
+    const Rect box = runner->getBoundingBox();
+    bool threatened = false;
+    for (Sprite* block : blocks.active) {
+        const Rect other = block->getBoundingBox();
+        if (block->getTag() == kPassedTag || other.getMaxY() < box.getMinY()) continue;
+        const int blockLane = static_cast<int>((block->getPositionX() - stripWidth) / laneWidth);
+        threatened = blockLane == lane() && other.getMinY() - box.getMaxY() <= speed * 20;
+        break;
+    }
+    if (!threatened) return;
+    const float dx = lane() == 0 ? 20.0f : -20.0f; // towards the middle, or out of it to the left
+    input.press(0, at);
+    input.move(0, {at.x + dx, at.y});
+    input.release(0, {at.x + dx, at.y});
 }

@@ -16,6 +16,8 @@ public:
     virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     virtual void onTouchMoved(eng::Touch* touch, eng::Event* event);
     void reload() override;
+    /// Swipes out of the runner's lane when a block in it comes within reach.
+    void autoplayStep(AutoplayInput& input) override;
 
     /// The runner hit a block (state kOver): it blinks, then the result comes.
     static constexpr int kHit = kOver;

@@ -1,6 +1,7 @@
 #include "game/MiniGameLayer.h"
 
 #include "GameOver.h"
+#include "game/AutoplayInput.h"
 #include "Sound.h"
 #include "base/Log.h"
 #include "scene/Scene.h"
@@ -47,43 +48,34 @@ void MiniGameLayer::showScore(int value) {
     scoreLabel->setString(text);
 }
 
-void MiniGameLayer::reload() {
-    BaseGameLayer::reload();
-    resultShown_ = false;
-}
-
-GameOver* MiniGameLayer::beginResult() {
-    if (resultShown_) return nullptr;
-    resultShown_ = true;
+void MiniGameLayer::showResult(const ResultBackground& background, int finalScore) {
+    if (hasResultScreen()) return;
     pause();
-    return GameOver::create(mode, subMode);
+    // The shared screen, raised above the pieces of the stage (the ground lies at z-order 3).
+    if (GameOver* screen = presentResult(background, finalScore)) reorderChild(screen, 4);
 }
 
-void MiniGameLayer::finishResult(GameOver* screen, int finalScore) {
-    screen->initScore(finalScore);
-    addChild(screen, 4);
+// Bots --------------------------------------------------------------------------------------------------------
+
+void MiniGameLayer::botTap(AutoplayInput& input, int finger, Vec2 point) {
+    if (finger < 0 || finger >= 10 || input.isDown(finger)) return;
+    input.press(finger, point);
+    botTapsDown_ |= 1u << finger;
+    botTapPoints_[finger] = point;
 }
 
-void MiniGameLayer::showResult(const Color3B& background, int finalScore) {
-    if (GameOver* screen = beginResult()) {
-        screen->initBackground(background);
-        finishResult(screen, finalScore);
-    }
+void MiniGameLayer::liftBotTaps(AutoplayInput& input) {
+    for (int finger = 0; finger < 10; ++finger)
+        if (botTapsDown_ & (1u << finger)) input.release(finger, botTapPoints_[finger]);
+    botTapsDown_ = 0;
 }
 
-void MiniGameLayer::showResult(const char* backgroundPicture, int finalScore) {
-    if (GameOver* screen = beginResult()) {
-        screen->initBackground(std::string(backgroundPicture));
-        finishResult(screen, finalScore);
-    }
+void MiniGameLayer::botHold(AutoplayInput& input, int finger, Vec2 point, bool hold) {
+    if (hold && !input.isDown(finger)) input.press(finger, point);
+    if (!hold && input.isDown(finger)) input.release(finger, point);
 }
 
-void MiniGameLayer::showResult(Node* background, int finalScore) {
-    if (GameOver* screen = beginResult()) {
-        screen->initBackground(background);
-        finishResult(screen, finalScore);
-    }
-}
+bool MiniGameLayer::botMayAct() { return (gameState == kReady || gameState == kPlaying) && !hasResultScreen(); }
 
 // Ground ------------------------------------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@ public:
     enum State : int { kReady = 1, kPlaying = 2, kOver = 3 };
 
     explicit MiniGameLayer(int subMode);
+    using BaseGameLayer::ResultBackground;
 
     /// The 60 Hz frames that a step of `dt` seconds stands for: the games' speeds are per frame at 60 Hz
     /// and are multiplied by this, so they hold on any display (exactly 1 with the headless 1/60 s step).
@@ -56,18 +57,25 @@ protected:
     void showScore(int value);
 
     /// Ends the game once: pauses the layer and raises the result screen of this mode and sub-mode with
-    /// the background and the score, at z-order 4. A second call before the next reload does nothing.
-    void showResult(const eng::Color3B& background, int finalScore);
-    void showResult(const char* backgroundPicture, int finalScore);
-    void showResult(eng::Node* background, int finalScore);
-    /// Whether this game's result screen is up (from its showResult to the next reload).
-    bool hasResult() const { return resultShown_; }
-    void reload() override;
+    /// `background` and the score, above the game's pieces (z-order 4). Nothing while one is up already.
+    void showResult(const ResultBackground& background, int finalScore);
+
+    // The bots' side: what every mini-game's perfect player shares.
+    /// The score `autoplay miss N` stops the bot at.
+    int autoplayScore() override { return score; }
+    /// A quick tap with bot finger `finger` (0..9) at `point`: down now, up on the bot's next turn (call
+    /// liftBotTaps() first in every turn). Several fingers may tap in one frame, each its own event.
+    void botTap(AutoplayInput& input, int finger, eng::Vec2 point);
+    /// Lifts the fingers that botTap() pressed on the last turn.
+    void liftBotTaps(AutoplayInput& input);
+    /// Holds (true) or lifts bot finger `finger` at `point`; nothing when it already is so.
+    static void botHold(AutoplayInput& input, int finger, eng::Vec2 point, bool hold);
+    /// Whether a bot may act now: the game is ready or playing and no result screen is up.
+    bool botMayAct();
 
 private:
-    GameOver* beginResult();
-    void finishResult(GameOver* screen, int finalScore);
-    bool resultShown_ = false;
+    unsigned botTapsDown_ = 0; // bit per finger pressed by botTap()
+    eng::Vec2 botTapPoints_[10];
 };
 
 /// Ground pieces of one picture laid left to right on a parent, scrolled left and wrapped around.
