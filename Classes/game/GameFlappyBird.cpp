@@ -16,17 +16,10 @@ using namespace eng;
 namespace {
 constexpr float kWorldSpeed = 5; // units per frame: ground and pipes
 constexpr Color3B kPassedPipe{166, 166, 166};
-constexpr int kPassedTag = -1;
 } // namespace
 
 GameFlappyBird* GameFlappyBird::create() {
-    auto* layer = new GameFlappyBird();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<GameFlappyBird>();
 }
 
 GameFlappyBird::GameFlappyBird() : MiniGameLayer(0) {}
@@ -79,15 +72,7 @@ void GameFlappyBird::reload() {
 }
 
 Sprite* GameFlappyBird::dequeuePipe() {
-    Sprite* pipe = takeSprite(pipes, [this] {
-        Sprite* fresh = Sprite::create("pipe.png");
-        fresh->setOpacity(255);
-        addChild(fresh);
-        return fresh;
-    });
-    pipe->setColor({0, 0, 0});
-    pipe->setTag(0);
-    return pipe;
+    return takeSprite(pipes, this, [] { return Sprite::create("pipe.png"); }, {0, 0, 0});
 }
 
 void GameFlappyBird::genTwoPipes() {
@@ -164,18 +149,13 @@ void GameFlappyBird::updatePlaying(float dt, float frames) {
 
 void GameFlappyBird::scorePassedPair() {
     const auto& active = pipes.active;
+    const size_t upper = oldestUnpassed(pipes, 2); // later pairs lie further right
+    if (upper + 1 >= active.size()) return;
     const float birdLeft = bird->getPositionX() - bird->getContentSize().width * 0.5f;
-    for (size_t i = 0; i + 1 < active.size(); i += 2) {
-        Sprite* upper = active[i];
-        if (upper->getTag() == kPassedTag) continue;
-        if (upper->getBoundingBox().getMaxX() < birdLeft) {
-            upper->setTag(kPassedTag);
-            upper->setColor(kPassedPipe);
-            active[i + 1]->setColor(kPassedPipe);
-            showScore(score + 1);
-        }
-        return; // the oldest pair not passed decides; later pairs lie further right
-    }
+    if (active[upper]->getBoundingBox().getMaxX() >= birdLeft) return;
+    active[upper]->setColor(kPassedPipe);
+    active[upper + 1]->setColor(kPassedPipe);
+    scorePassed(active[upper]);
 }
 
 void GameFlappyBird::updateFalling(float dt, float frames) {
@@ -203,11 +183,9 @@ bool GameFlappyBird::onTouchBegan(Touch*, Event*) {
 void GameFlappyBird::gotoGameOver() { showResult(std::string("flappyBg.png"), score); }
 
 float GameFlappyBird::nextGapCentre() const {
-    const auto& active = pipes.active;
-    for (size_t i = 0; i + 1 < active.size(); i += 2)
-        if (active[i]->getTag() != kPassedTag)
-            return groundHeight + active[i + 1]->getContentSize().height + gap * 0.5f;
-    return birdStart().y;
+    const size_t upper = oldestUnpassed(pipes, 2);
+    if (upper + 1 >= pipes.active.size()) return birdStart().y;
+    return groundHeight + pipes.active[upper + 1]->getContentSize().height + gap * 0.5f;
 }
 
 void GameFlappyBird::autoplayStep(AutoplayInput& input) {

@@ -15,17 +15,10 @@ using namespace eng;
 
 namespace {
 constexpr float kFallSpeed = 15; // units per frame
-constexpr int kPassedTag = -1;
 } // namespace
 
 GameForce* GameForce::create() {
-    auto* layer = new GameForce();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<GameForce>();
 }
 
 GameForce::GameForce() : MiniGameLayer(0) { heldFingers_.reserve(10); }
@@ -75,15 +68,9 @@ void GameForce::reload() {
 }
 
 Sprite* GameForce::dequeueBlock() {
-    Sprite* block = takeSprite(blocks, [this] {
-        const Size size = getContentSize();
-        Sprite* fresh = Sprite::create("whiteBlock.png", {0, 0, size.width * 0.15f, size.height * 0.15f});
-        addChild(fresh);
-        return fresh;
-    });
-    block->setColor({0, 0, 0});
-    block->setTag(0);
-    return block;
+    const Size size = getContentSize();
+    const Rect cut{0, 0, size.width * 0.15f, size.height * 0.15f};
+    return takeSprite(blocks, this, [&] { return Sprite::create("whiteBlock.png", cut); }, {0, 0, 0});
 }
 
 void GameForce::recycleBlock() { recycleOldest(blocks); }
@@ -148,18 +135,11 @@ void GameForce::moveFigures(float distance) {
 }
 
 void GameForce::scorePassedPair() {
-    const auto& active = blocks.active;
-    const float feet = leftFigure->getPositionY();
-    for (size_t i = 0; i + 1 < active.size(); i += 2) {
-        Sprite* left = active[i];
-        if (left->getTag() == kPassedTag) continue;
-        if (left->getBoundingBox().getMaxY() < feet) {
-            Sound::playTouchEffect(false);
-            left->setTag(kPassedTag);
-            showScore(score + 1);
-        }
-        return;
-    }
+    const size_t left = oldestUnpassed(blocks, 2);
+    if (left >= blocks.active.size()) return;
+    if (blocks.active[left]->getBoundingBox().getMaxY() >= leftFigure->getPositionY()) return; // the feet
+    Sound::playTouchEffect(false);
+    scorePassed(blocks.active[left]);
 }
 
 bool GameForce::onTouchBegan(Touch* touch, Event*) {

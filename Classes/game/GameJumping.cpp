@@ -19,13 +19,7 @@ constexpr float kLowestTrack = 200; // y of the bottom track with several tracks
 } // namespace
 
 GameJumping* GameJumping::create(int subMode) {
-    auto* layer = new GameJumping(subMode);
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<GameJumping>(subMode);
 }
 
 GameJumping::GameJumping(int subMode_) : MiniGameLayer(subMode_) {}

@@ -13,18 +13,11 @@
 using namespace eng;
 
 namespace {
-constexpr int kPassedTag = -1;
 constexpr const char* kBlockPicture = "whiteBlock.png";
 } // namespace
 
 GameRunning* GameRunning::create(int subMode) {
-    auto* layer = new GameRunning(subMode);
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return createAutoreleased<GameRunning>(subMode);
 }
 
 GameRunning::GameRunning(int subMode_) : MiniGameLayer(subMode_) {}
@@ -100,14 +93,7 @@ void GameRunning::reload() {
 // Pools -------------------------------------------------------------------------------------------------------
 
 Sprite* GameRunning::dequeueBar() {
-    Sprite* bar = takeSprite(sideBars, [this] {
-        Sprite* fresh = Sprite::create("groudL.png");
-        fresh->setOpacity(255);
-        addChild(fresh);
-        return fresh;
-    });
-    bar->setTag(0);
-    return bar;
+    return takeSprite(sideBars, this, [] { return Sprite::create("groudL.png"); });
 }
 
 void GameRunning::recycleSideBar() { recycleOldest(sideBars); }
@@ -124,15 +110,8 @@ float GameRunning::addSideBarRow(float y) {
 }
 
 Sprite* GameRunning::dequeueBlock() {
-    Sprite* block = takeSprite(blocks, [this] {
-        Sprite* fresh = Sprite::create(kBlockPicture, {0, 0, laneWidth, static_cast<float>(laneWidth * 1.2)});
-        fresh->setOpacity(255);
-        addChild(fresh);
-        return fresh;
-    });
-    block->setColor({255, 0, 0});
-    block->setTag(0);
-    return block;
+    const Rect cut{0, 0, laneWidth, static_cast<float>(laneWidth * 1.2)};
+    return takeSprite(blocks, this, [&] { return Sprite::create(kBlockPicture, cut); }, {255, 0, 0});
 }
 
 void GameRunning::recycleBlock() { recycleOldest(blocks); }
@@ -194,16 +173,11 @@ void GameRunning::checkCollison() {
 }
 
 void GameRunning::scorePassedBlock() {
-    const float runnerBottom = runner->getBoundingBox().getMinY();
-    for (Sprite* block : blocks.active) {
-        if (block->getTag() == kPassedTag) continue;
-        if (block->getBoundingBox().getMaxY() < runnerBottom) {
-            Sound::playTouchEffect(false);
-            block->setTag(kPassedTag);
-            showScore(score + 1);
-        }
-        return;
-    }
+    const size_t oldest = oldestUnpassed(blocks);
+    if (oldest >= blocks.active.size()) return;
+    if (blocks.active[oldest]->getBoundingBox().getMaxY() >= runner->getBoundingBox().getMinY()) return;
+    Sound::playTouchEffect(false);
+    scorePassed(blocks.active[oldest]);
 }
 
 // Touches -----------------------------------------------------------------------------------------------------
@@ -253,16 +227,12 @@ void GameRunning::autoplayStep(AutoplayInput& input) {
     if (runner->getNumberOfRunningActions() > 0) return;
     // The nearest block still to come in the runner's lane, once it is about 20 frames away: blocks come
     // 0.8 H apart, so the lane beside it is clear for long enough.
-    const Rect box = runner->getBoundingBox();
-    bool threatened = false;
-    for (Sprite* block : blocks.active) {
-        const Rect other = block->getBoundingBox();
-        if (block->getTag() == kPassedTag || other.getMaxY() < box.getMinY()) continue;
-        const int blockLane = static_cast<int>((block->getPositionX() - stripWidth) / laneWidth);
-        threatened = blockLane == lane() && other.getMinY() - box.getMaxY() <= speed * 20;
-        break;
-    }
-    if (!threatened) return;
+    const size_t next = oldestUnpassed(blocks);
+    if (next >= blocks.active.size()) return;
+    Sprite* block = blocks.active[next];
+    const int blockLane = static_cast<int>((block->getPositionX() - stripWidth) / laneWidth);
+    if (blockLane != lane() || block->getBoundingBox().getMinY() - runner->getBoundingBox().getMaxY() > speed * 20)
+        return;
     const float dx = lane() == 0 ? 20.0f : -20.0f; // towards the middle, or out of it to the left
     input.press(0, at);
     input.move(0, {at.x + dx, at.y});

@@ -16,13 +16,7 @@ constexpr float kGravity = 50;      // velocity lost per second
 } // namespace
 
 LineTrack* LineTrack::create(CollisionCallback callback) {
-    auto* track = new LineTrack(std::move(callback));
-    if (!track->init()) {
-        track->release();
-        return nullptr;
-    }
-    track->autorelease();
-    return track;
+    return createAutoreleased<LineTrack>(std::move(callback));
 }
 
 LineTrack::LineTrack(CollisionCallback callback) : collisionCallback(std::move(callback)) {}
@@ -66,18 +60,11 @@ void LineTrack::reload() {
 }
 
 Sprite* LineTrack::dequeueBlock() {
-    Sprite* block = MiniGameLayer::takeSprite(blocks, [this] {
-        Sprite* fresh = Sprite::create("whiteBlock.png");
-        fresh->setOpacity(255);
-        addChild(fresh);
-        return fresh;
-    });
-    block->setColor({0, 0, 0});
+    Sprite* block = MiniGameLayer::takeSprite(blocks, this, [] { return Sprite::create("whiteBlock.png"); }, {0, 0, 0});
     const auto width = static_cast<float>(20 + lrand48() % 20);
     const auto height = static_cast<float>(50 + lrand48() % 10);
     block->setTextureRect({0, 0, width, height});
     block->setAnchorPoint({0, 0});
-    block->setTag(0);
     return block;
 }
 

@@ -48,6 +48,11 @@ void MiniGameLayer::showScore(int value) {
     scoreLabel->setString(text);
 }
 
+void MiniGameLayer::scorePassed(Sprite* sprite) {
+    sprite->setTag(kPassedTag);
+    showScore(score + 1);
+}
+
 void MiniGameLayer::showResult(const ResultBackground& background, int finalScore) {
     if (hasResultScreen()) return;
     pause();
@@ -109,8 +114,18 @@ void GroundStrip::scroll(float distance) {
 
 // Pools -------------------------------------------------------------------------------------------------------
 
-Sprite* MiniGameLayer::takeSprite(SpritePool& pool, const std::function<Sprite*()>& make) {
-    return pool.take(make, [](Sprite* sprite) { sprite->setVisible(true); });
+Sprite* MiniGameLayer::takeSprite(SpritePool& pool, Node* parent, const std::function<Sprite*()>& make,
+                                  Color3B colour) {
+    Sprite* sprite = pool.take(
+        [&] {
+            Sprite* fresh = make();
+            parent->addChild(fresh);
+            return fresh;
+        },
+        [](Sprite* reused) { reused->setVisible(true); });
+    sprite->setColor(colour);
+    sprite->setTag(0);
+    return sprite;
 }
 
 void MiniGameLayer::recycleOldest(SpritePool& pool) {
@@ -123,4 +138,10 @@ void MiniGameLayer::recycleOldest(SpritePool& pool) {
 
 void MiniGameLayer::recycleAll(SpritePool& pool) {
     while (pool.oldest()) recycleOldest(pool);
+}
+
+size_t MiniGameLayer::oldestUnpassed(const SpritePool& pool, size_t stride) {
+    for (size_t i = 0; i < pool.active.size(); i += stride)
+        if (pool.active[i]->getTag() != kPassedTag) return i;
+    return pool.active.size();
 }

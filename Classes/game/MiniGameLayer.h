@@ -21,6 +21,8 @@ class MiniGameLayer : public BaseGameLayer {
 public:
     /// Values of `gameState`; a game may give kOver its own meaning (Flappy's bird falling, Running's hit).
     enum State : int { kReady = 1, kPlaying = 2, kOver = 3 };
+    /// The tag of an obstacle that has scored.
+    static constexpr int kPassedTag = -1;
 
     explicit MiniGameLayer(int subMode);
     using BaseGameLayer::ResultBackground;
@@ -40,12 +42,17 @@ public:
 
     /// The mini-games' pools of obstacles and pieces: sprites the layer owns through the scene graph.
     using SpritePool = Pool<eng::Sprite>;
-    /// The first free sprite of `pool` (shown again) or `make()`'s new one, listed as active.
-    static eng::Sprite* takeSprite(SpritePool& pool, const std::function<eng::Sprite*()>& make);
+    /// The first free sprite of `pool` (shown again) or `make()`'s new one added to `parent`, listed as
+    /// active, in `colour`, untagged (not passed).
+    static eng::Sprite* takeSprite(SpritePool& pool, eng::Node* parent, const std::function<eng::Sprite*()>& make,
+                                   eng::Color3B colour = eng::Color3B::WHITE);
     /// The oldest active sprite of `pool` goes back: its actions stopped, hidden. Nothing when none is active.
     static void recycleOldest(SpritePool& pool);
     /// Every active sprite of `pool` goes back.
     static void recycleAll(SpritePool& pool);
+    /// Scoring: the index of the oldest sprite among every `stride`-th active one (the first of each pair
+    /// for 2) not yet tagged passed; the active count when there is none.
+    static size_t oldestUnpassed(const SpritePool& pool, size_t stride = 1);
 
     int score = 0;
     eng::Label* scoreLabel = nullptr; // child, "score_font.fnt", red, top centre
@@ -55,6 +62,8 @@ protected:
     bool init() override;
     /// Sets the score and shows it.
     void showScore(int value);
+    /// Tags `sprite` passed (so it scores once) and adds a point.
+    void scorePassed(eng::Sprite* sprite);
 
     /// Ends the game once: pauses the layer and raises the result screen of this mode and sub-mode with
     /// `background` and the score, above the game's pieces (z-order 4). Nothing while one is up already.

@@ -12,6 +12,7 @@
 
 namespace fs = std::filesystem;
 using marovel::test::collectVisibleTexts;
+using marovel::test::findFirst;
 using marovel::test::Json;
 using marovel::test::Point;
 using marovel::test::readFile;
@@ -37,13 +38,6 @@ const Game kGames[] = {
     {"JumpingQuad", 11, 3, "GameJumping", "bestJumpingQUAD", 119},
     {"Force", 19, -1, "GameForce", "bestForce", 80}, // a pair every 0.68 s
 };
-
-const Json* findType(const Json& node, const std::string& type) {
-    if (node["type"].string == type) return &node;
-    for (const Json& child : node["children"].array)
-        if (const Json* found = findType(child, type)) return found;
-    return nullptr;
-}
 
 std::optional<Point> cellOf(const Json& node, int mode) {
     if (node["type"].string == "MenuItemSprite" && node["tag"].number == mode && node["visible"].boolean)
@@ -90,16 +84,16 @@ TEST_P(MiniGames, TheBotPlaysAMinuteFromTheCellAndTheGameEndsWhenItStops) {
 
     // A minute of play: still in the game, no result screen, the score of a bot that never missed.
     const Json minute = readJsonFile("minute.json");
-    const Json* layer = findType(minute["scene"], g.layerType);
+    const Json* layer = findFirst(minute["scene"], g.layerType);
     ASSERT_NE(layer, nullptr) << "the selection screen did not open " << g.layerType;
-    EXPECT_EQ(findType(*layer, "GameOver"), nullptr) << "the bot died within a minute";
+    EXPECT_EQ(findFirst(*layer, "GameOver"), nullptr) << "the bot died within a minute";
     const std::optional<int> scoreAtAMinute = scoreOf(*layer);
     ASSERT_TRUE(scoreAtAMinute);
     EXPECT_GE(*scoreAtAMinute, g.leastInAMinute);
 
     // The bot stopped: the game ends on its result screen with a new best, stored under the mode's key.
     const Json result = readJsonFile("result.json");
-    const Json* over = findType(result["scene"], "GameOver");
+    const Json* over = findFirst(result["scene"], "GameOver");
     ASSERT_NE(over, nullptr) << "no result screen once the bot stopped";
     std::vector<std::string> texts;
     collectVisibleTexts(*over, texts);
