@@ -24,6 +24,7 @@
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 #include "ui/Scale9Sprite.h"
+#include "ui/ScreenSlide.h"
 
 using namespace eng;
 
@@ -301,16 +302,11 @@ void GameOver::exit(Ref*) {
     Scene* scene = Director::instance().getRunningScene();
     Node* modeLayer = getParent();
     if (!scene) return;
-    const int page = resultMode > 23 ? 1 : 0;
+    const int page = isKnownMode(resultMode) ? modeInfo(resultMode).page : 0;
     GameSelectionLayer* selection = GameSelectionLayer::create(page);
     selection->setPosition(-size_.width, 0);
-    scene->addChild(selection, 1, page == 0 ? 101 : 100);
-    Action* slideIn = EaseExponentialInOut::create(MoveTo::create(0.3f, {0, 0}));
-    slideIn->setTag(2);
-    selection->runAction(slideIn);
-    if (modeLayer)
-        modeLayer->runAction(Sequence::create(
-            {EaseExponentialInOut::create(MoveTo::create(0.3f, {size_.width, 0})), RemoveSelf::create()}));
+    scene->addChild(selection, 1, GameSelectionLayer::tagOfPage(page));
+    slideScreens(selection, modeLayer, {-size_.width, 0})->setTag(2);
 }
 
 void GameOver::screenShoot() {

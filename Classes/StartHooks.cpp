@@ -1,6 +1,7 @@
 // The two exported start hooks the platform calls by name: the application-init hook and the library-load
 // hook. They hold no logic beyond creating the application object and passing the Java VM on.
 #include "GameApplication.h"
+#include "GameSelectionLayer.h"
 #include "base/Log.h"
 #include "game/AutoPlayer.h"
 #include "platform/PlatformHooks.h"
@@ -19,6 +20,8 @@ extern "C" __attribute__((visibility("default"))) void marovel_create_applicatio
     (void)application;
     static AutoPlayer autoPlayer;
     eng::setAutoplayHook([] { autoPlayer.step(); });
+    eng::setStartModeHook(
+        [](const std::string& mode, int subMode) { return GameSelectionLayer::startGameNamed(mode, subMode); });
 }
 
 extern "C" __attribute__((visibility("default"))) void marovel_on_library_load(JavaVM* vm) {

@@ -10,6 +10,10 @@ std::function<void()>& autoplayHook() {
     static std::function<void()> hook;
     return hook;
 }
+StartModeHook& startModeHook() {
+    static StartModeHook hook;
+    return hook;
+}
 } // namespace
 
 LaunchOptions& launchOptions() {
@@ -27,6 +31,13 @@ void setAutoplayHook(std::function<void()> hook) { autoplayHook() = std::move(ho
 
 void runAutoplayHook() {
     if (launchOptions().autoplay && autoplayHook()) autoplayHook()();
+}
+
+void setStartModeHook(StartModeHook hook) { startModeHook() = std::move(hook); }
+
+std::string runStartModeHook(const std::string& mode, int subMode) {
+    if (!startModeHook()) return "this program has no modes to start (the game registers them)";
+    return startModeHook()(mode, subMode);
 }
 
 } // namespace eng

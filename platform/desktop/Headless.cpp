@@ -185,6 +185,10 @@ private:
             eng::launchOptions().autoplay = cmd.on;
             eng::launchOptions().autoplayMissAfter = cmd.missAfter;
             return true;
+        case Kind::Start:
+            if (std::string problem = eng::runStartModeHook(cmd.mode, cmd.subMode); !problem.empty())
+                return fail(cmd, problem);
+            return true;
         case Kind::Quit:
             quit_ = true;
             return true;

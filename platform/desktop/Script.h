@@ -7,7 +7,7 @@
 namespace marovel {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Start, Quit };
     Kind kind = Kind::Quit;
     int line = 0;         ///< 1-based line in the script file
     double seconds = 0;   ///< wait
@@ -16,6 +16,8 @@ struct ScriptCommand {
     std::string file;     ///< screenshot / dump
     bool on = false;      ///< autoplay
     int missAfter = -1;   ///< autoplay miss [N]: hits before the player lets a target pass; -1 = never
+    std::string mode;     ///< start: the mode's name or number
+    int subMode = 0;      ///< start: the sub-mode (0 when not given)
 };
 
 struct ScriptParseResult {

@@ -130,29 +130,59 @@ TEST_F(Game, SubModeArcOpensFoldsAndStartsTheGame) {
 }
 
 TEST_F(Game, FinishedBoardShowsNewBestAgainRestartsExitReturnsToItsPage) {
-    // Triple (row 5, column 3 of page 0) plays the plain board: autoplay scores, then a row of taps across
-    // the active row ends it on its first white tile.
+    // Relay (row 3, column 1 of page 0), a stepping board: autoplay scores, then a row of taps across the
+    // active row ends it on its first white tile, well before its ten seconds run out.
     const double rowY = 1.5 * (kH / 4);
     std::string sweep;
     for (int c = 0; c < 4; ++c) sweep += "tap " + std::to_string(96 + 192 * c) + " " + std::to_string(rowY) + "\nwait 0.3\n";
-    const std::string finish = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(5, 3) + "wait 0.3\nautoplay on\nwait 2\n"
+    const std::string finish = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(3, 1) + "wait 0.3\nautoplay on\nwait 2\n"
                                "autoplay off\nwait 0.5\n" + sweep + "wait 1.5\n";
     Json result = play(finish + "dump d.json\n");
     const Json* screen = findFirst(scene(result), "GameOver");
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(hasText(*screen, "NEW BEST"));
-    EXPECT_NE(readFile(file("data/UserDefault.xml")).find("bestTriple"), std::string::npos);
+    EXPECT_NE(readFile(file("data/UserDefault.xml")).find("bestRelay"), std::string::npos);
 
     Json again = play(finish + "tap 384 519\nwait 0.3\ndump d.json\n");
     EXPECT_EQ(findFirst(scene(again), "GameOver"), nullptr);
-    EXPECT_NE(findFirst(scene(again), "GameLayer"), nullptr);
+    EXPECT_NE(findFirst(scene(again), "GameRelay"), nullptr);
 
     Json exit = play(finish + "tap 384 409\nwait 0.6\ndump d.json\n");
     const Json* page = findFirst(scene(exit), "GameSelectionLayer");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ((*page)["tag"].number, 101);
     EXPECT_EQ((*page)["x"].number, 0);
-    EXPECT_EQ(findFirst(scene(exit), "GameLayer"), nullptr);
+    EXPECT_EQ(findFirst(scene(exit), "GameRelay"), nullptr);
+}
+
+TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
+    struct Case {
+        const char* line;
+        const char* type; // the mode layer that runs, or null when the line must fail
+        const char* error;
+    } cases[] = {
+        {"start Classic 2", "GameClassic", ""},
+        {"start 18", "GameArcade", ""},
+        {"start Amazing 8", "GameAmazing", ""},
+        {"start Bogus", nullptr, "unknown mode \"Bogus\""},
+        {"start Triple", nullptr, "mode Triple is not built yet"},
+        {"start Classic 4", nullptr, "mode Classic has no sub-mode 4 (0 to 3)"},
+        {"start Relay 1", nullptr, "mode Relay has no sub-mode 1 (only 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::filesystem::path script = writeScript("wait 4\n" + std::string(c.line) + "\nwait 0.2\ndump d.json\n");
+        marovel::test::RunResult r = run({"--headless", "--size", "270x480", "--script", script.string()});
+        if (!c.type) {
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_NE(r.err.find("\n" + script.string() + ":2: " + c.error), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Json dump = readJson(file("d.json"));
+        EXPECT_NE(findFirst(scene(dump), c.type), nullptr);
+        EXPECT_EQ(findFirst(scene(dump), "StartupLayer"), nullptr);
+    }
 }
 
 TEST_F(Game, ThemeAndSettingsScreensLeadBackHome) {
