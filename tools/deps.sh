@@ -6,7 +6,7 @@ MAROVEL_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libtinyxml2-dev libfreetype-dev
   libgtest-dev libbenchmark-dev
-  libminizip-dev zlib1g-dev rapidjson-dev libcurl4-openssl-dev
+  libminizip-dev zlib1g-dev rapidjson-dev libcurl4-openssl-dev libexpat1-dev
   librsvg2-bin fonts-noto-cjk fonts-noto-core fonts-dejavu-core python3
   xvfb xauth
   openjdk-17-jdk-headless

@@ -40,8 +40,11 @@ void alignChildrenVerticallyWithPadding(Node* node, float padding) {
 }
 
 bool isCircleIntersectsRect(Vec2 centre, float radius, const Rect& rect) {
-    const float x = std::clamp(centre.x, rect.getMinX(), rect.getMaxX());
-    const float y = std::clamp(centre.y, rect.getMinY(), rect.getMaxY());
+    // A rectangle of negative size spans from its origin back to origin + size: clamp to its real bounds.
+    const auto [left, right] = std::minmax({rect.getMinX(), rect.getMaxX()});
+    const auto [bottom, top] = std::minmax({rect.getMinY(), rect.getMaxY()});
+    const float x = std::clamp(centre.x, left, right);
+    const float y = std::clamp(centre.y, bottom, top);
     const float dx = centre.x - x, dy = centre.y - y;
     return dx * dx + dy * dy < radius * radius;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Actions change a node over time. An action object may be run again after it finished (pools reuse them),
 // so every run starts from startWithTarget().
+#include <cmath>
+
 #include "base/Ref.h"
 
 namespace eng {
@@ -38,6 +40,8 @@ class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
+    /// Never ends on its own (a repetition for ever, or a group holding one): its duration is infinite.
+    bool isEndless() const { return std::isinf(duration_); }
     /// A fresh, unstarted copy (auto-released); null (logged) when this kind cannot be copied.
     virtual FiniteTimeAction* clone() const;
     /// The action that undoes this one (auto-released); null (logged) when there is none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/Assert.h"
 
@@ -56,6 +57,16 @@ void ActionGroup::stop() {
     ActionInterval::stop();
 }
 
+float ActionGroup::tickEndless(float dt) {
+    if (firstTick_) {
+        firstTick_ = false;
+        elapsed_ = 0;
+        return 0;
+    }
+    elapsed_ += dt;
+    return dt;
+}
+
 // Sequence ----------------------------------------------------------------------------------------------------
 
 Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
@@ -87,6 +98,7 @@ void Sequence::startWithTarget(Node* target) {
     ActionGroup::startWithTarget(target);
     next_ = 0;
     nextStarted_ = false;
+    endlessGiven_ = 0;
 }
 
 void Sequence::stop() {
@@ -95,10 +107,22 @@ void Sequence::stop() {
     ActionGroup::stop();
 }
 
+void Sequence::step(float dt) {
+    if (!isEndless()) {
+        ActionInterval::step(dt);
+        return;
+    }
+    tickEndless(dt);
+    advanceTo(elapsed_);
+}
+
 void Sequence::update(float t) {
+    if (!isEndless()) advanceTo(t * duration_);
+}
+
+void Sequence::advanceTo(float time) {
     if (!target_) return;
     const uint32_t run = run_;
-    const float time = t * duration_;
     const size_t count = actions_.size();
     // Time running backwards (an overshooting ease): undo the running child and reopen what covers `time`.
     if (next_ > 0 && time < ends_[next_ - 1]) {
@@ -125,12 +149,32 @@ void Sequence::update(float t) {
     }
     if (next_ == count) return;
     const float start = childStart(next_);
+    if (actions_[next_]->isEndless()) {
+        stepEndlessChild(time - start);
+        return;
+    }
     const float length = ends_[next_] - start;
     if (length <= 0) return; // an instant not reached yet (time before 0)
     RefPtr<FiniteTimeAction> child = actions_[next_];
     if (!nextStarted_) child->startWithTarget(target_);
     nextStarted_ = true;
     child->update((time - start) / length);
+}
+
+void Sequence::stepEndlessChild(float local) {
+    const uint32_t run = run_;
+    RefPtr<FiniteTimeAction> child = actions_[next_];
+    if (!nextStarted_) {
+        child->startWithTarget(target_);
+        nextStarted_ = true;
+        endlessGiven_ = 0;
+        child->step(0); // its first frame
+        if (!stillRunning(run)) return;
+    }
+    if (local <= endlessGiven_) return;
+    const float dt = local - endlessGiven_;
+    endlessGiven_ = local;
+    child->step(dt);
 }
 
 Sequence* Sequence::clone() const {
@@ -181,12 +225,29 @@ void Spawn::stop() {
     ActionGroup::stop();
 }
 
+void Spawn::step(float dt) {
+    if (!isEndless()) {
+        ActionInterval::step(dt);
+        return;
+    }
+    const float added = tickEndless(dt);
+    advanceTo(elapsed_, added);
+}
+
 void Spawn::update(float t) {
+    if (!isEndless()) advanceTo(t * duration_, 0);
+}
+
+void Spawn::advanceTo(float time, float dt) {
     if (!target_) return;
     const uint32_t run = run_;
-    const float time = t * duration_;
     for (size_t i = 0; i < actions_.size(); ++i) {
         RefPtr<FiniteTimeAction> child = actions_[i];
+        if (child->isEndless()) {
+            child->step(dt); // started with the spawn; its first step is its first frame
+            if (!stillRunning(run)) return;
+            continue;
+        }
         const float length = child->getDuration();
         const bool longest = length > 0 && length >= duration_;
         if (finished_[i]) {
@@ -250,8 +311,21 @@ void Repeat::stop() {
     ActionGroup::stop();
 }
 
-void Repeat::update(float t) {
+void Repeat::step(float dt) {
+    if (!isEndless()) {
+        ActionInterval::step(dt);
+        return;
+    }
     if (!target_) return;
+    tickEndless(dt);
+    RefPtr<FiniteTimeAction> inner = inner_;
+    if (!innerRunning_) inner->startWithTarget(target_);
+    innerRunning_ = true;
+    inner->step(dt); // its own first step is its first frame
+}
+
+void Repeat::update(float t) {
+    if (!target_ || isEndless()) return;
     const uint32_t run = run_;
     // Progress in runs of the inner action: the integer part counts finished runs, the rest carries over.
     const float progress = t * static_cast<float>(times_);
@@ -290,7 +364,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 bool RepeatForever::initWithAction(ActionInterval* action) {
     if (!ENG_ASSERT(action, "RepeatForever::initWithAction() - action must not be null")) return false;
     inner_ = action;
-    return ActionInterval::initWithDuration(action->getDuration());
+    return ActionInterval::initWithDuration(std::numeric_limits<float>::infinity());
 }
 
 void RepeatForever::startWithTarget(Node* target) {

@@ -19,6 +19,7 @@ public:
 };
 
 /// Base of the groups: counts runs so a child's callback that stops or restarts the group is detected.
+/// A group holding an endless child is endless too: it follows elapsed seconds instead of a fraction.
 class ActionGroup : public ActionInterval {
 public:
     void startWithTarget(Node* target) override;
@@ -27,6 +28,9 @@ public:
 protected:
     /// True while the run that began as `run` is still the current one.
     bool stillRunning(uint32_t run) const { return run_ == run && target_; }
+    /// Advances the elapsed time of an endless group by one frame (the first frame of a run counts 0);
+    /// answers the time this frame added.
+    float tickEndless(float dt);
     uint32_t run_ = 0;
 };
 
@@ -45,19 +49,23 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Sequence* clone() const override;
     Sequence* reverse() const override;
 
 private:
-    /// Index of the child that owns time `time` (seconds into the sequence).
-    size_t childAt(float time) const;
     float childStart(size_t index) const { return index == 0 ? 0 : ends_[index - 1]; }
+    /// Brings the children to `time` seconds into the sequence.
+    void advanceTo(float time);
+    /// Steps the endless child at `next_` (the last one that can ever run) on to `local` seconds into it.
+    void stepEndlessChild(float local);
 
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<float> ends_; // end time of each child, seconds from the sequence's start
     size_t next_ = 0;          // first child that has not finished
     bool nextStarted_ = false; // whether that child has been started
+    float endlessGiven_ = 0;   // seconds already stepped into an endless child
 };
 
 /// Runs its actions side by side; lasts as long as the longest.
@@ -75,16 +83,21 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Spawn* clone() const override;
     Spawn* reverse() const override;
 
 private:
+    /// Brings the children to `time` seconds into the spawn; endless children are stepped by `dt`.
+    void advanceTo(float time, float dt);
+
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<uint8_t> finished_; // a finished child is not updated again, so its instants run once
 };
 
-/// Runs its action `times` times in a row (0 times: finishes at once, doing nothing).
+/// Runs its action `times` times in a row (0 times: finishes at once, doing nothing). An endless action
+/// never ends its first run, so repeating it is running it.
 class Repeat : public ActionGroup {
 public:
     /// Null (logged) for a null action.
@@ -93,6 +106,7 @@ public:
 
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
@@ -105,7 +119,8 @@ private:
     bool innerRunning_ = false;
 };
 
-/// Runs its action again and again until stopped; never done.
+/// Runs its action again and again until stopped; never done (endless: its duration is infinite). It may
+/// sit inside a Sequence (the children after it never start) or a Spawn.
 class RepeatForever : public ActionGroup {
 public:
     /// Null (logged) for a null action.

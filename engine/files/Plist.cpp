@@ -115,9 +115,24 @@ Value failed(const std::string& reason) {
     return Value(ValueMap());
 }
 
-void writeValue(tinyxml2::XMLPrinter& printer, const Value& value);
+/// A printer that keeps carriage returns: XML readers turn a raw one into a line feed, so it is written as a
+/// character reference.
+class PlistPrinter : public tinyxml2::XMLPrinter {
+public:
+    void pushText(const std::string& text) {
+        size_t start = 0;
+        for (size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', start)) {
+            PushText(text.substr(start, cr - start).c_str());
+            Write("&#13;", 5);
+            start = cr + 1;
+        }
+        PushText(text.substr(start).c_str());
+    }
+};
 
-void writeMap(tinyxml2::XMLPrinter& printer, const ValueMap& map) {
+void writeValue(PlistPrinter& printer, const Value& value);
+
+void writeMap(PlistPrinter& printer, const ValueMap& map) {
     std::vector<const ValueMap::value_type*> entries;
     entries.reserve(map.size());
     for (const auto& entry : map) entries.push_back(&entry);
@@ -125,20 +140,20 @@ void writeMap(tinyxml2::XMLPrinter& printer, const ValueMap& map) {
     printer.OpenElement("dict");
     for (const auto* entry : entries) {
         printer.OpenElement("key");
-        printer.PushText(entry->first.c_str());
+        printer.pushText(entry->first);
         printer.CloseElement();
         writeValue(printer, entry->second);
     }
     printer.CloseElement();
 }
 
-void writeLeaf(tinyxml2::XMLPrinter& printer, const char* name, const std::string& text) {
+void writeLeaf(PlistPrinter& printer, const char* name, const std::string& text) {
     printer.OpenElement(name);
-    printer.PushText(text.c_str());
+    printer.pushText(text);
     printer.CloseElement();
 }
 
-void writeValue(tinyxml2::XMLPrinter& printer, const Value& value) {
+void writeValue(PlistPrinter& printer, const Value& value) {
     switch (value.type()) {
     case Value::Type::Null: writeLeaf(printer, "string", ""); break;
     case Value::Type::Bool:
@@ -176,7 +191,7 @@ Value plistFromString(const std::string& xml) {
 }
 
 std::string plistToString(const ValueMap& map) {
-    tinyxml2::XMLPrinter printer;
+    PlistPrinter printer;
     printer.PushDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
     printer.OpenElement("plist");
     printer.PushAttribute("version", "1.0");

@@ -21,8 +21,9 @@ namespace {
 constexpr const char* kRootName = "userDefault";
 constexpr const char* kFileName = "UserDefault.xml";
 
-/// True for text that survives an XML attribute unchanged: valid UTF-8 without control characters.
-/// Anything else (a NUL, a newline, broken UTF-8) is stored base64-encoded instead.
+/// True for text that survives an XML attribute unchanged: valid UTF-8 without control characters and
+/// without U+FFFE and U+FFFF, which XML does not allow. Anything else (a NUL, a newline, a carriage
+/// return, broken UTF-8) is stored base64-encoded instead.
 bool isPlainText(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
@@ -37,7 +38,8 @@ bool isPlainText(const std::string& text) {
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
         static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kMinimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        if (codePoint < kMinimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
+            codePoint == 0xFFFE || codePoint == 0xFFFF) {
             return false;
         }
         i += length;

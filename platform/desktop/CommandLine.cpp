@@ -78,6 +78,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
                 return r;
             }
             if (flag == "--seconds") {
+                if (*s > kMaxRunSeconds) {
+                    r.error = "--seconds takes at most a day (86400), not \"" + v + "\"";
+                    return r;
+                }
                 o.seconds = *s;
             } else {
                 o.watchdogSeconds = *s;

@@ -7,6 +7,9 @@
 
 namespace marovel {
 
+/// The longest game time a run (--seconds) or a script's wait may ask for: a day.
+constexpr double kMaxRunSeconds = 24 * 60 * 60;
+
 struct CommandLine {
     bool headless = false;
     bool demo = false;              ///< run the built-in demo instead of the game

@@ -2,12 +2,15 @@
 // touches and keys, and a watchdog that ends a run whose frames stop advancing.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "Runner.h"
@@ -23,11 +26,43 @@
 #include "platform/PlatformHooks.h"
 #include "platform/TouchInput.h"
 #include "render/Renderer.h"
+#include "storage/KeyValueStore.h"
 
 namespace marovel {
 namespace {
 
 constexpr float kStep = 1.0f / 60;
+
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
+
+/// SIGTERM and SIGINT end a headless run between frames, as quitting does. A second one, while the run
+/// winds down, ends the process at once (the handler resets itself).
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = noteStopSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &previousTerm_);
+        sigaction(SIGINT, &action, &previousInt_);
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+        sigaction(SIGINT, &previousInt_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    /// The signal that asked the run to stop, or 0.
+    static int received() { return g_stopSignal; }
+
+private:
+    struct sigaction previousTerm_ {};
+    struct sigaction previousInt_ {};
+};
 
 /// Ends the process when the frame counter stops moving for `limit` seconds of wall time (a hang).
 class Watchdog {
@@ -92,8 +127,15 @@ class HeadlessRun {
 public:
     HeadlessRun(const CommandLine& options, eng::Application& app, Offscreen& screen)
         : options_(options), app_(app), screen_(screen), watchdog_(options.watchdogSeconds) {
-        if (options.seconds) frameLimit_ = static_cast<unsigned long long>(std::ceil(*options.seconds * 60 - 1e-6));
+        // A limit shorter than a frame still runs one (zero would mean no limit at all).
+        if (options.seconds) {
+            frameLimit_ = std::max(1ull, static_cast<unsigned long long>(std::ceil(*options.seconds * 60 - 1e-6)));
+        }
     }
+
+    /// The problem that ended the run, as its one error line; empty when none did.
+    const std::string& error() const { return error_; }
+    unsigned long long frames() const { return frames_; }
 
     /// Runs the script (if any), then frames until --seconds (if given). Returns the exit code.
     int run(const std::vector<ScriptCommand>& script) {
@@ -111,7 +153,8 @@ public:
 
 private:
     bool finished() const {
-        return eng::Director::instance().isEndRequested() || (frameLimit_ && frames_ >= frameLimit_);
+        return eng::Director::instance().isEndRequested() || (frameLimit_ && frames_ >= frameLimit_) ||
+               StopSignals::received() != 0;
     }
 
     void step() {
@@ -124,8 +167,9 @@ private:
     /// Touch time stamps follow game time headless, so a replay gives the same events.
     double now() const { return frames_ * static_cast<double>(kStep); }
 
+    /// Kept for the end of the run, so that no log line of the wind-down follows it.
     bool fail(const ScriptCommand& cmd, const std::string& problem) {
-        fprintf(stderr, "%s:%d: %s\n", options_.script.c_str(), cmd.line, problem.c_str());
+        error_ = options_.script + ":" + std::to_string(cmd.line) + ": " + problem;
         return false;
     }
 
@@ -204,37 +248,51 @@ private:
     unsigned long long frames_ = 0;
     unsigned long long frameLimit_ = 0; // 0 = no limit
     bool quit_ = false;
+    std::string error_;
 };
+
+/// What a run that a signal stopped adds to quitting: the player's records are saved, and one line says
+/// so. Answers that line.
+std::string endBySignal(int signal, unsigned long long frames) {
+    const bool saved = eng::KeyValueStore::instance().flush();
+    return "marovel: stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + ") after frame " +
+           std::to_string(frames) + (saved ? "" : "; the store could not be saved");
+}
 
 } // namespace
 
 int runHeadless(const CommandLine& options) {
+    StopSignals signals;
     std::vector<ScriptCommand> script;
     if (!options.script.empty()) {
         ScriptParseResult parsed = loadScript(options.script);
         if (!parsed.ok()) {
-            fprintf(stderr, "%s\n", parsed.error.c_str());
+            printErrorLine(parsed.error);
             return 2;
         }
         script = std::move(parsed.commands);
     }
     if (std::string problem = applySharedOptions(options); !problem.empty()) {
-        fprintf(stderr, "marovel: %s\n", problem.c_str());
+        printErrorLine("marovel: " + problem);
         return 2;
     }
-    // The real mixer on SDL's dummy driver: sounds go through the same code and are recorded.
+    // The real mixer on SDL's dummy driver: sounds go through the same code and are recorded. SDL's own
+    // signal handlers would only queue a quit event that nothing reads here.
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        fprintf(stderr, "marovel: cannot start SDL: %s\n", SDL_GetError());
+        printErrorLine(std::string("marovel: cannot start SDL: ") + SDL_GetError());
         return 1;
     }
     eng::AudioEngine::instance().open();
     int code = 1;
+    std::string error;
+    unsigned long long frames = 0;
     {
         Offscreen screen;
         if (!screen.create(options.width, options.height)) {
-            fprintf(stderr, "marovel: cannot create a %dx%d off-screen frame: %s\n", options.width, options.height,
-                    SDL_GetError());
+            error = "marovel: cannot create a " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                    " off-screen frame: " + SDL_GetError();
         } else {
             eng::Director& d = eng::Director::instance();
             eng::View* view = eng::View::create("marovel");
@@ -243,17 +301,24 @@ int runHeadless(const CommandLine& options) {
             d.setRenderer(screen.renderer.get());
             eng::Application* app = createApplication(options.demo);
             if (!app->applicationDidFinishLaunching()) {
-                fprintf(stderr, "marovel: the application did not start\n");
+                error = "marovel: the application did not start";
             } else {
                 HeadlessRun run(options, *app, screen);
                 code = run.run(script);
+                error = run.error();
+                frames = run.frames();
             }
+        }
+        if (const int signal = StopSignals::received(); signal != 0 && error.empty()) {
+            error = endBySignal(signal, frames);
+            code = 128 + signal; // as the shell reports a death by that signal
         }
     }
     eng::AudioEngine::instance().close();
     eng::AudioEngine::instance().setRecordFile("");
     eng::setLogFile("");
     SDL_Quit();
+    if (!error.empty()) printErrorLine(error);
     return code;
 }
 

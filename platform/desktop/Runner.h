@@ -16,6 +16,10 @@ namespace marovel {
 /// problem as one line, or empty.
 std::string applySharedOptions(const CommandLine& options);
 
+/// Prints `line` on stderr as a run's one error line: cut at a sane length (on a character boundary), with
+/// control characters shown as '?'.
+void printErrorLine(const std::string& line);
+
 /// The game's application when the game is linked in (its start hook) and `demo` is false, else the demo.
 eng::Application* createApplication(bool demo);
 

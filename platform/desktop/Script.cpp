@@ -1,9 +1,13 @@
 #include "Script.h"
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "CommandLine.h"
 
 namespace marovel {
 namespace {
@@ -97,6 +101,7 @@ std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::ve
             if (!v) return "not a number: \"" + w + "\" " + usage;
             if (syntax.kind == Kind::Wait) {
                 if (*v < 0) return "negative wait \"" + w + "\"";
+                if (*v > kMaxRunSeconds) return "wait beyond a day of game time \"" + w + "\" (at most 86400)";
                 cmd.seconds = *v;
             } else {
                 coords.push_back(static_cast<float>(*v));
@@ -130,7 +135,9 @@ std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::ve
 
 ScriptParseResult parseScript(const std::string& text, const std::string& name) {
     ScriptParseResult result;
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
     int lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
         ++lineNumber;
@@ -159,14 +166,19 @@ ScriptParseResult parseScript(const std::string& text, const std::string& name) 
 }
 
 ScriptParseResult loadScript(const std::string& path) {
+    ScriptParseResult result;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        result.error = path + ": is a folder, not a script";
+        return result;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ScriptParseResult result;
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
         result.error = path + ": cannot read the script";
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     return parseScript(text.str(), path);
 }
 

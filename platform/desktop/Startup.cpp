@@ -1,7 +1,12 @@
 // What the window and the headless runner share before the first frame.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -31,7 +36,36 @@ std::string defaultResourceRoot() {
     return ec ? root : canonical.string();
 }
 
+/// Empty when a file can be created in `dir`; otherwise the reason. Tried for real: permission bits do not
+/// tell (root ignores them; a read-only mount or a full quota does not show in them).
+std::string writeProblem(const std::string& dir) {
+    const std::string probe = dir + "/.marovel-write-check-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
 } // namespace
+
+void printErrorLine(const std::string& line) {
+    constexpr size_t kMaxBytes = 300;
+    std::string shown = line.substr(0, kMaxBytes);
+    if (line.size() > kMaxBytes) {
+        // Cut on a character boundary: drop a partial UTF-8 sequence at the end.
+        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
+        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
+        shown += "...";
+    }
+    // Bytes from a script or a flag must not move the terminal's cursor or end the line early.
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    fflush(stdout);
+    fprintf(stderr, "%s\n", shown.c_str());
+    fflush(stderr);
+}
 
 std::string applySharedOptions(const CommandLine& o) {
     if (o.seed) srand48(*o.seed);
@@ -43,6 +77,9 @@ std::string applySharedOptions(const CommandLine& o) {
         std::error_code ec;
         std::filesystem::create_directories(o.dataDir, ec);
         if (!std::filesystem::is_directory(o.dataDir)) return "--data-dir: cannot create \"" + o.dataDir + "\"";
+        if (std::string why = writeProblem(o.dataDir); !why.empty()) {
+            return "--data-dir: cannot write in \"" + o.dataDir + "\": " + why;
+        }
         // The game joins file names straight onto the writable path.
         eng::Files::instance().setWritablePath(o.dataDir.back() == '/' ? o.dataDir : o.dataDir + "/");
     }

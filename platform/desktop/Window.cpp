@@ -92,7 +92,7 @@ void printNoDisplay(const char* why) {
 
 int runWindow(const CommandLine& options) {
     if (std::string problem = applySharedOptions(options); !problem.empty()) {
-        fprintf(stderr, "marovel: %s\n", problem.c_str());
+        printErrorLine("marovel: " + problem);
         return 2;
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // no synthesized touches from the mouse

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!parsed.ok()) {
-        fprintf(stderr, "marovel: %s\n", parsed.error.c_str());
+        marovel::printErrorLine("marovel: " + parsed.error);
         return 2;
     }
     return parsed.options.headless ? marovel::runHeadless(parsed.options) : marovel::runWindow(parsed.options);

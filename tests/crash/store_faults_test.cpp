@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,94 @@ TEST_F(StoreFaults, EveryFailedWriteFsyncOrRenameOfAFlushKeepsAWholeFileAndIsLog
         }
     }
     EXPECT_EQ(cases, 2 * (perFlush[0] + perFlush[1] + perFlush[2]));
+}
+
+/// Notes every call of a flush in order, with the path behind each descriptor, so the test can tell what
+/// was synced when.
+struct Recorder {
+    struct Call {
+        std::string op;   // open, write, fsync, close, rename
+        std::string path; // the file or folder the call concerned (rename: its target)
+        int flags = 0;    // open's flags
+    };
+    static inline std::vector<Call> calls;
+    static inline std::map<int, std::string> paths;
+
+    static int open(const char* path, int flags, mode_t mode) {
+        const int fd = eng::systemFileOps().open(path, flags, mode);
+        if (fd >= 0) paths[fd] = path;
+        calls.push_back({"open", path, flags});
+        return fd;
+    }
+    static ssize_t write(int fd, const void* data, size_t size) {
+        calls.push_back({"write", paths[fd]});
+        return eng::systemFileOps().write(fd, data, size);
+    }
+    static int fsync(int fd) {
+        calls.push_back({"fsync", paths[fd]});
+        return eng::systemFileOps().fsync(fd);
+    }
+    static int close(int fd) {
+        calls.push_back({"close", paths[fd]});
+        paths.erase(fd);
+        return eng::systemFileOps().close(fd);
+    }
+    static int rename(const char* from, const char* to) {
+        calls.push_back({"rename", to});
+        renamedFrom = from;
+        return eng::systemFileOps().rename(from, to);
+    }
+    static inline std::string renamedFrom;
+
+    /// Index of the first call `op` on `path` at or after `from`; calls.size() when there is none.
+    static size_t find(const std::string& op, const std::string& path, size_t from = 0) {
+        for (size_t i = from; i < calls.size(); ++i) {
+            if (calls[i].op == op && calls[i].path == path) return i;
+        }
+        return calls.size();
+    }
+    static size_t findLast(const std::string& op, const std::string& path) {
+        for (size_t i = calls.size(); i-- > 0;) {
+            if (calls[i].op == op && calls[i].path == path) return i;
+        }
+        return calls.size();
+    }
+};
+
+TEST_F(StoreFaults, AFlushSyncsTheTemporaryFileBeforeTheRenameAndTheFolderAfterIt) {
+    const eng::FileOps& real = eng::systemFileOps();
+    eng::setFileOps({Recorder::open, Recorder::write, Recorder::fsync, Recorder::rename, Recorder::close, real.unlink});
+    fill(3);
+    Recorder::calls.clear();
+    ASSERT_TRUE(store().flush());
+    eng::setFileOps(saved_);
+
+    const std::string file = (dir_ / "UserDefault.xml").string();
+    const std::string temporary = Recorder::renamedFrom;
+    const size_t none = Recorder::calls.size();
+    ASSERT_EQ(Recorder::find("rename", file), Recorder::findLast("rename", file)) << "one rename";
+    const size_t rename = Recorder::find("rename", file);
+    ASSERT_NE(rename, none) << "the new file is moved into place";
+    EXPECT_NE(temporary, file);
+    EXPECT_EQ(fs::path(temporary).parent_path(), dir_) << "renamed within one folder";
+
+    // The temporary file: written, synced after its last write, closed, and only then renamed.
+    const size_t lastWrite = Recorder::findLast("write", temporary);
+    const size_t fileSync = Recorder::find("fsync", temporary, lastWrite);
+    const size_t fileClose = Recorder::find("close", temporary, lastWrite);
+    ASSERT_NE(lastWrite, none);
+    ASSERT_NE(fileSync, none) << "the temporary file is never synced after its last write";
+    EXPECT_LT(fileSync, fileClose);
+    EXPECT_LT(fileClose, rename);
+
+    // The folder: opened as a folder, synced after the rename, so the new name is durable too.
+    const size_t folderOpen = Recorder::find("open", dir_.string(), rename);
+    ASSERT_NE(folderOpen, none) << "the folder is not opened after the rename";
+    EXPECT_NE(Recorder::calls[folderOpen].flags & O_DIRECTORY, 0);
+    const size_t folderSync = Recorder::find("fsync", dir_.string(), folderOpen);
+    ASSERT_NE(folderSync, none) << "the folder is never synced after the rename";
+    EXPECT_LT(folderSync, Recorder::find("close", dir_.string(), folderOpen));
+    EXPECT_EQ(generationOnDisk(), 3);
 }
 
 } // namespace

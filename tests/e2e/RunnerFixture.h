@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,12 +60,15 @@ protected:
         return file(name);
     }
 
-    /// Runs the program with `args` (plus --data-dir in the test's folder); stdout is dropped.
+    /// Runs the program with `args` (plus --data-dir in the test's folder, unless `args` name one); stdout
+    /// is dropped.
     RunResult run(const std::vector<std::string>& args, const char* program = "marovel") {
         std::string cmd = std::string("cd ") + quote(dir_.string()) + " && " +
                           quote(std::string(MAROVEL_BIN_DIR "/") + program);
         for (const std::string& a : args) cmd += " " + quote(a);
-        cmd += " --data-dir " + quote(file("data").string());
+        if (std::find(args.begin(), args.end(), "--data-dir") == args.end()) {
+            cmd += " --data-dir " + quote(file("data").string());
+        }
         cmd += " >/dev/null 2>" + quote(file("stderr.txt").string());
         const int status = std::system(cmd.c_str());
         RunResult r;

@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "RunnerFixture.h"
 
@@ -130,6 +134,11 @@ TEST_F(Runner, BadInputFailsWithOneLine) {
         {"", {"--seconds", "1", "--log", "no/such/dir/log.txt"}, "marovel: --log: cannot write"},
         {"", {"--bogus"}, "marovel: unknown flag \"--bogus\""},
         {"", {}, "marovel: --headless needs --script FILE or --seconds S"},
+        {"", {"--script", "."}, ".: is a folder, not a script"},
+        {"wait 0.1\nwait 1e17\n", {}, "@:2: wait beyond a day of game time \"1e17\""},
+        {"", {"--seconds", "1", "--data-dir", "/sys"}, "marovel: --data-dir: cannot write in \"/sys\""},
+        {"wait 0.1\n" + std::string(5000, 'x') + "\n", {}, "@:2: unknown command \"xxxx"},
+        {"", {"--bogus" + std::string(5000, '-')}, "marovel: unknown flag \"--bogus---"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--headless", "--demo"};
@@ -145,6 +154,102 @@ TEST_F(Runner, BadInputFailsWithOneLine) {
         EXPECT_NE(r.exitCode, 0) << c.expected;
         EXPECT_EQ(r.err.rfind(expected, 0), 0u) << "expected: " << expected << "\ngot: " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_LE(r.err.size(), 304u) << "cut at a sane length";
+    }
+}
+
+TEST_F(Runner, TheErrorLineComesAfterTheGamesOwnLogLines) {
+    const fs::path script = writeScript("wait 0.5\nup 5 1 1\n");
+    RunResult r = run({"--headless", "--script", script.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_FALSE(r.err.empty());
+    const size_t lastLine = r.err.rfind('\n', r.err.size() - 2);
+    EXPECT_NE(lastLine, std::string::npos) << "the game logs while it runs and winds down: " << r.err;
+    EXPECT_EQ(r.err.substr(lastLine + 1), script.string() + ":2: finger 5 is not down\n") << r.err;
+}
+
+TEST_F(Runner, AScriptStartingWithAByteOrderMarkRuns) {
+    const fs::path script = writeScript("\xEF\xBB\xBFwait 0.1\ndump d.json\n");
+    RunResult r = run({"--headless", "--demo", "--script", script.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(file("d.json")));
+}
+
+/// The program started in the background in the test's folder (stderr to stderr.txt), for runs that a
+/// test ends or watches.
+class BackgroundRun {
+public:
+    BackgroundRun(const fs::path& dir, const char* program, const std::vector<std::string>& args) : dir_(dir) {
+        const std::string path = std::string(MAROVEL_BIN_DIR "/") + program;
+        std::vector<std::string> all{path};
+        all.insert(all.end(), args.begin(), args.end());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("stderr.txt", "w", stderr);
+            std::vector<char*> argv;
+            for (std::string& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(path.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    ~BackgroundRun() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void signal(int number) const { ::kill(pid_, number); }
+    /// The exit code once the run ended, or -1 when it still runs after `seconds` (it is then killed) or
+    /// died of a signal.
+    int exitCode(double seconds) {
+        for (auto start = std::chrono::steady_clock::now();
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                reaped_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    /// Waits up to `seconds` for `text` to appear in the file `name` of the folder.
+    bool awaitText(const std::string& name, const std::string& text, double seconds) const {
+        for (auto start = std::chrono::steady_clock::now();
+             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds;) {
+            if (readFile(dir_ / name).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    fs::path dir_;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+TEST_F(Runner, ALimitShorterThanAFrameRunsOneFrameAndEnds) {
+    BackgroundRun run(dir_, "marovel", {"--headless", "--demo", "--seconds", "1e-9", "--data-dir", "data"});
+    EXPECT_EQ(run.exitCode(60), 0) << "a limit that rounds to no frame must not mean no limit";
+}
+
+TEST_F(Runner, SigtermAndSigintEndTheRunAsQuittingDoesWithTheStoreSaved) {
+    for (int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(number));
+        fs::remove_all(file("data"));
+        BackgroundRun run(dir_, "marovel_fake_game", {"--headless", "--seconds", "3600", "--data-dir", "data"});
+        ASSERT_TRUE(run.awaitText("data/launched", "fake game launched", 60)) << readFile(file("stderr.txt"));
+        run.signal(number);
+        EXPECT_EQ(run.exitCode(60), 128 + number) << readFile(file("stderr.txt"));
+        const std::string err = readFile(file("stderr.txt"));
+        EXPECT_EQ(err.rfind("marovel: stopped by signal " + std::to_string(number) + " ("), err.rfind('\n', err.size() - 2) + 1)
+            << "the last line says why: " << err;
+        const std::string store = readFile(file("data/UserDefault.xml"));
+        EXPECT_NE(store.find("key=\"fakeBest\" value=\"77\""), std::string::npos) << "the record was not saved: " << store;
     }
 }
 

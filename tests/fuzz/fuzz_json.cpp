@@ -1,5 +1,6 @@
-// JSON from the maker's service is read with tolerant accessors. Every accessor on every value of any
-// document answers without a fault.
+// JSON from the maker's service is parsed without recursion and read with tolerant accessors. Any input
+// (nesting of any depth included: the seeds hold one 200,000 deep) parses without a fault, and every
+// accessor on every value of any document answers.
 #include <rapidjson/document.h>
 
 #include "FuzzSupport.h"
@@ -24,7 +25,6 @@ void visit(const rapidjson::Value& value, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rapidjson::Document document;
-    document.Parse(reinterpret_cast<const char*>(data), size);
-    if (!document.HasParseError()) visit(document, 0);
+    if (ObjectTools::parseDocument(document, fuzz::text(data, size))) visit(document, 0);
     return 0;
 }

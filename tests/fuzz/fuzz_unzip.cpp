@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Tools::UnzipLimits limits;
     limits.maxEntryBytes = 1 << 20;
     limits.maxTotalBytes = 4 << 20;
+    limits.maxEntries = 1000;
     (void)Tools::uncompress(archive.c_str(), target.c_str(), limits);
 
     const fs::path root = fs::canonical(target);

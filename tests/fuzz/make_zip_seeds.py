@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed archives of fuzz_unzip into the folder given: ordinary ones and the hostile shapes
-(climbing names, absolute names, a symbolic link, a big entry) the unpacker must refuse."""
+(climbing names, absolute names, a symbolic link: skipped; a big entry, a method it cannot decode:
+refused)."""
 import os
 import stat
 import sys
@@ -29,3 +30,4 @@ archive("backslash", [("..\\escape.txt", "no")])
 archive("link", [("link", "../../outside", stat.S_IFLNK | 0o777), ("link/file.txt", "no")])
 archive("big", [("zeros.bin", bytes(2 << 20))])
 archive("empty", [])
+archive("bzip2", [("ok.txt", "yes"), ("packed.txt", "still packed")], zipfile.ZIP_BZIP2)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in BUILD_DIR/bin (or those named) for SECONDS each, in parallel up to the number of cores, starting
-# from the seeds in tests/fuzz/corpus/ plus what earlier runs found (kept in BUILD/fuzz-work/, never in
+# from the seeds in tests/fuzz/corpus/ and BUILD_DIR/fuzz-seeds/ plus what earlier runs found (kept in BUILD/fuzz-work/, never in
 # the source tree). A finding (crash, leak, timeout) fails the run and leaves the input in BUILD/fuzz-work/.
 # Usage: tests/fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
 set -eu
@@ -17,12 +17,15 @@ work=$build/fuzz-work
 mkdir -p "$work"
 
 run_one() {
-  local name=$1 seeds=("$source_dir/corpus/$1")
-  [ "$name" = unzip ] && seeds=("$build/fuzz-seeds/unzip")
+  local name=$1 seeds=() max_len=65536
+  # Seeds: the committed ones, and those the build makes (binary archives, a deeply nested JSON text).
+  for dir in "$source_dir/corpus/$name" "$build/fuzz-seeds/$name"; do [ -d "$dir" ] && seeds+=("$dir"); done
+  # JSON inputs must reach nesting depths that overflow a recursive parser.
+  [ "$name" = json ] && max_len=1048576
   mkdir -p "$work/$name"
   # One process, bounded in time; artifacts (the failing inputs) go beside the working corpus.
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    "$build/bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -print_final_stats=1 -artifact_prefix="$work/$name-" "$work/$name" "${seeds[@]}" >"$work/$name.log" 2>&1
 }
 

@@ -333,6 +333,68 @@ TEST_F(Actions, RepeatForeverCarriesOvershootIntoTheNextCycle) {
     EXPECT_NEAR(node->getPositionX(), 22.5f, 1e-3);
 }
 
+TEST_F(Actions, RepeatForeverRunsInsideASequenceAfterItsLeadIn) {
+    Node* node = addNode();
+    bool after = false;
+    Action* group = node->runAction(Sequence::create(
+        {MoveBy::create(1, {10, 0}), RepeatForever::create(RotateBy::create(1, 90)),
+         CallFunc::create([&] { after = true; })}));
+    step(0.f);
+    step(0.5f);
+    EXPECT_NEAR(node->getPositionX(), 5, 1e-3);
+    EXPECT_EQ(node->getRotation(), 0);
+    step(0.75f); // the move ends; the endless child starts with the quarter second left over
+    EXPECT_NEAR(node->getPositionX(), 10, 1e-3);
+    EXPECT_NEAR(node->getRotation(), 22.5f, 1e-3);
+    steps(10, 0.5f);
+    EXPECT_NEAR(node->getRotation(), 22.5f + 450, 1e-2);
+    EXPECT_FALSE(after) << "what follows an endless child never starts";
+    EXPECT_FALSE(group->isDone());
+    node->stopAction(group);
+    const float stopped = node->getRotation();
+    steps(3, 0.5f);
+    EXPECT_EQ(node->getRotation(), stopped);
+    EXPECT_EQ(running(node), 0u);
+}
+
+TEST_F(Actions, RepeatForeverRunsInsideASpawnBesideFiniteActions) {
+    Node* node = addNode();
+    int ticks = 0;
+    node->runAction(Spawn::create(
+        {RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++ticks; }))),
+         MoveTo::create(1, {40, 0})}));
+    step(0.f);
+    steps(5, 0.1f);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_NEAR(node->getPositionX(), 20, 1e-3);
+    steps(15, 0.1f);
+    EXPECT_EQ(ticks, 20);
+    EXPECT_NEAR(node->getPositionX(), 40, 1e-3) << "the finite child ends on its own";
+    EXPECT_EQ(running(node), 1u) << "the spawn lasts as long as its endless child";
+}
+
+TEST_F(Actions, EndlessGroupsNestAndRestart) {
+    Node* node = addNode();
+    int ticks = 0;
+    // An endless spawn inside a sequence inside a repetition: every level passes time on, and a second run
+    // starts afresh.
+    RefPtr<Action> group = Repeat::create(
+        Sequence::create({DelayTime::create(0.5f),
+                          Spawn::create({RepeatForever::create(Sequence::create(
+                                             DelayTime::create(0.25f), CallFunc::create([&] { ++ticks; }))),
+                                         DelayTime::create(0.1f)})}),
+        3);
+    EXPECT_TRUE(static_cast<FiniteTimeAction*>(group.get())->isEndless());
+    for (int run = 0; run < 2; ++run) {
+        ticks = 0;
+        node->runAction(group.get());
+        step(0.f);
+        steps(6, 0.25f); // 0.5 s of delay, then one second of ticks
+        EXPECT_EQ(ticks, 4) << "run " << run;
+        node->stopAction(group.get());
+    }
+}
+
 // Reuse and relative moves ------------------------------------------------------------------------------------
 
 TEST_F(Actions, FinishedSequenceRunsAgainOnAnotherNode) {

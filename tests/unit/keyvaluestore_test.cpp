@@ -1,3 +1,4 @@
+#include <expat.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include "TempDir.h"
 #include "base/Log.h"
@@ -68,6 +70,61 @@ TEST_F(KeyValueStoreTest, EveryTypeRoundTripsThroughTheFile) {
     std::string text = testutil::TempDir::read(path());
     EXPECT_NE(text.find("<int key=\"max\" value=\"2147483647\"/>"), std::string::npos) << text;
     EXPECT_NE(text.find("key=\"bestTimed10&quot;\""), std::string::npos) << text;
+}
+
+/// Texts that break naive writers: markup, entities, every ASCII control, the XML non-characters, broken
+/// and overlong UTF-8, surrogates, byte-order marks, bidirectional overrides, combining floods, emoji
+/// sequences and a long text.
+std::vector<std::string> naughtyStrings() {
+    std::vector<std::string> texts = {
+        "", " ", "  leading and trailing  ", "<", ">", "&", "\"", "'", "<![CDATA[x]]>", "]]>", "<!-- -->",
+        "<?xml version=\"1.0\"?>", "&amp;", "&#0;", "&#xFFFE;", "&lt;b&gt;", "%s%n%x", "{{7*7}}", "${x}",
+        "\xef\xbb\xbf" "bom first", "a\xef\xbb\xbf" "b",          // U+FEFF
+        "\xef\xbf\xbe", "\xef\xbf\xbf", "x\xef\xbf\xbey\xef\xbf\xbfz", // U+FFFE, U+FFFF
+        "\xef\xbf\xbd", "\xef\xb7\x90",                            // U+FFFD, U+FDD0
+        "\xed\xa0\x80", "\xed\xbf\xbf",                            // surrogates in UTF-8 form
+        "\xc0\xaf", "\xe0\x80\xaf", "\xf0\x80\x80\xaf",            // overlong '/'
+        "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", // U+10FFFF, beyond it, 5 bytes
+        "\xff", "\xfe\xff", "\xc3", "\xe2\x82",                    // stray and cut sequences
+        "\xc2\x85" "next line", "\xe2\x80\xa8\xe2\x80\xa9",        // U+0085, U+2028, U+2029
+        "\xe2\x80\xae" "reversed\xe2\x80\xac",                     // right-to-left override
+        "Z\xcc\x8d\xcc\x8e\xcc\x8f\xcc\x90\xcc\x91\xcc\x92\xcc\x93", // combining marks
+        "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", // ZWJ family
+        "\xe7\x94\xb0\xe4\xb8\xad\xe3\x81\x95\xe3\x82\x93", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7",
+        "line\r\nbreaks\rand\nmore", "\r", "\r\n", "tab\there",
+        std::string(100000, 'x') + "\xef\xbf\xbf",
+    };
+    for (int c = 0; c < 0x80; ++c) texts.push_back("<" + std::string(1, static_cast<char>(c)) + ">");
+    return texts;
+}
+
+/// Whether a strict XML parser accepts the whole text; the reason when not.
+::testing::AssertionResult isWellFormedXml(const std::string& text) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    ::testing::AssertionResult result = ok ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+    if (!ok) {
+        result << XML_ErrorString(XML_GetErrorCode(parser)) << " at line " << XML_GetCurrentLineNumber(parser)
+               << ", column " << XML_GetCurrentColumnNumber(parser);
+    }
+    XML_ParserFree(parser);
+    return result;
+}
+
+TEST_F(KeyValueStoreTest, NaughtyStringsRoundTripByteExactAndTheFileStaysWellFormedXml) {
+    const std::vector<std::string> texts = naughtyStrings();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        store().setStringForKey(texts[i], "value " + std::to_string(i));     // as a key
+        store().setStringForKey("v" + std::to_string(i), texts[i]);          // as a value
+    }
+    ASSERT_TRUE(store().flush());
+    EXPECT_TRUE(isWellFormedXml(testutil::TempDir::read(path())));
+    reload();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("text #" + std::to_string(i));
+        EXPECT_EQ(store().getStringForKey(texts[i]), "value " + std::to_string(i));
+        EXPECT_EQ(store().getStringForKey("v" + std::to_string(i)), texts[i]);
+    }
 }
 
 TEST_F(KeyValueStoreTest, SettingDoesNotWriteAndDeletingPersistsOnFlush) {

@@ -43,8 +43,12 @@ TEST(LayoutHitTest, CircleAgainstRectangle) {
         bool hit;
     } cases[] = {{{50, 25}, 0.1f, true}, {{110, 25}, 10.5f, true}, {{110, 25}, 9.5f, false},
                  {{107, 57}, 10, true}, {{108, 58}, 10, false}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(isCircleIntersectsRect(c.centre, c.radius, r), c.hit) << c.centre.x << "," << c.centre.y;
+        // The same rectangle given from its far corner with a negative size.
+        EXPECT_EQ(isCircleIntersectsRect(c.centre, c.radius, Rect{100, 50, -100, -50}), c.hit)
+            << "negative size: " << c.centre.x << "," << c.centre.y;
+    }
 }
 
 TEST_F(Layout, CoupleIsCentredWithGap) {

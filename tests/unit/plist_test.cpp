@@ -70,6 +70,8 @@ TEST(Plist, ArrayRootBecomesVector) {
 
 TEST(Plist, WrittenMapReadsBackEqual) {
     ValueMap map{{"text", Value("<&>\"' and spaces  ")},
+                 {"line ends", Value("crlf\r\nlone cr\r\rlf\n\r")},
+                 {"key with\r return", Value("\r")},
                  {"unicode", Value("\xc3\xa9t\xc3\xa9")},
                  {"int", Value(2147483647)},
                  {"negative", Value(-7)},

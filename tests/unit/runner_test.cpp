@@ -4,8 +4,10 @@
 #include "CommandLine.h"
 #include "DesktopInput.h"
 #include "HeadlessFixture.h"
+#include "Runner.h"
 #include "SceneDump.h"
 #include "Script.h"
+#include "TempDir.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "platform/Application.h"
@@ -78,6 +80,9 @@ TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
         {"wait soon", "s.txt:1: not a number: \"soon\""},
         {"tap 1 2x", "s.txt:1: not a number: \"2x\""},
         {"wait -1", "s.txt:1: negative wait"},
+        {"wait 1\nwait 1e17", "s.txt:2: wait beyond a day of game time \"1e17\""}, // ran for ever
+        {"wait 2e17", "s.txt:1: wait beyond a day of game time \"2e17\""},          // ended at once
+        {"wait 86400.5", "s.txt:1: wait beyond a day of game time"},
         {"wait nan", "s.txt:1: not a number: \"nan\""},
         {"down a 1 2", "s.txt:1: bad finger id \"a\""},
         {"move -1 1 2", "s.txt:1: bad finger id \"-1\""},
@@ -103,9 +108,25 @@ TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
     }
 }
 
-TEST(ScriptParser, MissingFileIsOneLineNamingIt) {
-    ScriptParseResult r = loadScript("/nonexistent/script.txt");
-    EXPECT_EQ(r.error, "/nonexistent/script.txt: cannot read the script");
+TEST(ScriptParser, MissingFileOrAFolderIsOneLineNamingIt) {
+    EXPECT_EQ(loadScript("/nonexistent/script.txt").error, "/nonexistent/script.txt: cannot read the script");
+    testutil::TempDir dir;
+    EXPECT_EQ(loadScript(dir.path()).error, dir.path() + ": is a folder, not a script");
+}
+
+TEST(ScriptParser, ALeadingByteOrderMarkIsSkipped) {
+    ScriptParseResult r = parseScript("\xEF\xBB\xBFwait 1\r\ntap 1 2\r\n", "s.txt");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_EQ(r.commands[0].kind, ScriptCommand::Kind::Wait);
+    EXPECT_EQ(r.commands[1].line, 2);
+    EXPECT_FALSE(parseScript("wait 1\n\xEF\xBB\xBFwait 1\n", "s.txt").ok()) << "only at the start";
+}
+
+TEST(ScriptParser, AWaitOfUpToADayIsKept) {
+    ScriptParseResult r = parseScript("wait 86400\nwait 0\n", "s.txt");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.commands[0].seconds, 86400);
 }
 
 TEST(CommandLineParser, ReadsEveryFlag) {
@@ -154,10 +175,37 @@ TEST(CommandLineParser, RejectsBadFlagsInOneLine) {
         {{"--seed", "12ab"}, "--seed takes a whole number"},
         {{"--script"}, "--script needs a value"},
         {{"--watchdog", "0"}, "--watchdog takes a positive number"},
+        {{"--seconds", "1e17"}, "--seconds takes at most a day (86400)"},
     };
     for (const Case& c : cases) {
         CommandLineResult r = parseCommandLine(c.args);
         EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << c.args[0] << " -> " << r.error;
+    }
+}
+
+TEST(ErrorLine, IsCutOnACharacterBoundaryAndShowsNoControls) {
+    const struct { std::string line; std::string shown; } cases[] = {
+        {"s.txt:1: unknown command \"x\"", "s.txt:1: unknown command \"x\"\n"},
+        {"bell\a escape\x1b[2J cr\r lf\n end", "bell? escape?[2J cr? lf? end\n"},
+        {"x" + std::string(2000, 'y'), "x" + std::string(299, 'y') + "...\n"},
+        {"x" + std::string(300, 'y'), "x" + std::string(299, 'y') + "...\n"},
+        {std::string(300, 'z'), std::string(300, 'z') + "\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        printErrorLine(c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.shown);
+    }
+    std::string wide;
+    for (int i = 0; i < 1000; ++i) wide += "\xe9\x92\xa2"; // a three-byte character, cut anywhere
+    for (const std::string& prefix : {std::string(), std::string("a"), std::string("ab")}) {
+        testing::internal::CaptureStderr();
+        printErrorLine(prefix + wide);
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_LE(shown.size(), 304u);
+        EXPECT_EQ(shown.substr(shown.size() - 4), "...\n");
+        const std::string body = shown.substr(prefix.size(), shown.size() - 4 - prefix.size());
+        EXPECT_EQ(body.size() % 3, 0u) << "a character was cut: " << prefix.size();
     }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "Helper/Share/CodeConvert.h"
 #include "Helper/Share/ObjectTools.h"
@@ -146,6 +148,63 @@ TEST(Tools, CreateDirectoryAcceptsAnExistingFolderButNotAFile) {
 }
 
 // JSON values -------------------------------------------------------------------------------------------------
+
+/// Runs `work` on a thread with a 1 MiB stack, as a phone's worker thread has.
+void onSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1 << 20), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(ObjectToolsParse, NestingOfAnyDepthParsesWithoutRecursion) {
+    const std::string open(100000, '['), close(100000, ']');
+    const struct { std::string text; bool ok; } cases[] = {
+        {open, false},                                 // never closed
+        {open + close, true},                          // balanced
+        {"{\"a\":" + std::string(1000000, '['), false}, // the body that crashed the default parser
+    };
+    for (const auto& c : cases) {
+        bool parsed = !c.ok;
+        onSmallStack([&] {
+            rapidjson::Document document;
+            parsed = ObjectTools::parseDocument(document, c.text);
+        });
+        EXPECT_EQ(parsed, c.ok) << c.text.size() << " bytes";
+    }
+}
+
+TEST(ObjectToolsParse, BytesAfterTheValueAreRefused) {
+    using namespace std::string_literals;
+    const struct { std::string text; bool ok; } cases[] = {
+        {R"({"error":0})", true},
+        {" {\"error\":0}\r\n\t ", true},
+        {"\xEF\xBB\xBF{\"error\":0}", true},            // a leading byte-order mark is skipped
+        {"{\"error\":0}\0"s, false},                     // an embedded NUL ...
+        {"{\"error\":0}\0{\"error\":1000}"s, false},     // ... and what hides behind it
+        {"{\"a\":\"x\0y\"}"s, false},
+        {"{\"error\":0}\xEF\xBB\xBF", false},            // a stray byte-order mark
+        {"{\"error\":0} {}", false},
+        {"{\"error\":0}x", false},
+        {"", false},
+        {"\\u0000", false},
+    };
+    for (const auto& c : cases) {
+        rapidjson::Document document;
+        EXPECT_EQ(ObjectTools::parseDocument(document, c.text), c.ok) << testing::PrintToString(c.text);
+        if (c.ok) {
+            EXPECT_EQ(ObjectTools::toInt(ObjectTools::member(document, "error"), -1), 0);
+        }
+    }
+}
+
 
 class ObjectToolsTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -106,33 +107,97 @@ TEST_F(Unzip, UnpacksFilesAndFoldersIntoTheTarget) {
         << "a target without a trailing separator still receives the files, not its siblings";
 }
 
-TEST_F(Unzip, RefusesHostileArchivesWithoutWritingAnything) {
+/// Number of lines in a capture.
+size_t lineCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
+           (text.empty() || text.back() == '\n' ? 0 : 1);
+}
+
+/// Rewrites the compression method of entry `name` in both its local and its central header.
+void setMethod(const std::string& path, const std::string& name, uint16_t method) {
+    std::string bytes = testutil::TempDir::read(path);
+    const struct { const char* signature; size_t methodAt, nameLengthAt, nameAt; } headers[] = {
+        {"PK\x03\x04", 8, 26, 30}, {"PK\x01\x02", 10, 28, 46}};
+    int patched = 0;
+    for (const auto& h : headers) {
+        for (size_t at = bytes.find(h.signature); at != std::string::npos; at = bytes.find(h.signature, at + 4)) {
+            const size_t length = static_cast<uint8_t>(bytes[at + h.nameLengthAt]) |
+                                  static_cast<uint8_t>(bytes[at + h.nameLengthAt + 1]) << 8;
+            if (bytes.compare(at + h.nameAt, length, name) != 0 || length != name.size()) continue;
+            bytes[at + h.methodAt] = static_cast<char>(method & 0xff);
+            bytes[at + h.methodAt + 1] = static_cast<char>(method >> 8);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2) << "local and central header of " << name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(Unzip, UnsafeEntriesAreSkippedWithALogLineAndTheRestUnpacked) {
     const std::string absolute = dir_.file("absolute.txt");
     const struct { const char* what; ZipItem item; } cases[] = {
         {"absolute name", {absolute, "x"}},
         {"parent component", {"../escape.txt", "x"}},
         {"parent component", {"a/../../escape.txt", "x"}},
         {"parent component", {"a/..", "x"}},
+        {"parent component", {"../up/", "", S_IFDIR | 0755}},
         {"backslash in name", {"..\\escape.txt", "x"}},
         {"backslash in name", {"a\\b.txt", "x"}},
         {"drive letter", {"C:/escape.txt", "x"}},
         {"empty name", {"./.", "x"}},
+        {"name too long", {std::string(600, 'n'), "x"}},
         {"symbolic link", {"link", absolute, S_IFLNK | 0777}},
-        {"entry too large", {"bomb.bin", "tiny", S_IFREG | 0644, 100u << 20}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.item.name);
+        SCOPED_TRACE(c.item.name.substr(0, 40));
         fs::remove_all(target());
-        writeZip(archive(), {{"good.txt", "fine"}, c.item});
+        writeZip(archive(), {{"good.txt", "fine"}, c.item, {"later/after.txt", "after"}});
         eng::LogCapture capture;
-        EXPECT_FALSE(Tools::uncompress(archive().c_str(), target().c_str()));
+        EXPECT_TRUE(Tools::uncompress(archive().c_str(), target().c_str())) << capture.text();
+        EXPECT_TRUE(capture.contains("Tools::uncompress() - skipped entry")) << capture.text();
+        EXPECT_TRUE(capture.contains(std::string("(") + c.what + ")")) << capture.text();
+        EXPECT_TRUE(capture.contains("end uncompressing")) << capture.text();
+        EXPECT_EQ(lineCount(capture.text()), 3u) << "start, the skip, end: " << capture.text();
+        EXPECT_EQ(listTree(dir_.path()), (std::vector<std::string>{"archive.zip", "out", "out/good.txt", "out/later",
+                                                                   "out/later/after.txt"}))
+            << "the safe entries, and nothing anywhere else";
+        fs::remove(archive());
+    }
+}
+
+TEST_F(Unzip, ArchivesBeyondTheCapsAreRefusedWithoutWritingAnything) {
+    Tools::UnzipLimits fewEntries;
+    fewEntries.maxEntries = 3;
+    const struct { const char* what; std::vector<ZipItem> items; Tools::UnzipLimits limits; } cases[] = {
+        {"entry too large", {{"good.txt", "fine"}, {"bomb.bin", "tiny", S_IFREG | 0644, 100u << 20}}, {}},
+        {"too many entries", {{"a", ""}, {"b", ""}, {"c/", "", S_IFDIR | 0755}, {"d", ""}}, fewEntries},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeZip(archive(), c.items);
+        eng::LogCapture capture;
+        EXPECT_FALSE(Tools::uncompress(archive().c_str(), target().c_str(), c.limits));
         EXPECT_TRUE(capture.contains(c.what)) << capture.text();
-        EXPECT_EQ(std::count(capture.text().begin(), capture.text().end(), '\n') +
-                      (capture.text().empty() || capture.text().back() == '\n' ? 0 : 1),
-                  1)
-            << "one log line: " << capture.text();
+        EXPECT_EQ(lineCount(capture.text()), 1u) << capture.text();
         EXPECT_EQ(listTree(dir_.path()), std::vector<std::string>{"archive.zip"}) << "nothing written anywhere";
         fs::remove(archive());
+    }
+    writeZip(archive(), {{"a", ""}, {"b", ""}, {"c/", "", S_IFDIR | 0755}});
+    EXPECT_TRUE(Tools::uncompress(archive().c_str(), target().c_str(), fewEntries)) << "at the cap is fine";
+}
+
+TEST_F(Unzip, AnEntryInACompressionMethodItCannotDecodeIsAnError) {
+    for (uint16_t method : {12, 14, 99}) { // bzip2, LZMA, AES
+        SCOPED_TRACE(method);
+        fs::remove_all(target());
+        writeZip(archive(), {{"good.txt", "fine"}, {"packed.bin", std::string(3000, 'p')}});
+        setMethod(archive(), "packed.bin", method);
+        eng::LogCapture capture;
+        EXPECT_FALSE(Tools::uncompress(archive().c_str(), target().c_str()));
+        EXPECT_TRUE(capture.contains("entry \"packed.bin\" (unsupported compression method " + std::to_string(method) +
+                                     ")"))
+            << capture.text();
+        EXPECT_EQ(listTree(dir_.path()), std::vector<std::string>{"archive.zip"}) << "the still-packed bytes are not written";
     }
 }
 

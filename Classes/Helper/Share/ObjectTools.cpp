@@ -2,6 +2,17 @@
 
 #include <cstdint>
 
+bool ObjectTools::parseDocument(rapidjson::Document& document, const std::string& text) {
+    // The reader takes a NUL for the end of its input and would ignore what follows; a JSON text never
+    // holds a raw one (inside strings it must be escaped), so one means bytes beyond the value.
+    if (text.find('\0') != std::string::npos) {
+        document.SetNull();
+        return false;
+    }
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    return !document.HasParseError();
+}
+
 const rapidjson::Value* ObjectTools::member(const rapidjson::Value& object, const char* key) {
     if (!key || !object.IsObject()) return nullptr;
     const auto found = object.FindMember(key);

@@ -6,6 +6,11 @@
 
 class ObjectTools {
 public:
+    /// Parses `text` as one whole JSON text without recursion, so any nesting depth is safe on a small
+    /// thread stack. False when it is not exactly one JSON value: bytes after its end (an embedded NUL, a
+    /// stray byte-order mark) are refused. A byte-order mark before the value is skipped.
+    static bool parseDocument(rapidjson::Document& document, const std::string& text);
+
     /// The member `key` of an object, or null when `object` is no object or lacks it.
     static const rapidjson::Value* member(const rapidjson::Value& object, const char* key);
 

@@ -130,7 +130,12 @@ struct ZipEntry {
     std::string name;     // as stored, for messages
     std::string relative; // normalised path below the target directory
     bool isDirectory = false;
+    bool skipped = false; // unsafe: left out
 };
+
+// What the zip reader decodes: stored and deflated data. Anything else would be copied still compressed.
+constexpr unsigned long kStored = 0;
+constexpr unsigned long kDeflated = 8;
 
 /// Keeps log lines on one line whatever bytes an archive's names hold.
 std::string printable(const std::string& text) {
@@ -170,28 +175,47 @@ bool readEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
     return true;
 }
 
-/// Walks the central directory once, refusing the whole archive before anything is written.
+/// The reason an entry could land outside the target (it is then skipped), or null when it is safe.
+const char* unsafeEntry(const unz_file_info64& info, ZipEntry& entry) {
+    if (info.size_filename > kMaxNameBytes) return "name too long";
+    if (entry.name.size() != info.size_filename) return "zero byte in name";
+    if (const char* reason = checkEntryName(entry.name, entry.relative)) return reason;
+    if (((info.external_fa >> 16) & S_IFMT) == S_IFLNK) return "symbolic link";
+    return nullptr;
+}
+
+/// Walks the central directory once. Unsafe entries are marked skipped (logged); an archive beyond the
+/// limits or with data the reader cannot decode is refused whole, before anything is written.
 bool scanEntries(unzFile zip, uint64_t count, const char* archive, const Tools::UnzipLimits& limits,
                  std::vector<ZipEntry>& entries) {
+    auto refuse = [&](const std::string& name, const char* why) {
+        eng::log("Tools::uncompress() - refused %s: entry \"%s\" (%s)", archive, printable(name).c_str(), why);
+        return false;
+    };
+    if (count > limits.maxEntries) {
+        eng::log("Tools::uncompress() - refused %s: %llu entries (too many entries)", archive,
+                 static_cast<unsigned long long>(count));
+        return false;
+    }
     uint64_t total = 0;
     for (uint64_t i = 0; i < count; ++i) {
         unz_file_info64 info;
         ZipEntry entry;
         if (!readEntryInfo(zip, info, entry.name)) return false;
-        const char* refusal = nullptr;
-        if (info.size_filename > kMaxNameBytes) refusal = "name too long";
-        else if (entry.name.size() != info.size_filename) refusal = "zero byte in name";
-        else refusal = checkEntryName(entry.name, entry.relative);
-        if (!refusal && ((info.external_fa >> 16) & S_IFMT) == S_IFLNK) refusal = "symbolic link";
-        if (!refusal && info.uncompressed_size > limits.maxEntryBytes) refusal = "entry too large";
-        total += info.uncompressed_size;
-        if (!refusal && total > limits.maxTotalBytes) refusal = "archive too large";
-        if (refusal) {
-            eng::log("Tools::uncompress() - refused %s: entry \"%s\" (%s)", archive, printable(entry.name).c_str(),
-                     refusal);
-            return false;
+        if (const char* reason = unsafeEntry(info, entry)) {
+            eng::log("Tools::uncompress() - skipped entry \"%s\" of %s (%s)", printable(entry.name).c_str(), archive,
+                     reason);
+            entry.skipped = true;
+        } else {
+            if (info.compression_method != kStored && info.compression_method != kDeflated) {
+                return refuse(entry.name, ("unsupported compression method " +
+                                           std::to_string(info.compression_method)).c_str());
+            }
+            if (info.uncompressed_size > limits.maxEntryBytes) return refuse(entry.name, "entry too large");
+            total += info.uncompressed_size;
+            if (total > limits.maxTotalBytes) return refuse(entry.name, "archive too large");
+            entry.isDirectory = entry.name.back() == '/';
         }
-        entry.isDirectory = entry.name.back() == '/';
         entries.push_back(std::move(entry));
         if (i + 1 < count && unzGoToNextFile(zip) != UNZ_OK) {
             eng::log("can not read next file");
@@ -285,6 +309,13 @@ bool extractFile(unzFile zip, const ZipEntry& entry, const std::string& root, co
     return ok;
 }
 
+/// Unpacks the current entry, a folder or a file; false when logged as failed.
+bool extractEntry(unzFile zip, const ZipEntry& entry, const std::string& root, const char* archive,
+                  const Tools::UnzipLimits& limits, uint64_t& total) {
+    if (entry.isDirectory) return makeFolders(root, entry.relative, true);
+    return extractFile(zip, entry, root, archive, limits, total);
+}
+
 bool extractEntries(unzFile zip, const std::vector<ZipEntry>& entries, const std::string& root,
                     const char* archive, const Tools::UnzipLimits& limits) {
     if (unzGoToFirstFile(zip) != UNZ_OK) {
@@ -294,11 +325,7 @@ bool extractEntries(unzFile zip, const std::vector<ZipEntry>& entries, const std
     uint64_t total = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const ZipEntry& entry = entries[i];
-        if (entry.isDirectory) {
-            if (!makeFolders(root, entry.relative, true)) return false;
-        } else if (!extractFile(zip, entry, root, archive, limits, total)) {
-            return false;
-        }
+        if (!entry.skipped && !extractEntry(zip, entry, root, archive, limits, total)) return false;
         if (i + 1 < entries.size() && unzGoToNextFile(zip) != UNZ_OK) {
             eng::log("can not read next file");
             return false;

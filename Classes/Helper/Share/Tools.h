@@ -12,6 +12,7 @@ public:
     struct UnzipLimits {
         uint64_t maxEntryBytes = 64ull << 20;  ///< largest unpacked entry
         uint64_t maxTotalBytes = 512ull << 20; ///< all entries together
+        uint64_t maxEntries = 10000;           ///< entries, folders included (each costs a file or folder)
     };
 
     /// Packs an RGB colour as red * 65536 + green * 256 + blue.
@@ -42,10 +43,12 @@ public:
     static bool removeFile(const char* path);
     /// Creates one directory (permissions 0777 under the process umask); true when created or already there.
     static bool createDirectory(const char* path);
-    /// Unpacks the zip archive at `archive` into `directory`. Refuses, writing nothing, any archive with an
-    /// entry that would land outside `directory` (absolute, "..", backslash, drive letter, symbolic link)
-    /// or that is larger than `limits`; answers false (one log line) on any refusal or error.
+    /// Unpacks the zip archive at `archive` into `directory`. An entry that would land outside `directory`
+    /// (absolute, "..", backslash, drive letter, symbolic link, a damaged name) is skipped with a log line
+    /// and the rest is unpacked. An archive beyond `limits`, or holding an entry in a compression method
+    /// this reader cannot decode, is refused before anything is written. Answers false (logged) on a
+    /// refusal or error, true when every safe entry was unpacked.
     static bool uncompress(const char* archive, const char* directory, const UnzipLimits& limits);
-    /// The same with the default limits (64 MiB per entry, 512 MiB in all).
+    /// The same with the default limits (64 MiB per entry, 512 MiB and 10,000 entries in all).
     static bool uncompress(const char* archive, const char* directory);
 };
