@@ -26,13 +26,13 @@ constexpr Syntax kSyntax[] = {
     {"move", Kind::Move, "inn"},        {"up", Kind::Up, "inn"},           {"key", Kind::KeyBack, "k"},
     {"background", Kind::Background, ""}, {"foreground", Kind::Foreground, ""}, {"screenshot", Kind::Screenshot, "f"},
     {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"quit", Kind::Quit, ""},
-    {"native", Kind::Native, ""},
+    {"native", Kind::Native, ""},       {"waitnet", Kind::WaitNet, "n"},
 };
 
 constexpr const char* kUsage[] = {
     "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back", "background", "foreground",
     "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "quit",
-    "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT",
+    "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT", "waitnet S",
 };
 
 std::vector<std::string> splitWords(const std::string& line) {

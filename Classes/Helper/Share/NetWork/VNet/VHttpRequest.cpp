@@ -141,10 +141,14 @@ bool VHttpRequest::initWithUrl(const char* url, int method) {
 
 VHttpRequest::~VHttpRequest() {
     Director::instance().getScheduler().forgetTarget(this);
-    auto& started = startedRequests();
-    started.erase(std::remove(started.begin(), started.end(), this), started.end());
+    forgetStarted();
     if (curl_) curl_easy_cleanup(curl_);
     state_.store(kCleared, std::memory_order_relaxed);
+}
+
+void VHttpRequest::forgetStarted() {
+    auto& started = startedRequests();
+    started.erase(std::remove(started.begin(), started.end(), this), started.end());
 }
 
 void VHttpRequest::setExtraInfo(VHttpExtraInfo* info) { extraInfo_ = info; }
@@ -345,6 +349,7 @@ void VHttpRequest::update(float) {
 void VHttpRequest::checkCURLState(float) {
     if (workerState_.load(std::memory_order_acquire) == kWorkerRunning) return;
     Director::instance().getScheduler().unscheduleAllForTarget(this);
+    forgetStarted();
     release();
 }
 
@@ -438,6 +443,8 @@ int VHttpRequest::liveWorkerCount() {
     std::lock_guard<std::mutex> lock(workers().mutex);
     return workers().live;
 }
+
+int VHttpRequest::pendingCount() { return static_cast<int>(startedRequests().size()); }
 
 bool VHttpRequest::cancelAllAndWait(double seconds) {
     for (VHttpRequest* request : std::vector<VHttpRequest*>(startedRequests())) request->cancel();

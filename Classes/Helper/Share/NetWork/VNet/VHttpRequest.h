@@ -87,6 +87,8 @@ public:
     static void setDefaultCAFile(const std::string& path);
     /// Workers that have not returned yet.
     static int liveWorkerCount();
+    /// Started requests that still hold themselves (running, or finished and not yet delivered).
+    static int pendingCount();
     /// Cancels every started request and waits, at most `seconds`, for their workers to return. Answers
     /// whether none is left (the application calls this before it ends).
     static bool cancelAllAndWait(double seconds);
@@ -103,6 +105,7 @@ private:
     void configureTransfer();
     void runTransfer();
     void checkCURLState(float dt);
+    void forgetStarted();
     void endWithoutWorker(const char* reason);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
