@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -24,7 +25,11 @@ void BM_FramesWhileTransfersStall(benchmark::State& state) {
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         director.mainLoop(1.0f / 60);
-        longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        longest = std::max(longest, took);
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, 1.0 / 60 - took)));
+        state.ResumeTiming();
     }
     state.counters["longest_frame_us"] = longest * 1e6;
     state.counters["frame_budget_us"] = 1e6 / 60;
@@ -32,7 +37,8 @@ void BM_FramesWhileTransfersStall(benchmark::State& state) {
     VHttpRequest::cancelAllAndWait(5.0);
     for (int i = 0; i < 3; ++i) director.mainLoop(1.0f / 60);
 }
-BENCHMARK(BM_FramesWhileTransfersStall)->Unit(benchmark::kMicrosecond);
+// Ten seconds of frames at 60 a second, each followed by the rest of its frame time, as a phone runs them.
+BENCHMARK(BM_FramesWhileTransfersStall)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 } // namespace
 
