@@ -244,6 +244,27 @@ TEST_F(RequestTest, CancelledTransferIsNeverReportedAndFreedAfterItsWorker) {
     EXPECT_EQ(delegate.calls, 0);
 }
 
+TEST_F(RequestTest, ACancelIsNeverOverwrittenByTheWorkersEnd) {
+    server_.stallOn("/stall");
+    RecordingDelegate delegate;
+    eng::RefPtr<VHttpRequest> request = VHttpRequest::createWithUrl(&delegate, server_.url("/stall").c_str(), 0);
+    ASSERT_TRUE(request->start());
+    ASSERT_TRUE(server_.waitForArrivals(1));
+    request->cancel();
+    server_.releaseStalled(); // the answer now races the abort: either way the worker ends on its own
+    ASSERT_TRUE(pumpUntil([] { return VHttpRequest::liveWorkerCount() == 0; }, 5));
+    EXPECT_EQ(request->getState(), VHttpRequest::kCancelled);
+    pumpFrames(2);
+    EXPECT_EQ(delegate.calls, 0);
+
+    // A cancel after the end changes nothing.
+    RecordingDelegate other;
+    eng::RefPtr<VHttpRequest> done = VHttpRequest::createWithUrl(&other, server_.url("/echo").c_str(), 1);
+    run(done, other);
+    done->cancel();
+    EXPECT_EQ(done->getState(), VHttpRequest::kCompleted);
+}
+
 TEST_F(RequestTest, ShutdownCancelsAndWaitsForRunningWorkers) {
     server_.stallOn("/stall");
     RecordingDelegate delegate;
@@ -294,6 +315,13 @@ TEST_F(RequestTest, SavedBodiesReplaceTheFileWholeAndEmptyOnesRemoveIt) {
         }
         EXPECT_FALSE(std::filesystem::exists(path + ".part"));
     }
+    // A write that fails leaves the old file whole.
+    std::filesystem::create_directory(path + ".part");
+    RecordingDelegate delegate;
+    eng::RefPtr<VHttpRequest> request = VHttpRequest::createWithUrl(&delegate, server_.url("/file?body=new").c_str(), 0);
+    run(request, delegate);
+    EXPECT_EQ(request->saveResponseData(path.c_str()), 0);
+    EXPECT_EQ(testutil::TempDir::read(path), "second");
 }
 
 TEST_F(RequestTest, HeadersCookiesAndEncodingsReachBothSides) {
