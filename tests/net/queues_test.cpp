@@ -158,6 +158,16 @@ TEST_F(QueueTest, EightRunAndTheMostRecentWaitingStartsFirst) {
     EXPECT_EQ(receiver_->answers[0].error, -1);
 }
 
+TEST_F(QueueTest, ARequestThatCannotStartTakesNoPlace) {
+    VHttpLib queue(2);
+    VHttpRequest* request = jsonRequest(queue, "http://127.0.0.1:1/", "twice");
+    EXPECT_TRUE(queue.sendRequest(request));
+    EXPECT_FALSE(queue.sendRequest(request)); // already started
+    EXPECT_EQ(queue.runningCount(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return queue.runningCount() == 0; }));
+    EXPECT_EQ(receiver_->answers.size(), 1u);
+}
+
 TEST_F(QueueTest, ADuplicateOfAWaitingRequestWaitsToo) {
     server_.stallOn("/stall");
     server_.start();

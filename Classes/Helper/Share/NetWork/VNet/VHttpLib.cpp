@@ -88,17 +88,16 @@ bool VHttpLib::sendRequest(VHttpRequest* request) {
     }
     const bool sameIsWaiting = std::any_of(waiting_.begin(), waiting_.end(),
                                            [&](const RefPtr<VHttpRequest>& w) { return w->isSameRequest(request); });
-    if (running_.size() < maxRunning_ && !sameIsWaiting) {
-        startRequest(request);
-    } else {
-        waiting_.emplace_back(request);
-    }
+    if (running_.size() < maxRunning_ && !sameIsWaiting) return startRequest(request);
+    waiting_.emplace_back(request);
     return true;
 }
 
-void VHttpLib::startRequest(VHttpRequest* request) {
+bool VHttpLib::startRequest(VHttpRequest* request) {
+    // A request that cannot start (one already started or cancelled) would hold its place for ever.
+    if (!request->start()) return false;
     running_.emplace_back(request);
-    request->start();
+    return true;
 }
 
 void VHttpLib::doNextAction() {

@@ -92,7 +92,7 @@ protected:
     unsigned maxRunning_;
 
 private:
-    void startRequest(VHttpRequest* request);
+    bool startRequest(VHttpRequest* request);
     HttpBase* server_;
 };
 
