@@ -23,7 +23,8 @@ std::string localized(const char* text) {
 
 } // namespace
 
-HttpBase::HttpBase() : queue_(kMaxRunningRequests, this) {}
+HttpBase::HttpBase()
+    : queue_(kMaxRunningRequests, [this](rapidjson::Document& document) { onServerBroken(document); }) {}
 
 HttpBase::~HttpBase() = default;
 

@@ -1,6 +1,5 @@
 #include "Helper/Share/NetWork/VNet/VHttpLib.h"
 
-#include "Helper/Share/NetWork/HttpBase.h"
 #include "Helper/Share/ObjectTools.h"
 #include "base/Assert.h"
 #include "base/Clock.h"
@@ -40,36 +39,8 @@ bool hasTag(const VHttpRequest& request, const std::string& tag) {
 
 } // namespace
 
-VHttpExtraInfo* VHttpExtraInfo::create() { return createAutoreleased<VHttpExtraInfo>(); }
-
-void VHttpExtraInfo::setFileCallback(Ref* target, VHttpFileSelector callback) {
-    fileTarget_ = target;
-    fileCallback_ = callback;
-}
-
-void VHttpExtraInfo::setJsonCallback(Ref* target, VHttpJsonSelector callback) {
-    jsonTarget_ = target;
-    jsonCallback_ = callback;
-}
-
-void VHttpExtraInfo::setErrorCallback(Ref* target, VHttpErrorSelector callback) {
-    errorTarget_ = target;
-    errorCallback_ = callback;
-}
-
-bool VHttpExtraInfo::callFileSelector(const std::string& path) const {
-    if (!fileTarget_ || !fileCallback_) return false;
-    (fileTarget_.get()->*fileCallback_)(tag_, path);
-    return true;
-}
-
-bool VHttpExtraInfo::callJsonSelector(rapidjson::Document& document) const {
-    if (!jsonTarget_ || !jsonCallback_) return false;
-    (jsonTarget_.get()->*jsonCallback_)(this, document);
-    return true;
-}
-
-VHttpLib::VHttpLib(unsigned maxRunning, HttpBase* server) : maxRunning_(maxRunning), server_(server) {}
+VHttpLib::VHttpLib(unsigned maxRunning, MaintenanceHandler onMaintenance)
+    : maxRunning_(maxRunning), onMaintenance_(std::move(onMaintenance)) {}
 
 VHttpLib::~VHttpLib() {
     // The requests outlive the queue (they hold themselves while their workers run): they must not call it.
@@ -142,7 +113,7 @@ void VHttpLib::requestFinished(VHttpRequest& request) {
         decodeResponse(request, document);
         const int error = ObjectTools::toInt(ObjectTools::member(document, "error"), -1);
         if (error == 1000) {
-            if (server_) server_->onServerBroken(document);
+            if (onMaintenance_) onMaintenance_(document);
         } else {
             info->callJsonSelector(document);
         }

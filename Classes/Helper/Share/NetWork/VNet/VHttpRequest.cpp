@@ -1,6 +1,6 @@
 #include "Helper/Share/NetWork/VNet/VHttpRequest.h"
 
-#include "Helper/Share/NetWork/VNet/VHttpLib.h"
+#include "Helper/Share/NetWork/VNet/VHttpExtraInfo.h"
 #include "base/Assert.h"
 #include "base/Director.h"
 #include "base/Log.h"
