@@ -33,7 +33,9 @@ public:
         }
         // Enough workers for every stalled answer a test holds at once, and more.
         server_->new_task_queue = [] { return new httplib::ThreadPool(24); };
-        server_->set_logger([this](const httplib::Request& request, const httplib::Response&) { record(request); });
+        // Recorded before the answer is written: once a client has its answer, the request is in seen().
+        server_->set_post_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&) { record(request); });
         https_ = cert != nullptr;
     }
     ~LocalServer() { stop(); }
@@ -81,7 +83,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return arrivals_;
     }
-    /// Requests answered so far.
+    /// Requests answered so far (or being answered).
     std::vector<SeenRequest> seen() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return seen_;
