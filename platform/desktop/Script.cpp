@@ -129,7 +129,7 @@ std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::ve
         case 'n': {
             std::optional<double> v = parseNumber(w);
             if (!v) return "not a number: \"" + w + "\" " + usage;
-            if (syntax.kind == Kind::Wait) {
+            if (syntax.kind == Kind::Wait || syntax.kind == Kind::WaitNet) {
                 if (*v < 0) return "negative wait \"" + w + "\"";
                 if (*v > kMaxRunSeconds) return "wait beyond a day of game time \"" + w + "\" (at most 86400)";
                 cmd.seconds = *v;

@@ -3,6 +3,8 @@
 #include "LocalServer.h"
 #include "RunnerFixture.h"
 
+#include <chrono>
+
 namespace {
 
 using marovel::test::readFile;
@@ -58,8 +60,10 @@ TEST_F(Network, WaitnetFailsTheScriptWhenTheServerNeverAnswers) {
     nettest::LocalServer stalled;
     stalled.stallOn("/");
     stalled.start();
+    const auto begin = std::chrono::steady_clock::now();
     const auto r = run({"--headless", "--size", "270x480", "--service-url", stalled.url("/?"), "--script",
-                        writeScript("wait 1\nwaitnet 1\n").string()});
+                        writeScript("wait 1\nwaitnet 1.5\n").string()});
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 1.5);
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("the network is still busy"), std::string::npos) << r.err;
     EXPECT_EQ(stalled.arrivals().size(), 1u);
