@@ -16,6 +16,7 @@ SUITES = {
     "soak and monkey": "run.sh",
     "network": "net_tests",
     "benchmarks": ("render_bench", "perf_bench", "net_bench"),
+    "include graph": "check_includes.py",
 }
 # Present only in some builds: the JVM tests need a JDK and no sanitizer, the replay hashes are recorded
 # from the plain build.

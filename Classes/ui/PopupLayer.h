@@ -53,6 +53,7 @@ public:
     PopupLayer() = default;
 
 private:
+    using eng::LayerColor::init;
     bool init(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
               const char* button2);
     void addFrame();

@@ -85,10 +85,8 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 void Scheduler::forgetTarget(void* target) {
     Entry* e = find(target);
     if (!e) return;
+    e->forgotten = true; // first: outside an update, the sweep below frees the entry
     unscheduleAllForTarget(target);
-    e->forgotten = true;
-    needsSweep_ = true;
-    if (!updating_) sweep();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {

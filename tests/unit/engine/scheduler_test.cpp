@@ -92,3 +92,16 @@ TEST(Scheduler, UpdatesRunByPriorityAndCallbacksMayChangeTheSchedule) {
     EXPECT_EQ(self, 1);
     EXPECT_EQ(added, 2); // starts on the next frame
 }
+
+TEST(Scheduler, ForgettingATargetDropsItsTimersAndItsPause) {
+    for (bool paused : {false, true}) {
+        Scheduler s;
+        int calls = 0;
+        s.schedule([&](float) { ++calls; }, &g_owner1, 0, kRepeatForever, 0, paused, "t");
+        s.forgetTarget(&g_owner1); // outside an update: the entry goes at once
+        EXPECT_FALSE(s.isScheduled("t", &g_owner1)) << paused;
+        EXPECT_FALSE(s.isTargetPaused(&g_owner1)) << paused;
+        s.update(kFrame);
+        EXPECT_EQ(calls, 0) << paused;
+    }
+}
