@@ -22,6 +22,7 @@
 #include "text/Label.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/ScreenSlide.h"
 
 using namespace eng;
 
@@ -30,26 +31,8 @@ constexpr const char* kFont = "SourceSansPro-Bold.ttf";
 constexpr float kCellPictureWidth = 160, kCellPictureHeight = 284;
 constexpr int kBadgeTag = 5;
 
-struct Arc {
-    float radius, start, end;
-};
-
-Arc arcForMode(int mode) {
-    switch (mode) {
-    case 0: return {300, 0, -90};
-    case 2: case 29: case 30: return {200, -120, -60};
-    case 3: return {300, 180, 270};
-    case 4: return {200, 30, -30};
-    case 10: return {200, 150, 210};
-    case 11: return {200, 100, 260};
-    case 20: return {200, 50, -50};
-    case 21: case 22: return {200, 120, 60};
-    case 24: return {200, 0, -60};
-    case 25: return {200, -140, -40};
-    case 26: return {200, -150, -30};
-    default: return {150, 0, -90};
-    }
-}
+const Color3B kSoonTint{120, 120, 120};
+const Color3B kSoonInk{234, 105, 10};
 
 Label* systemLabel(const std::string& text, float size) {
     const float s = Director::instance().getScaleX();
@@ -93,12 +76,12 @@ bool GameSelectionLayer::initWithPage(int page_) {
     grid->setPosition(0, 0);
     addChild(grid);
     cellSize_ = {size.width * 0.25f, (size.height - 10) / 7};
-    const int rowCount = page == 0 ? 6 : 3;
-    for (int i = 0; i < rowCount; ++i)
-        for (int c = 0; c < 4; ++c) {
-            const int mode = 24 * page + 4 * i + c;
-            if (mode < kModeCount) addCell(grid, i, c, static_cast<GameMode>(mode));
-        }
+    int slot = 0; // cells fill the page in catalogue order, four to a row
+    for (const ModeInfo& row : MODE_CATALOGUE) {
+        if (row.page != page) continue;
+        addCell(grid, slot / 4, slot % 4, row.mode);
+        ++slot;
+    }
     addBottomBar(grid);
     touchMask = TouchMaskLayer::create();
     touchMask->setVisible(false);
@@ -111,7 +94,8 @@ bool GameSelectionLayer::initWithPage(int page_) {
 
 void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode) {
     const Size size = getContentSize();
-    Texture* texture = Director::instance().getTextureCache().addImage(MODE_CELL_IMAGES[mode]);
+    const ModeInfo& info = modeInfo(mode);
+    Texture* texture = Director::instance().getTextureCache().addImage(info.cellPicture);
     const Rect picture{0, 0, kCellPictureWidth, kCellPictureHeight};
     MenuItemSprite* cell = MenuItemSprite::create(Sprite::createWithTexture(texture, picture),
                                                   Sprite::createWithTexture(texture, picture),
@@ -127,12 +111,13 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     // Dark text on the white cells of the checkerboard, white text on the dark ones.
     const bool even = (row + column) % 2 == 0;
     const Color3B ink = (even == (page == 0)) ? Color3B::BLACK : Color3B::WHITE;
-    Label* name = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(MODE_NAMES[mode]), 40);
+    Label* name = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(info.name), 40);
     name->setColor(ink);
     name->setPosition(centre);
     addChild(name);
+    if (!info.built) markSoon(cell, centre);
 
-    const int count = static_cast<int>(SUB_MODE_LABELS[mode].size());
+    const int count = static_cast<int>(info.subModes.size());
     if (count < 2) return;
     char badgeName[32];
     snprintf(badgeName, sizeof badgeName, "littleNum_%d.png", count);
@@ -144,12 +129,24 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     badge->setPosition(cell->getContentSize().width - badgeSize.width * 0.5f * badge->getScaleX() - 5,
                        badgeSize.height * 0.5f * badge->getScaleY() + 5);
     cell->addChild(badge, 1, kBadgeTag);
-    addChild(generateSubModeMenu(mode, count, centre), 1, mode + 200);
+    if (info.built) addChild(generateSubModeMenu(mode, count, centre), 1, mode + 200);
 }
 
+void GameSelectionLayer::markSoon(MenuItemSprite* cell, Vec2 centre) {
+    // A mode still being made: its cell is greyed and says so under its name, and a tap only nods.
+    for (Node* picture : {cell->getNormalImage(), cell->getSelectedImage()})
+        if (picture) picture->setColor(kSoonTint);
+    Label* soon = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("soon"), 30);
+    soon->setColor(kSoonInk);
+    soon->setPosition(centre.x, centre.y - 45);
+    addChild(soon, 1, soonMarkTag(cell->getTag()));
+}
+
+int GameSelectionLayer::soonMarkTag(int mode) { return 300 + mode; }
+
 CircularMenu* GameSelectionLayer::generateSubModeMenu(GameMode mode, int count, Vec2 centre) {
-    Arc arc = arcForMode(mode);
-    if (mode == kModeAmazing) {
+    SubModeArc arc = modeInfo(mode).arc;
+    if (arc.reachesTop()) {
         // Nine buttons: the arc opens upwards so that it reaches the top of the screen.
         const float f = getContentSize().height - centre.y - 62;
         const float a = std::atan(f / 50) * 180 / std::numbers::pi_v<float>;
@@ -206,10 +203,32 @@ void GameSelectionLayer::addBottomBar(Menu* grid) {
     }
 }
 
-void GameSelectionLayer::startGame(GameMode mode, int subMode) {
+bool GameSelectionLayer::startGame(GameMode mode, int subMode) {
+    BaseGameLayer* layer = BaseGameLayer::create(mode, subMode);
+    if (!layer) {
+        log("GameSelectionLayer: mode %d did not start; the selection stays", static_cast<int>(mode));
+        return false;
+    }
     Scene* scene = Scene::create();
-    scene->addChild(BaseGameLayer::create(mode, subMode));
+    scene->addChild(layer);
     Director::instance().replaceScene(scene);
+    return true;
+}
+
+std::string GameSelectionLayer::startGameNamed(const std::string& name, int subMode) {
+    int number = modeNamed(name);
+    if (number < 0 && !name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name.size() <= 4)
+        number = std::stoi(name);
+    if (!isKnownMode(number)) return "unknown mode \"" + name + "\" (a catalogue name such as Classic, or 0 to 32)";
+    const ModeInfo& info = modeInfo(static_cast<GameMode>(number));
+    if (!info.built) return std::string("mode ") + info.name + " is not built yet";
+    const int count = static_cast<int>(info.subModes.size());
+    if (count > 1 ? subMode >= count : subMode != 0)
+        return std::string("mode ") + info.name + " has no sub-mode " + std::to_string(subMode) +
+               (count > 1 ? " (0 to " + std::to_string(count - 1) + ")" : " (only 0)");
+    if (!startGame(info.mode, count > 1 ? subMode : defaultSubMode(info.mode)))
+        return std::string("mode ") + info.name + " could not be built";
+    return {};
 }
 
 void GameSelectionLayer::hideMask(bool atOnce) {
@@ -223,9 +242,12 @@ void GameSelectionLayer::onGameClicked(Ref* sender) {
     auto* cell = dynamic_cast<Node*>(sender);
     if (!cell || !isKnownMode(cell->getTag())) return;
     const GameMode mode = static_cast<GameMode>(cell->getTag());
-    const int count = static_cast<int>(SUB_MODE_LABELS[mode].size());
-    if (count <= 1) {
-        startGame(mode, count);
+    const int count = static_cast<int>(modeInfo(mode).subModes.size());
+    if (!modeInfo(mode).built) {
+        if (Node* soon = getChildByTag(soonMarkTag(mode)); soon && soon->getNumberOfRunningActions() == 0)
+            soon->runAction(Sequence::create({ScaleTo::create(0.1f, soon->getScale() * 1.4f), ScaleTo::create(0.1f, soon->getScale())}));
+    } else if (count <= 1) {
+        startGame(mode, defaultSubMode(mode));
     } else if (auto* menu = dynamic_cast<CircularMenu*>(getChildByTag(mode + 200))) {
         if (menu->folded) {
             touchMask->removeAllTouchArea();
@@ -272,10 +294,10 @@ void GameSelectionLayer::onNextPageClicked(Ref*) {
     stopAllActions();
     next->stopAllActions();
     const float duration = std::fabs(-W - getPositionX()) / W * 0.3f;
-    Action* slideOut = EaseExponentialInOut::create(MoveTo::create(duration, {-W, 0}));
+    Action* slideOut = screenSlide({-W, 0}, duration);
     slideOut->setTag(1);
     runAction(slideOut);
-    next->runAction(EaseExponentialInOut::create(MoveTo::create(duration, {0, 0})));
+    next->runAction(screenSlide({0, 0}, duration));
     Sound::playTouchEffect(false);
 }
 
@@ -293,10 +315,10 @@ void GameSelectionLayer::onPrePageClicked(Ref*) {
     stopAllActions();
     previous->stopAllActions();
     const float duration = std::fabs(W - getPositionX()) / W * 0.3f;
-    Action* slideIn = EaseExponentialInOut::create(MoveTo::create(duration, {0, 0}));
+    Action* slideIn = screenSlide({0, 0}, duration);
     slideIn->setTag(2);
     previous->runAction(slideIn);
-    runAction(EaseExponentialInOut::create(MoveTo::create(duration, {W, 0})));
+    runAction(screenSlide({W, 0}, duration));
     Sound::playTouchEffect(false);
 }
 
@@ -308,8 +330,7 @@ void GameSelectionLayer::onBackHomeClicked(Ref*) {
     HomeLayer* home = HomeLayer::create();
     home->setPosition(-W, 0);
     scene->addChild(home);
-    home->runAction(EaseExponentialInOut::create(MoveTo::create(0.3f, {0, 0})));
-    runAction(Sequence::create({EaseExponentialInOut::create(MoveTo::create(0.3f, {W, 0})), RemoveSelf::create()}));
+    slideScreens(home, this, {-W, 0});
     scene->removeChildByTag(kPage1Tag);
     Sound::playTouchEffect(false);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The mode selection pages: a grid of mode cells, circular sub-mode menus and a bottom bar.
+#include <string>
+
 #include "game/GameMode.h"
 #include "scene/Scene.h"
 
 namespace eng {
 class Menu;
 class MenuItem;
+class MenuItemSprite;
 } // namespace eng
 class CircularMenu;
 class TouchMaskLayer;
@@ -30,6 +33,18 @@ public:
 
     static constexpr int kPage0Tag = 101;
     static constexpr int kPage1Tag = 100;
+    /// The scene tag of selection page `page`.
+    static int tagOfPage(int page) { return page == 1 ? kPage1Tag : kPage0Tag; }
+    /// The tag of the "soon" mark of a mode not built yet.
+    static int soonMarkTag(int mode);
+
+    /// Opens `mode` as a cell or sub-mode button does: the factory's layer in a new scene that replaces the
+    /// running one. False (logged, the running scene stays) when the factory builds nothing.
+    static bool startGame(GameMode mode, int subMode);
+    /// startGame() for a mode given by catalogue name or number, as the runner's "start" line gives it:
+    /// only built modes, and a sub-mode of its menu (0 for a mode without one). Answers empty when the
+    /// mode started, else the reason.
+    static std::string startGameNamed(const std::string& mode, int subMode);
 
 private:
     void addCell(eng::Menu* grid, int row, int column, GameMode mode);
@@ -37,6 +52,6 @@ private:
     eng::MenuItem* makeBarItem(const char* key, float x, float width, eng::Color3B colour, bool arrowRight,
                                void (GameSelectionLayer::*callback)(eng::Ref*));
     void hideMask(bool atOnce);
-    static void startGame(GameMode mode, int subMode);
+    void markSoon(eng::MenuItemSprite* cell, eng::Vec2 centre);
     eng::Size cellSize_;
 };

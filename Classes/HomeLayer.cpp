@@ -10,6 +10,7 @@
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/ScreenSlide.h"
 
 using namespace eng;
 
@@ -80,18 +81,14 @@ void HomeLayer::buildMenu() {
     addChild(menu, 1, kMenuTag);
 }
 
-void HomeLayer::slideTo(Node* incoming, Vec2 from) {
-    auto slide = [](Vec2 to) { return EaseExponentialInOut::create(MoveTo::create(0.3f, to)); };
-    runAction(Sequence::create({slide(-from), RemoveSelf::create()}));
-    incoming->runAction(slide({0, 0}));
-}
+void HomeLayer::slideTo(Node* incoming, Vec2 from) { slideScreens(incoming, this, from); }
 
 void HomeLayer::onStartClicked(Ref*) {
     getChildByTag(kMenuTag)->pause();
     const Size size = getContentSize();
     GameSelectionLayer* selection = GameSelectionLayer::create(0);
     selection->setPosition(size.width, 0);
-    Director::instance().getRunningScene()->addChild(selection, 1, 101);
+    Director::instance().getRunningScene()->addChild(selection, 1, GameSelectionLayer::tagOfPage(0));
     slideTo(selection, {size.width, 0});
     Sound::playTouchEffect(false);
 }

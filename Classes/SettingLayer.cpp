@@ -14,6 +14,7 @@
 #include "text/Label.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/ScreenSlide.h"
 
 using namespace eng;
 
@@ -99,8 +100,7 @@ void SettingLayer::onBackClicked(Ref*) {
     HomeLayer* home = HomeLayer::create();
     home->setPosition(W, 0);
     scene->addChild(home);
-    home->runAction(EaseExponentialInOut::create(MoveTo::create(0.3f, {0, 0})));
-    runAction(Sequence::create({EaseExponentialInOut::create(MoveTo::create(0.3f, {-W, 0})), RemoveSelf::create()}));
+    slideScreens(home, this, {W, 0});
     Sound::playTouchEffect(false);
 }
 

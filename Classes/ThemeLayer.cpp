@@ -20,6 +20,7 @@
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 #include "ui/Scale9Sprite.h"
+#include "ui/ScreenSlide.h"
 
 using namespace eng;
 
@@ -309,7 +310,6 @@ void ThemeLayer::back(Ref*) {
     HomeLayer* home = HomeLayer::create();
     home->setPosition(-W, 0);
     scene->addChild(home);
-    home->runAction(EaseExponentialInOut::create(MoveTo::create(0.3f, {0, 0})));
-    runAction(Sequence::create({EaseExponentialInOut::create(MoveTo::create(0.3f, {W, 0})), RemoveSelf::create()}));
+    slideScreens(home, this, {-W, 0});
     Sound::playTouchEffect(false);
 }

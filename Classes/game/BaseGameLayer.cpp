@@ -1,17 +1,10 @@
 #include "game/BaseGameLayer.h"
 
+#include "GameOver.h"
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/Sharer.h"
-#include "game/GameLayer.h"
 
 BaseGameLayer::BaseGameLayer(int subMode_) : subMode(subMode_) {}
-
-BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
-    // The action mini-games join this switch as they are built; until then their numbers get a tile board.
-    BaseGameLayer* layer = GameLayer::create(mode, subMode);
-    layer->mode = mode;
-    return layer;
-}
 
 void BaseGameLayer::reload() {
     resume();
@@ -20,3 +13,20 @@ void BaseGameLayer::reload() {
 }
 
 void BaseGameLayer::loadAd(float) { Sharer::shareApp()->shareHelper()->showAd(true, false); }
+
+void BaseGameLayer::autoplayStep(AutoplayInput&) {}
+
+bool BaseGameLayer::hasResultScreen() { return getChildByTag(resultTag) != nullptr; }
+
+GameOver* BaseGameLayer::presentResult(const ResultBackground& background, const ResultScore& score) {
+    if (hasResultScreen()) return nullptr;
+    GameOver* result = GameOver::create(mode, subMode);
+    std::visit([result](const auto& b) { result->initBackground(b); }, background);
+    if (const int* number = std::get_if<int>(&score)) {
+        result->initScore(*number);
+    } else {
+        result->initScore(std::get<std::string>(score).c_str());
+    }
+    addChild(result, 2, resultTag);
+    return result;
+}

@@ -1,11 +1,19 @@
 #pragma once
-// The base of every mode layer: its mode, sub-mode and the play state of the action mini-games.
+// The base of every mode layer: its mode, sub-mode and the play state of the action mini-games, the one way
+// a run raises its result screen, and the hook of the mode's bot.
+#include <string>
+#include <variant>
+
 #include "game/GameMode.h"
 #include "scene/Scene.h"
 
+class AutoplayInput;
+class GameOver;
+
 class BaseGameLayer : public eng::Layer {
 public:
-    /// Builds the layer of `mode` (initialised, reloaded, auto-released) and stores `mode` into it.
+    /// Builds the layer of `mode` (initialised, reloaded, auto-released) and stores `mode` into it; null
+    /// (logged) when the mode's layer cannot be built. The body is in ModeFactory.cpp.
     static BaseGameLayer* create(GameMode mode, int subMode);
 
     explicit BaseGameLayer(int subMode);
@@ -15,7 +23,28 @@ public:
     /// Scheduled once after a reload: shows the banner.
     virtual void loadAd(float);
 
+    /// The score `autoplay miss N` compares with N: the bot stops acting once it is reached.
+    virtual int autoplayScore() { return 0; }
+    /// One frame of this mode's perfect player: it presses, holds or lifts through `input`, which reaches
+    /// the mode's real touch listeners. The default does nothing: a mode without a bot idles.
+    virtual void autoplayStep(AutoplayInput& input);
+
+    /// A result screen's background: a colour, a picture file or a ready node.
+    using ResultBackground = std::variant<eng::Color3B, std::string, eng::Node*>;
+    /// A result screen's score: a number (negative reads "Failed!") or a ready text (no best is kept).
+    using ResultScore = std::variant<int, std::string>;
+
+    /// True while this layer shows its result screen.
+    bool hasResultScreen();
+
     int gameState = 1; // 1 ready, 2 running, 3 over (mini-games)
     GameMode mode = kModeClassic;
     int subMode = 0;
+    int resultTag = 835; // the result screen's tag among the layer's children
+
+protected:
+    /// The one way a run shows its result: builds this mode's result screen with `background` and `score`
+    /// and raises it over the layer (z 2, resultTag). A run shows one result: when a result screen is up
+    /// already this builds nothing and answers null.
+    GameOver* presentResult(const ResultBackground& background, const ResultScore& score);
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/AutoplayInput.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -77,33 +78,9 @@ void GameArcade::push() {}
 
 void GameArcade::done() {}
 
-bool GameArcade::onTouchBegan(Touch* touchInfo, Event*) {
-    if (gameOver) return false;
-    const int first = activeRowStart();
-    if (first < 0) {
-        complete();
-        return true;
-    }
-    const Vec2 point = tileNode->convertTouchToNodeSpace(touchInfo);
-    // Every row from the lowest live one up: a black tile higher up may be taken first.
-    for (size_t i = first; i < activeTiles.size(); ++i) {
-        Sprite* tile = activeTiles[i];
-        if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
-    }
-    for (size_t i = first; i < activeTiles.size(); ++i) {
-        Sprite* tile = activeTiles[i];
-        if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
-            flashWrongTile(tile);
-            end(static_cast<Node*>(tile));
-            return true;
-        }
-    }
-    return false;
-}
+bool GameArcade::onTouchBegan(Touch* touchInfo, Event*) { return judgeTouch(touchInfo, true, false); }
 
 // Scrolling ---------------------------------------------------------------------------------------------------
-
-float GameArcade::boardY(size_t index) { return convert(activeTiles[index]->getPosition()).y; }
 
 void GameArcade::scroll(float dt) {
     if (!started) return;
@@ -111,35 +88,23 @@ void GameArcade::scroll(float dt) {
     const float frames = dt * 60;
     scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
     currentSpeed = std::min(currentSpeed + acceleration * frames, maxSpeed);
-    recycleBottomRow();
-    checkMissedRow();
-    const float height = getContentSize().height;
-    while (!activeTiles.empty() && boardY(activeTiles.size() - 1) + 0.5f * tileSize.height < height) newRow();
+    recycleLeavingRow(BoardAxis::Vertical, &missedTiles);
+    checkMissedRow(BoardAxis::Vertical, &missedTiles);
+    fillBoard(BoardAxis::Vertical, getContentSize().height);
 }
 
-void GameArcade::recycleBottomRow() {
-    if (activeTiles.empty() || boardY(0) + 2.5f * tileSize.height >= 0) return;
-    for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
-        Sprite* tile = activeTiles.front();
-        std::erase(missedTiles, tile);
-        recycleTile(tile);
-    }
-}
+// The bot ------------------------------------------------------------------------------------------------------
 
-void GameArcade::checkMissedRow() {
-    if (activeTiles.empty()) return;
-    size_t row = 0;
-    if (boardY(0) + 1.5f * tileSize.height < 0) row = std::min<size_t>(columns, activeTiles.size());
-    if (row >= activeTiles.size() || boardY(row) + 0.5f * tileSize.height >= 0) return;
-    // The row has left the screen completely: its black tile, if still there, was missed.
-    const size_t rowEnd = std::min(row + columns, activeTiles.size());
-    for (size_t i = row; i < rowEnd; ++i) {
-        Sprite* tile = activeTiles[i];
-        if (!isTouchable(tile)) continue;
-        if (std::find(missedTiles.begin(), missedTiles.end(), tile) == missedTiles.end()) {
-            miss(tile);
-            missedTiles.push_back(tile);
-        }
-        return;
-    }
+std::optional<Vec2> GameArcade::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
+    if (!started) return GameLayer::autoplayPoint(tile, input);
+    // Board space: rows come down (or, on a turned board, the whole board is turned), y = 0 is the edge
+    // they leave by.
+    const float y = convert(tile.getPosition()).y;
+    if (y > getContentSize().height * 0.5f) return std::nullopt;
+    // A tile half gone: aim at its part still on screen (the doubled height accepts it).
+    const float h = tileSize.height;
+    Vec2 local = tile.getPosition();
+    local.y += std::clamp(0.25f * h - y, 0.0f, 0.9f * h);
+    const Vec2 point = tileNode->convertToWorldSpace(local);
+    return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
 }

@@ -35,9 +35,7 @@ public:
 
     static constexpr const char* kScrollKey = "GameArcade::scroll";
 
-private:
-    /// The board-space y of the tile at `index` of activeTiles.
-    float boardY(size_t index);
-    void recycleBottomRow();
-    void checkMissedRow();
+protected:
+    /// On a running board: the tile as it comes down past the middle, as fast as the board needs.
+    std::optional<eng::Vec2> autoplayPoint(eng::Sprite& tile, const AutoplayInput& input) override;
 };

@@ -27,9 +27,4 @@ protected:
     int timeScore() const;
     /// Moves the scroll node so that the finish block fills the screen.
     void showFinishBlock();
-    bool hasResultScreen();
-
-private:
-    void makeFinishBlock();
-    void recycleBottomRowSoon();
 };

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "GameOver.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 
@@ -30,10 +29,7 @@ void GameColorful::complete() {
     if (hasResultScreen()) return;
     pause();
     gameOver = true;
-    GameOver* result = GameOver::create(mode, subMode);
-    result->initBackground(makeBands());
-    result->initScore(timeScore());
-    addChild(result, 2, resultTag);
+    presentResult(makeBands(), timeScore());
     showFinishBlock();
     scoreLabel->setVisible(false);
 }

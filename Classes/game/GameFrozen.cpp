@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "GameOver.h"
 #include "base/Director.h"
+#include "game/Pool.h"
 #include "particles/ParticleSystem.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
@@ -57,11 +57,7 @@ void GameFrozen::reload() {
 }
 
 void GameFrozen::complete() {
-    if (hasResultScreen()) return;
-    GameOver* result = GameOver::create(mode, subMode);
-    result->initBackground(std::string(kResultPicture));
-    result->initScore(timeScore());
-    addChild(result, 2, resultTag);
+    if (!presentResult(std::string(kResultPicture), timeScore())) return;
     showFinishBlock();
     scoreLabel->setVisible(false);
     gameOver = true;
@@ -103,20 +99,20 @@ void GameFrozen::buildIceRow() {
 // Covers ------------------------------------------------------------------------------------------------------
 
 Sprite* GameFrozen::getFreeCover() {
-    Sprite* cover;
-    if (freeCovers.empty()) {
-        cover = Sprite::create(kCoverPicture);
-        coverLayer->addChild(cover);
-    } else {
-        cover = freeCovers.front();
-        freeCovers.erase(freeCovers.begin());
-        cover->setVisible(true);
-        cover->setOpacity(255);
-    }
+    Sprite* cover = takeFromPool(
+        freeCovers, activeCovers,
+        [this] {
+            Sprite* made = Sprite::create(kCoverPicture);
+            coverLayer->addChild(made);
+            return made;
+        },
+        [](Sprite* reused) {
+            reused->setVisible(true);
+            reused->setOpacity(255);
+        });
     const Size content = cover->getContentSize();
     if (content.width > 0 && content.height > 0)
         cover->setScale(tileSize.width / content.width, tileSize.height / content.height);
-    activeCovers.push_back(cover);
     return cover;
 }
 
@@ -126,10 +122,7 @@ void GameFrozen::recycleCover(Node* cover) {
     cover->setUserData(nullptr);
     cover->setVisible(false);
     cover->stopAllActions();
-    auto it = std::find(activeCovers.begin(), activeCovers.end(), cover);
-    if (it == activeCovers.end()) return; // already free: never list a cover twice
-    activeCovers.erase(it);
-    freeCovers.insert(freeCovers.begin(), static_cast<Sprite*>(cover));
+    giveBackToPool(activeCovers, freeCovers, static_cast<Sprite*>(cover));
 }
 
 void GameFrozen::recycleTile(Node* tile) {

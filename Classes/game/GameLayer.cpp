@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "GameOver.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "Helper/Share/Tools.h"
@@ -13,15 +12,8 @@
 #include "base/Assert.h"
 #include "base/Clock.h"
 #include "base/Director.h"
-#include "game/GameAmazing.h"
-#include "game/GameArcade.h"
-#include "game/GameClassic.h"
-#include "game/GameColorful.h"
-#include "game/GameFrozen.h"
-#include "game/GameLightning.h"
-#include "game/GameRelay.h"
-#include "game/GameRush.h"
-#include "game/GameZen.h"
+#include "game/AutoplayInput.h"
+#include "game/Pool.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
 #include "scene/ProgressTimer.h"
@@ -42,29 +34,6 @@ constexpr int kColorRed = 3;
 
 int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
 } // namespace
-
-GameLayer* GameLayer::create(GameMode mode, int subMode) {
-    // Tile mode classes join this switch as they are built; every other value plays the plain board.
-    GameLayer* layer = nullptr;
-    switch (mode) {
-    case kModeArcade: layer = new GameArcade(subMode); break;
-    case kModeSpeed: layer = new GameRush(); break;
-    case kModeLightning: layer = new GameLightning(); break;
-    case kModeAmazing: layer = new GameAmazing(subMode); break;
-    case kModeReverse: layer = new GameArcade(2); break;
-    case kModeClassic: layer = new GameClassic(subMode); break;
-    case kModeTimed: layer = new GameZen(subMode); break;
-    case kModeFrozen: layer = new GameFrozen(0); break;
-    case kModeRelay: layer = new GameRelay(1); break;
-    case kModeColorful: layer = new GameColorful(1); break;
-    default: layer = new GameLayer(subMode); break;
-    }
-    layer->init();
-    layer->reload();
-    layer->autorelease();
-    if (mode == kModeReverse) layer->reverse();
-    return layer;
-}
 
 GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
 
@@ -181,16 +150,9 @@ void GameLayer::loadSelectedColors() {
 // Pools -------------------------------------------------------------------------------------------------------
 
 Sprite* GameLayer::getFreeTile() {
-    Sprite* tile;
-    if (freeTiles.empty()) {
-        tile = newTileSprite();
-    } else {
-        tile = freeTiles.front();
-        freeTiles.erase(freeTiles.begin());
-        tile->setVisible(true);
-    }
+    Sprite* tile = takeFromPool(freeTiles, activeTiles, [this] { return newTileSprite(); },
+                                [](Sprite* reused) { reused->setVisible(true); });
     tile->setScale(tileScale.x, tileScale.y);
-    activeTiles.push_back(tile);
     return tile;
 }
 
@@ -199,9 +161,7 @@ void GameLayer::recycleTile(Node* tile) {
     tile->setVisible(false);
     tile->stopAllActions();
     recycleTapAnimation(tile);
-    auto it = std::find(activeTiles.begin(), activeTiles.end(), tile);
-    if (it != activeTiles.end()) activeTiles.erase(it);
-    freeTiles.insert(freeTiles.begin(), static_cast<Sprite*>(tile));
+    giveBackToPool(activeTiles, freeTiles, static_cast<Sprite*>(tile));
 }
 
 Action* GameLayer::getTapAnimation() {
@@ -361,13 +321,7 @@ void GameLayer::flashWrongTile(Sprite* tile) {
     tile->runAction(Repeat::create(Sequence::create({tint(red), tint(own), tint(red)}), 2));
 }
 
-void GameLayer::wrongTap(Sprite* tile) {
-    flashWrongTile(tile);
-    end(static_cast<Node*>(tile));
-    Sound::playErrorEffect();
-}
-
-bool GameLayer::onTouchBegan(Touch* touchInfo, Event*) {
+bool GameLayer::judgeTouch(Touch* touchInfo, bool wholeBoard, bool errorSound) {
     if (gameOver) return false;
     const int start = activeRowStart();
     if (start < 0) {
@@ -375,20 +329,25 @@ bool GameLayer::onTouchBegan(Touch* touchInfo, Event*) {
         return true;
     }
     const Vec2 point = tileNode->convertTouchToNodeSpace(touchInfo);
-    const int end = std::min(start + columns, static_cast<int>(activeTiles.size()));
-    for (int i = start; i < end; ++i) {
+    const size_t count = activeTiles.size();
+    const size_t last = wholeBoard ? count : std::min<size_t>(start + columns, count);
+    for (size_t i = start; i < last; ++i) {
         Sprite* tile = activeTiles[i];
         if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
     }
-    for (int i = start; i < end; ++i) {
+    for (size_t i = start; i < last; ++i) {
         Sprite* tile = activeTiles[i];
         if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
-            wrongTap(tile);
+            flashWrongTile(tile);
+            end(static_cast<Node*>(tile));
+            if (errorSound) Sound::playErrorEffect();
             return true;
         }
     }
     return false;
 }
+
+bool GameLayer::onTouchBegan(Touch* touchInfo, Event*) { return judgeTouch(touchInfo, false, true); }
 
 void GameLayer::onTouchEnded(Touch*, Event*) {
     if (!tapAnimationEnabled) {
@@ -454,6 +413,101 @@ void GameLayer::done() {
 
 void GameLayer::complete() {}
 
+// The bot ------------------------------------------------------------------------------------------------------
+
+Sprite* GameLayer::autoplayTarget() { return getTouchableTile(0); }
+
+std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
+    if (input.framesSinceTap() < input.tapInterval) return std::nullopt;
+    const Vec2 centre = tile.getParent()->convertToWorldSpace(tile.getPosition());
+    return AutoplayInput::onScreen(centre) ? std::optional<Vec2>(centre) : std::nullopt;
+}
+
+void GameLayer::autoplayStep(AutoplayInput& input) {
+    if (gameOver) return;
+    Sprite* tile = autoplayTarget();
+    if (!tile || !tile->isVisible()) return;
+    if (std::optional<Vec2> point = autoplayPoint(*tile, input)) input.tap(*point);
+}
+
+// Scrolling and courses ---------------------------------------------------------------------------------------
+
+namespace {
+float along(Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
+} // namespace
+
+float GameLayer::boardCoordinate(size_t index, BoardAxis axis) { return along(convert(activeTiles[index]->getPosition()), axis); }
+
+void GameLayer::recycleLeavingRow(BoardAxis axis, std::vector<Sprite*>* missed) {
+    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    if (activeTiles.empty() || boardCoordinate(0, axis) + 2.5f * extent >= 0) return;
+    for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
+        Sprite* tile = activeTiles.front();
+        if (missed) std::erase(*missed, tile);
+        recycleTile(tile);
+    }
+}
+
+void GameLayer::checkMissedRow(BoardAxis axis, std::vector<Sprite*>* missed) {
+    if (activeTiles.empty()) return;
+    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    size_t row = 0;
+    if (boardCoordinate(0, axis) + 1.5f * extent < 0) row = std::min<size_t>(columns, activeTiles.size());
+    if (row >= activeTiles.size() || boardCoordinate(row, axis) + 0.5f * extent >= 0) return;
+    // The row has left the screen completely: its black tile, if still there, was missed.
+    const size_t rowEnd = std::min(row + columns, activeTiles.size());
+    for (size_t i = row; i < rowEnd; ++i) {
+        Sprite* tile = activeTiles[i];
+        if (!isTouchable(tile)) continue;
+        if (!missed) {
+            miss(tile);
+        } else if (std::find(missed->begin(), missed->end(), tile) == missed->end()) {
+            miss(tile);
+            missed->push_back(tile);
+        }
+        return;
+    }
+}
+
+void GameLayer::fillBoard(BoardAxis axis, float extent) {
+    const float tile = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    while (!activeTiles.empty() && boardCoordinate(activeTiles.size() - 1, axis) + 0.5f * tile < extent) newRow();
+}
+
+Sprite* GameLayer::makeFinishBlock(int length) {
+    const Size size = getContentSize();
+    Sprite* block = Sprite::create(kTilePicture, {0, 0, size.width, size.height * 2});
+    block->setColor(TILE_COLORS[4]);
+    block->setAnchorPoint({0, 0});
+    block->setPosition(0, static_cast<float>(length + 1) * tileSize.height);
+    block->setVisible(false);
+    tileNode->addChild(block, 2);
+    return block;
+}
+
+void GameLayer::pushTowardsFinish(int length, Sprite*& block) {
+    // The course's last row exists once rowsGenerated reaches its length; from then on the board only slides.
+    if (static_cast<unsigned>(rowsGenerated) < static_cast<unsigned>(length)) {
+        GameLayer::push();
+        return;
+    }
+    if (!block) block = makeFinishBlock(length);
+    block->setVisible(true);
+    const int count = std::min(columns, static_cast<int>(activeTiles.size()));
+    for (int i = 0; i < count; ++i) {
+        // Run on the tile itself: recycling stops it, so a row is never handed back twice.
+        activeTiles[i]->runAction(Sequence::create(
+            {DelayTime::create(pushDuration), CallFuncN::create([this](Node* node) { recycleTile(node); })}));
+    }
+    if (score == length) {
+        scrollNode->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -2 * tileSize.height})),
+                                                CallFunc::create([this] { complete(); })}));
+        return;
+    }
+    markTappedRowsPassed();
+    scrollNode->runAction(EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})));
+}
+
 // Ends --------------------------------------------------------------------------------------------------------
 
 void GameLayer::setScore(const char* text) { scoreLabel->setString(text ? text : ""); }
@@ -462,31 +516,19 @@ void GameLayer::end() {}
 
 void GameLayer::end(GameOverDef*) { gameOver = true; }
 
-GameOver* GameLayer::beginResultScreen() {
+void GameLayer::endOnResultScreen(const ResultBackground& background, int finalScore) {
+    if (hasResultScreen()) return; // a run ends once
     pause();
     gameOver = true;
-    return GameOver::create(mode, subMode);
+    presentResult(background, finalScore);
 }
 
-void GameLayer::end(const Color3B& colour) {
-    GameOver* result = beginResultScreen();
-    result->initBackground(colour);
-    result->initScore(score);
-    addChild(result, 2, resultTag);
-}
+void GameLayer::end(const Color3B& colour) { endOnResultScreen(colour, score); }
 
-void GameLayer::endWithColor(const Color3B& colour, int finalScore) {
-    GameOver* result = beginResultScreen();
-    result->initBackground(colour);
-    result->initScore(finalScore);
-    addChild(result, 2, resultTag);
-}
+void GameLayer::endWithColor(const Color3B& colour, int finalScore) { endOnResultScreen(colour, finalScore); }
 
 void GameLayer::endWithFileName(const char* fileName, int finalScore) {
-    GameOver* result = beginResultScreen();
-    result->initBackground(std::string(fileName ? fileName : ""));
-    result->initScore(finalScore);
-    addChild(result, 2, resultTag);
+    endOnResultScreen(std::string(fileName ? fileName : ""), finalScore);
 }
 
 void GameLayer::end(Node* tile) {

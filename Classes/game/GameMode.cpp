@@ -2,78 +2,95 @@
 
 #include <climits>
 
-const std::array<const char*, kModeCount> MODE_NAMES = {
-    "Classic", "Flappy", "Arcade", "Timed", "UpDown", "Speed", "Lightning", "Race", "Crazy", "Frozen", "Running",
-    "Jumping", "Amazing", "Relay", "HeartBeat", "VS", "Side", "Moving", "Reverse", "Force", "Turning", "Double",
-    "Sweep", "Triple", "Swing", "Shake", "TrueColor", "Storm", "Candle", "CatchMe", "Surprise", "Colorful",
-    "MagicCube",
-};
+namespace {
+constexpr BestScore kHigh = BestScore::Highest, kLow = BestScore::Lowest;
+constexpr SubModeArc kNoArc{150, 0, -90};
+constexpr SubModeArc kUpToTheTop{0, 0, 0};
+constexpr const char* kPlainCell = "whiteBlock.png";
 
-const std::array<std::vector<std::string>, kModeCount> SUB_MODE_LABELS = {{
-    {"25", "50", "100", "200"},       // Classic
-    {},                               // Flappy
-    {"NORMAL", "FASTER"},             // Arcade
-    {"10\"", "30\"", "60\"", "100\""}, // Timed: seconds
-    {"NORMAL", "DISCO"},              // UpDown
-    {},                               // Speed
-    {},                               // Lightning
-    {},                               // Race
-    {},                               // Crazy
-    {},                               // Frozen
-    {"NORMAL", "FASTER"},             // Running
-    {"SINGLE", "DOUBLE", "TRIPLE", "QUAD"},
-    {"2 X 2", "3 X 3", "4 X 4", "5 X 5", "6 X 6", "7 X 7", "8 X 8", "9 X 9", "10 X 10"},
-    {},                               // Relay
-    {},                               // HeartBeat
-    {},                               // VS
-    {},                               // Side
-    {},                               // Moving
-    {},                               // Reverse
-    {},                               // Force
-    {"NORMAL", "FASTER", "INFERNO"},  // Turning
-    {"CLASSIC", "TWINS"},             // Double
-    {"SAME", "MIRROR"},               // Sweep
-    {},                               // Triple
-    {"NOVICE", "MASTER"},             // Swing
-    {"SLIGHT", "STRONG", "DOOM"},     // Shake
-    {"CERTAIN", "2 COLOR", "SWITCH", "2 SWITCH"},
-    {},                               // Storm
-    {},                               // Candle
-    {"SINGLE-2", "DOUBLE-2"},         // CatchMe
-    {"NORMAL", "BOMB"},               // Surprise
-    {},                               // Colorful
-    {},                               // MagicCube
+template <class T, class Column>
+std::array<T, kModeCount> column(Column column) {
+    std::array<T, kModeCount> out{};
+    for (int m = 0; m < kModeCount; ++m) out[m] = column(MODE_CATALOGUE[m]);
+    return out;
+}
+} // namespace
+
+// clang-format off
+const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
+    // mode          name         class            sub-modes                                divisor best  cell picture         page arc                built
+    {kModeClassic,   "Classic",   "GameClassic",   {"25", "50", "100", "200"},              1000, kLow,  kPlainCell,          0, {300, 0, -90},      true},
+    {kModeFlappy,    "Flappy",    "GameFlappyBird", {},                                     1,    kHigh, "flappyBg3.png",     0, kNoArc,             false},
+    {kModeArcade,    "Arcade",    "GameArcade",    {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, -120, -60},   true},
+    {kModeTimed,     "Timed",     "GameZen",       {"10\"", "30\"", "60\"", "100\""},       1,    kHigh, "timedBg2.png",      0, {300, 180, 270},    true},
+    {kModeUpDown,    "UpDown",    "GameUpDown",    {"NORMAL", "DISCO"},                     1,    kHigh, "upDownBg2.png",     0, {200, 30, -30},     false},
+    {kModeSpeed,     "Speed",     "GameRush",      {},                                      1000, kHigh, kPlainCell,          0, kNoArc,             true},
+    {kModeLightning, "Lightning", "GameLightning", {},                                      1,    kHigh, "lightingBg2.png",   0, kNoArc,             true},
+    {kModeRace,      "Race",      "GameRace",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
+    {kModeCrazy,     "Crazy",     "GameBomb",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
+    {kModeFrozen,    "Frozen",    "GameFrozen",    {},                                      1000, kLow,  "IceBlock2.png",     0, kNoArc,             true},
+    {kModeRunning,   "Running",   "GameRunning",   {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, 150, 210},    false},
+    {kModeJumping,   "Jumping",   "GameJumping",   {"SINGLE", "DOUBLE", "TRIPLE", "QUAD"},  1,    kHigh, "JumpBg2.png",       0, {200, 100, 260},    false},
+    {kModeAmazing,   "Amazing",   "GameAmazing",   {"2 X 2", "3 X 3", "4 X 4", "5 X 5", "6 X 6", "7 X 7", "8 X 8", "9 X 9", "10 X 10"},
+                                                                                            1,    kHigh, "amazingBg2.png",    0, kUpToTheTop,        true},
+    {kModeRelay,     "Relay",     "GameRelay",     {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
+    {kModeHeartBeat, "HeartBeat", "GameHeartbeat", {},                                      1,    kHigh, "heartBg2.png",      0, kNoArc,             false},
+    {kModeVS,        "VS",        "GameVS",        {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
+    {kModeSide,      "Side",      "GameSide",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
+    {kModeMoving,    "Moving",    "GameMoving",    {},                                      1,    kHigh, "fireBg2.png",       0, kNoArc,             false},
+    {kModeReverse,   "Reverse",   "GameArcade",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
+    {kModeForce,     "Force",     "GameForce",     {},                                      1,    kHigh, "foreBg2.png",       0, kNoArc,             false},
+    {kModeTurning,   "Turning",   "GameTurning",   {"NORMAL", "FASTER", "INFERNO"},         1,    kHigh, "turningBg2.png",    0, {200, 50, -50},     false},
+    {kModeDouble,    "Double",    "GameDouble",    {"CLASSIC", "TWINS"},                    1,    kHigh, kPlainCell,          0, {200, 120, 60},     false},
+    {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     false},
+    {kModeTriple,    "Triple",    "GameTriple",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
+    {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60},      false},
+    {kModeShake,     "Shake",     "GameShake",     {"SLIGHT", "STRONG", "DOOM"},            1,    kHigh, kPlainCell,          1, {200, -140, -40},   false},
+    {kModeTrueColor, "TrueColor", "GameColors",    {"CERTAIN", "2 COLOR", "SWITCH", "2 SWITCH"},
+                                                                                            1,    kHigh, "truecolorBg2.png",  1, {200, -150, -30},   false},
+    {kModeStorm,     "Storm",     "GameStorm",     {},                                      1,    kHigh, kPlainCell,          1, kNoArc,             false},
+    {kModeCandle,    "Candle",    "GameCandle",    {},                                      1,    kHigh, kPlainCell,          1, kNoArc,             false},
+    {kModeCatchMe,   "CatchMe",   "GameCatchMe",   {"SINGLE-2", "DOUBLE-2"},                1,    kHigh, "CatchBg2.png",      1, {200, -120, -60},   false},
+    {kModeSurprise,  "Surprise",  "GameSurprise",  {"NORMAL", "BOMB"},                      1,    kHigh, kPlainCell,          1, {200, -120, -60},   false},
+    {kModeColorful,  "Colorful",  "GameColorful",  {},                                      1000, kLow,  "foreBg2.png",       1, kNoArc,             true},
+    {kModeMagicCube, "MagicCube", "GameMagicCube", {},                                      1,    kHigh, "magicCubeBg2.png",  1, kNoArc,             false},
 }};
+// clang-format on
 
-const std::array<int, kModeCount> MODE_SCORE_DIVISOR = {
-    1000, 1, 1, 1, 1, 1000, 1, 1, 1, 1000, 1, 1, 1, 1, 1, 1, 1,
-    1,    1, 1, 1, 1, 1,    1, 1, 1, 1,    1, 1, 1, 1, 1000, 1,
-};
-
-const std::array<bool, kModeCount> MODE_LOWER_IS_BETTER = [] {
-    std::array<bool, kModeCount> lower{};
-    lower[kModeClassic] = lower[kModeFrozen] = lower[kModeColorful] = true;
-    return lower;
-}();
-
-const std::array<const char*, kModeCount> MODE_CELL_IMAGES = {
-    "whiteBlock.png",   "flappyBg3.png",  "whiteBlock.png",  "timedBg2.png",    "upDownBg2.png",
-    "whiteBlock.png",   "lightingBg2.png", "whiteBlock.png", "whiteBlock.png",  "IceBlock2.png",
-    "whiteBlock.png",   "JumpBg2.png",    "amazingBg2.png",  "whiteBlock.png",  "heartBg2.png",
-    "whiteBlock.png",   "whiteBlock.png", "fireBg2.png",     "whiteBlock.png",  "foreBg2.png",
-    "turningBg2.png",   "whiteBlock.png", "sweepBg2.png",    "whiteBlock.png",  "swingBg2.png",
-    "whiteBlock.png",   "truecolorBg2.png", "whiteBlock.png", "whiteBlock.png", "CatchBg2.png",
-    "whiteBlock.png",   "foreBg2.png",    "magicCubeBg2.png",
-};
+const std::array<const char*, kModeCount> MODE_NAMES = column<const char*>([](const ModeInfo& m) { return m.name; });
+const std::array<std::vector<std::string>, kModeCount> SUB_MODE_LABELS =
+    column<std::vector<std::string>>([](const ModeInfo& m) { return m.subModes; });
+const std::array<int, kModeCount> MODE_SCORE_DIVISOR = column<int>([](const ModeInfo& m) { return m.scoreDivisor; });
+const std::array<bool, kModeCount> MODE_LOWER_IS_BETTER =
+    column<bool>([](const ModeInfo& m) { return m.best == BestScore::Lowest; });
+const std::array<const char*, kModeCount> MODE_CELL_IMAGES =
+    column<const char*>([](const ModeInfo& m) { return m.cellPicture; });
 
 bool isKnownMode(int mode) { return mode >= 0 && mode < kModeCount; }
 
+const ModeInfo& modeInfo(GameMode mode) { return MODE_CATALOGUE[mode]; }
+
+bool isBuiltMode(int mode) { return isKnownMode(mode) && MODE_CATALOGUE[mode].built; }
+
+int modeNamed(const std::string& name) {
+    for (const ModeInfo& row : MODE_CATALOGUE)
+        if (name == row.name) return row.mode;
+    return -1;
+}
+
+int defaultSubMode(GameMode mode) {
+    return isKnownMode(mode) ? static_cast<int>(MODE_CATALOGUE[mode].subModes.size()) : 0;
+}
+
 std::string bestScoreKey(GameMode mode, int subMode) {
     if (!isKnownMode(mode)) return {};
-    std::string key = std::string("best") + MODE_NAMES[mode];
-    const auto& labels = SUB_MODE_LABELS[mode];
-    if (!labels.empty() && subMode >= 0 && subMode < static_cast<int>(labels.size())) key += labels[subMode];
+    const ModeInfo& row = MODE_CATALOGUE[mode];
+    std::string key = std::string("best") + row.name;
+    if (!row.subModes.empty() && subMode >= 0 && subMode < static_cast<int>(row.subModes.size()))
+        key += row.subModes[subMode];
     return key;
 }
 
-int missingBestScore(GameMode mode) { return isKnownMode(mode) && MODE_LOWER_IS_BETTER[mode] ? INT_MAX : 0; }
+int missingBestScore(GameMode mode) {
+    return isKnownMode(mode) && MODE_CATALOGUE[mode].best == BestScore::Lowest ? INT_MAX : 0;
+}

@@ -14,6 +14,10 @@ std::function<bool()>& networkBusyHook() {
     static std::function<bool()> hook;
     return hook;
 }
+StartModeHook& startModeHook() {
+    static StartModeHook hook;
+    return hook;
+}
 } // namespace
 
 LaunchOptions& launchOptions() {
@@ -35,6 +39,13 @@ void setAutoplayHook(std::function<void()> hook) { autoplayHook() = std::move(ho
 
 void runAutoplayHook() {
     if (launchOptions().autoplay && autoplayHook()) autoplayHook()();
+}
+
+void setStartModeHook(StartModeHook hook) { startModeHook() = std::move(hook); }
+
+std::string runStartModeHook(const std::string& mode, int subMode) {
+    if (!startModeHook()) return "this program has no modes to start (the game registers them)";
+    return startModeHook()(mode, subMode);
 }
 
 } // namespace eng

@@ -32,4 +32,11 @@ void setAutoplayHook(std::function<void()> hook);
 /// Runs the autoplay hook when autoplay is on and a hook is registered.
 void runAutoplayHook();
 
+/// Opens a mode the way the mode selection does, for the runner's "start MODE SUB" line: `mode` is a name
+/// or a number as the game knows them. The hook answers empty when the mode started, else the reason.
+using StartModeHook = std::function<std::string(const std::string& mode, int subMode)>;
+void setStartModeHook(StartModeHook hook);
+/// Runs the start-mode hook; without one, answers that nothing can start modes.
+std::string runStartModeHook(const std::string& mode, int subMode);
+
 } // namespace eng

@@ -269,6 +269,10 @@ private:
         case Kind::Native:
             callNative(cmd);
             return true;
+        case Kind::Start:
+            if (std::string problem = eng::runStartModeHook(cmd.mode, cmd.subMode); !problem.empty())
+                return fail(cmd, problem);
+            return true;
         case Kind::Quit:
             quit_ = true;
             return true;

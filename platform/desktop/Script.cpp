@@ -18,20 +18,20 @@ using Kind = ScriptCommand::Kind;
 struct Syntax {
     const char* name;
     Kind kind;
-    const char* args; // one letter per argument: n = number, i = finger id, f = file, a = on|off|miss [N], k = "back"
+    const char* args; // one letter per argument: n = number, i = finger id, f = file, a = on|off|miss [N], k = "back", m = start's MODE [SUB]
 };
 
 constexpr Syntax kSyntax[] = {
     {"wait", Kind::Wait, "n"},          {"tap", Kind::Tap, "nn"},          {"down", Kind::Down, "inn"},
     {"move", Kind::Move, "inn"},        {"up", Kind::Up, "inn"},           {"key", Kind::KeyBack, "k"},
     {"background", Kind::Background, ""}, {"foreground", Kind::Foreground, ""}, {"screenshot", Kind::Screenshot, "f"},
-    {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"quit", Kind::Quit, ""},
-    {"native", Kind::Native, ""},       {"waitnet", Kind::WaitNet, "n"},
+    {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"start", Kind::Start, "m"},
+    {"quit", Kind::Quit, ""},           {"native", Kind::Native, ""},      {"waitnet", Kind::WaitNet, "n"},
 };
 
 constexpr const char* kUsage[] = {
     "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back", "background", "foreground",
-    "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "quit",
+    "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "start MODE [SUB]", "quit",
     "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT", "waitnet S",
 };
 
@@ -114,12 +114,26 @@ std::string readNative(const std::vector<std::string>& words, const std::string&
     return {};
 }
 
+/// "start MODE [SUB]": the mode by name or number, the sub-mode 0 when not given.
+std::string readStart(const std::vector<std::string>& words, const std::string& usage, ScriptCommand& cmd) {
+    if (words.size() < 2) return "missing argument for \"start\" " + usage;
+    if (words.size() > 3) return "extra argument \"" + words[3] + "\" " + usage;
+    cmd.mode = words[1];
+    if (words.size() == 3) {
+        std::optional<int> sub = parseId(words[2]);
+        if (!sub) return "bad sub-mode \"" + words[2] + "\" (a whole number from 0 to 9999)";
+        cmd.subMode = *sub;
+    }
+    return {};
+}
+
 /// Fills `cmd` from the words after the command name; returns the problem, or empty.
 std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::vector<std::string>& words,
                           ScriptCommand& cmd) {
     const size_t expected = std::char_traits<char>::length(syntax.args);
     const std::string usage = std::string("(usage: ") + kUsage[usageIndex] + ")";
     if (syntax.kind == Kind::Autoplay && words.size() >= 2 && words[1] == "miss") return readAutoplayMiss(words, usage, cmd);
+    if (syntax.kind == Kind::Start) return readStart(words, usage, cmd);
     if (words.size() - 1 < expected) return std::string("missing argument for \"") + syntax.name + "\" " + usage;
     if (words.size() - 1 > expected) return std::string("extra argument \"") + words[expected + 1] + "\" " + usage;
     std::vector<float> coords;

@@ -7,7 +7,7 @@
 namespace marovel {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Native, WaitNet, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Start, Native, WaitNet, Quit };
     /// The Java side's four callbacks (`native key N`, `native ads FLAG RESULT`, `native signin FLAG`,
     /// `native push TYPE TEXT`).
     enum class Native { Key, Ads, SignIn, Push };
@@ -19,6 +19,8 @@ struct ScriptCommand {
     std::string file;     ///< screenshot / dump
     bool on = false;      ///< autoplay
     int missAfter = -1;   ///< autoplay miss [N]: hits before the player lets a target pass; -1 = never
+    std::string mode;     ///< start: the mode's name or number
+    int subMode = 0;      ///< start: the sub-mode (0 when not given)
     Native native = Native::Key;
     int values[2] = {0, 0}; ///< native: the whole-number arguments
     std::string text;     ///< native push: the message (the rest of the line)

@@ -1,10 +1,15 @@
 // Steady play of each mode of tests/soak/modes.txt, in process, on the headless frame the runner uses
-// (540 x 960, 768 units wide), with the perfect player tapping. Per mode it prints one line of JSON:
+// (540 x 960, 768 units wide), with the perfect player tapping. A run that ends (the counted courses end
+// within seconds) is restarted as the result screen's "again" does; the frames where a run ends or
+// restarts are left out of every figure, so each row measures the mode being played. Per mode it prints
+// one line of JSON:
+//   frames       frames of play measured per phase; restarts  runs restarted during the measured phases
 //   logic_us     mean cost of Director::stepLogic (no drawing) per frame
 //   frame_us     mean cost of a whole frame (Director::mainLoop: logic, drawing, pool)
 //   new_per_frame  global operator new calls per frame in steady play (goal 0)
 //   touches, touch_to_sound_max, touch_to_sound_mean   frames from a touch to its sound being started,
-//                from the audio engine's records (goal 0)
+//                from the audio engine's records (goal 0), over the sounding touches only
+//   touches_silent  touches with no sound before the next touch (a rest in the song), reported apart
 // tests/bench/report.py turns this into the table of docs/performance.md.
 #include <SDL.h>
 
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "GameOver.h"
 #include "Sound.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
@@ -27,6 +33,7 @@
 #include "files/Files.h"
 #include "game/AutoPlayer.h"
 #include "game/BaseGameLayer.h"
+#include "game/GameMode.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "render/Renderer.h"
@@ -44,20 +51,26 @@ constexpr int kWarmUpFrames = 600;
 
 struct ModeLine {
     std::string name;
-    int mode = 0;
+    GameMode mode = kModeClassic;
     int subMode = 0;
 };
 
-std::vector<ModeLine> readModes(const char* path) {
-    std::vector<ModeLine> modes;
+/// The lines "NAME start MODE SUB" of the modes file; a line naming no built mode is an error.
+bool readModes(const char* path, std::vector<ModeLine>& modes) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         ModeLine m;
-        if (fields >> m.name >> m.mode >> m.subMode) modes.push_back(m);
+        std::string start, mode;
+        if (!(fields >> m.name >> start >> mode >> m.subMode) || start != "start" || !isBuiltMode(modeNamed(mode))) {
+            std::fprintf(stderr, "perf_bench: %s: not 'NAME start MODE SUB' of a built mode: %s\n", path, line.c_str());
+            return false;
+        }
+        m.mode = static_cast<GameMode>(modeNamed(mode));
+        modes.push_back(m);
     }
-    return modes;
+    return true;
 }
 
 std::filesystem::path benchDataDir() {
@@ -109,16 +122,59 @@ private:
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
+/// Plays one frame: the player's step, then `frame` (a whole frame or logic only). Answers whether the frame
+/// was play: a run that ended in it is restarted as "again" does, and that frame is not play.
+template <class Frame>
+bool playFrame(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
+    player.step();
+    frame();
+    if (!layer.hasResultScreen()) return true;
+    static_cast<GameOver*>(layer.getChildByTag(layer.resultTag))->again(nullptr);
+    return false;
+}
+
+struct Phase {
+    Clock::duration time{};
+    long long news = 0;
+    int restarts = 0;
+};
+
+/// kMeasuredFrames frames of play through `frame`, with their cost and their allocations.
+template <class Frame>
+Phase measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
+    Phase phase;
+    for (int played = 0; played < kMeasuredFrames;) {
+        const long long news = bench::newCount;
+        const auto start = Clock::now();
+        const bool play = playFrame(layer, player, frame);
+        const auto took = Clock::now() - start;
+        if (!play) {
+            ++phase.restarts;
+            continue;
+        }
+        phase.time += took;
+        phase.news += bench::newCount - news;
+        ++played;
+    }
+    return phase;
+}
+
 void measure(const ModeLine& m) {
     eng::Director& d = eng::Director::instance();
     d.reset();
     useGameContent();
     srand48(1);
     eng::Scene* scene = eng::Scene::create();
-    scene->addChild(BaseGameLayer::create(static_cast<GameMode>(m.mode), m.subMode));
+    BaseGameLayer* layer = BaseGameLayer::create(m.mode, m.subMode);
+    scene->addChild(layer);
     d.runWithScene(scene);
     Sound::resetPiano(); // as the application does at start
     AutoPlayer player;
+    auto wholeFrame = [&d] { d.mainLoop(kStep); };
+    auto logicOnly = [&d] {
+        d.stepLogic(kStep);
+        eng::AutoreleasePool::instance().drain(); // as a frame would
+    };
 
     // Notes the frame of every touch, ahead of the game's own listener, claiming nothing.
     std::vector<unsigned long long> touchFrames;
@@ -131,47 +187,42 @@ void measure(const ModeLine& m) {
     };
     d.getEventDispatcher().addEventListenerWithFixedPriority(observer, -1000);
 
-    for (int i = 0; i < kWarmUpFrames; ++i) player.step(), d.mainLoop(kStep);
+    for (int i = 0; i < kWarmUpFrames; ++i) playFrame(*layer, player, wholeFrame);
 
     // Whole frames: allocations, cost, touch-to-sound.
     eng::AudioEngine::instance().clearRecords();
     recording = true;
-    const long long news = bench::newCount;
-    Clock::duration frameTime{};
-    for (int i = 0; i < kMeasuredFrames; ++i) {
-        player.step();
-        const auto start = Clock::now();
-        d.mainLoop(kStep);
-        frameTime += Clock::now() - start;
-    }
-    const double newPerFrame = static_cast<double>(bench::newCount - news) / kMeasuredFrames;
+    const Phase whole = measurePhase(*layer, player, wholeFrame);
     recording = false;
     const auto& records = eng::AudioEngine::instance().getRecords();
-    unsigned long long latencyMax = 0, latencySum = 0, matched = 0;
-    for (unsigned long long touch : touchFrames) {
+    // A touch is paired with the first sound started from its frame until the next touch's frame; a touch
+    // with none there is silent (a rest in the song) and counted apart, never paired with the next sound.
+    unsigned long long latencyMax = 0, latencySum = 0, matched = 0, silent = 0;
+    for (size_t i = 0; i < touchFrames.size(); ++i) {
+        const unsigned long long touch = touchFrames[i];
+        auto next = std::find_if(touchFrames.begin() + static_cast<long>(i), touchFrames.end(),
+                                 [&](unsigned long long t) { return t > touch; });
+        const unsigned long long until = next == touchFrames.end() ? ~0ull : *next;
         auto it = std::find_if(records.begin(), records.end(), [&](const eng::SoundRecord& r) { return r.frame >= touch; });
-        if (it == records.end()) continue;
+        if (it == records.end() || it->frame >= until) {
+            ++silent;
+            continue;
+        }
         latencyMax = std::max(latencyMax, it->frame - touch);
         latencySum += it->frame - touch;
         ++matched;
     }
 
-    // Logic only: the same play without drawing (the pool is drained as a frame would).
-    Clock::duration logicTime{};
-    for (int i = 0; i < kMeasuredFrames; ++i) {
-        player.step();
-        const auto start = Clock::now();
-        d.stepLogic(kStep);
-        logicTime += Clock::now() - start;
-        eng::AutoreleasePool::instance().drain();
-    }
+    // Logic only: the same play without drawing.
+    const Phase logic = measurePhase(*layer, player, logicOnly);
     d.getEventDispatcher().removeEventListener(observer);
 
-    std::printf("{\"mode\": \"%s\", \"frames\": %d, \"logic_us\": %.1f, \"frame_us\": %.1f, \"new_per_frame\": %.3f, "
-                "\"touches\": %zu, \"touches_with_sound\": %llu, \"touch_to_sound_max\": %llu, "
-                "\"touch_to_sound_mean\": %.2f}\n",
-                m.name.c_str(), kMeasuredFrames, micros(logicTime) / kMeasuredFrames,
-                micros(frameTime) / kMeasuredFrames, newPerFrame, touchFrames.size(), matched, latencyMax,
+    std::printf("{\"mode\": \"%s\", \"frames\": %d, \"restarts\": %d, \"logic_us\": %.1f, \"frame_us\": %.1f, "
+                "\"new_per_frame\": %.3f, \"touches\": %zu, \"touches_with_sound\": %llu, \"touches_silent\": %llu, "
+                "\"touch_to_sound_max\": %llu, \"touch_to_sound_mean\": %.2f}\n",
+                m.name.c_str(), kMeasuredFrames, whole.restarts + logic.restarts, micros(logic.time) / kMeasuredFrames,
+                micros(whole.time) / kMeasuredFrames, static_cast<double>(whole.news) / kMeasuredFrames,
+                touchFrames.size(), matched, silent, latencyMax,
                 matched ? static_cast<double>(latencySum) / static_cast<double>(matched) : 0.0);
     std::fflush(stdout);
 }
@@ -192,7 +243,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::vector<ModeLine> modes = readModes(modesFile);
+    std::vector<ModeLine> modes;
+    if (!readModes(modesFile, modes)) return 1;
     if (modes.empty()) {
         std::fprintf(stderr, "perf_bench: no modes in %s\n", modesFile);
         return 1;

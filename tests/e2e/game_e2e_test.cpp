@@ -122,29 +122,118 @@ TEST_F(Game, SubModeArcOpensFoldsAndStartsTheGame) {
 }
 
 TEST_F(Game, FinishedBoardShowsNewBestAgainRestartsExitReturnsToItsPage) {
-    // Triple (row 5, column 3 of page 0) plays the plain board: autoplay scores, then a row of taps across
-    // the active row ends it on its first white tile.
+    // Relay (row 3, column 1 of page 0), a stepping board: autoplay scores, then a row of taps across the
+    // active row ends it on its first white tile, well before its ten seconds run out.
     const double rowY = 1.5 * (kH / 4);
     std::string sweep;
     for (int c = 0; c < 4; ++c) sweep += "tap " + std::to_string(96 + 192 * c) + " " + std::to_string(rowY) + "\nwait 0.3\n";
-    const std::string finish = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(5, 3) + "wait 0.3\nautoplay on\nwait 2\n"
+    const std::string finish = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(3, 1) + "wait 0.3\nautoplay on\nwait 2\n"
                                "autoplay off\nwait 0.5\n" + sweep + "wait 1.5\n";
     Json result = play(finish + "dump d.json\n");
     const Json* screen = findFirst(scene(result), "GameOver");
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(hasText(*screen, "NEW BEST"));
-    EXPECT_NE(readFile(file("data/UserDefault.xml")).find("bestTriple"), std::string::npos);
+    EXPECT_NE(readFile(file("data/UserDefault.xml")).find("bestRelay"), std::string::npos);
 
     Json again = play(finish + "tap 384 519\nwait 0.3\ndump d.json\n");
     EXPECT_EQ(findFirst(scene(again), "GameOver"), nullptr);
-    EXPECT_NE(findFirst(scene(again), "GameLayer"), nullptr);
+    EXPECT_NE(findFirst(scene(again), "GameRelay"), nullptr);
 
     Json exit = play(finish + "tap 384 409\nwait 0.6\ndump d.json\n");
     const Json* page = findFirst(scene(exit), "GameSelectionLayer");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ((*page)["tag"].number, 101);
     EXPECT_EQ((*page)["x"].number, 0);
-    EXPECT_EQ(findFirst(scene(exit), "GameLayer"), nullptr);
+    EXPECT_EQ(findFirst(scene(exit), "GameRelay"), nullptr);
+}
+
+TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
+    struct Case {
+        const char* line;
+        const char* type; // the mode layer that runs, or null when the line must fail
+        const char* error;
+    } cases[] = {
+        {"start Classic 2", "GameClassic", ""},
+        {"start 18", "GameArcade", ""},
+        {"start Amazing 8", "GameAmazing", ""},
+        {"start Bogus", nullptr, "unknown mode \"Bogus\""},
+        {"start Triple", nullptr, "mode Triple is not built yet"},
+        {"start Classic 4", nullptr, "mode Classic has no sub-mode 4 (0 to 3)"},
+        {"start Relay 1", nullptr, "mode Relay has no sub-mode 1 (only 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::filesystem::path script = writeScript("wait 4\n" + std::string(c.line) + "\nwait 0.2\ndump d.json\n");
+        marovel::test::RunResult r = run({"--headless", "--size", "270x480", "--script", script.string()});
+        if (!c.type) {
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_NE(r.err.find("\n" + script.string() + ":2: " + c.error), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Json dump = readJson(file("d.json"));
+        EXPECT_NE(findFirst(scene(dump), c.type), nullptr);
+        EXPECT_EQ(findFirst(scene(dump), "StartupLayer"), nullptr);
+    }
+}
+
+namespace {
+/// The world box of the menu item below the result screen's menu `menuTag` with tag `itemTag`.
+const Json* resultButton(const Json& scene, int menuTag, int itemTag) {
+    std::vector<const Json*> menus;
+    findAll(scene, "Menu", menus);
+    for (const Json* menu : menus) {
+        if ((*menu)["tag"].number != menuTag) continue;
+        for (const Json& item : (*menu)["children"].array)
+            if (item["tag"].number == itemTag || menuTag == 10023) return &item;
+    }
+    return nullptr;
+}
+
+bool overlap(const Json& a, const Json& b) {
+    const auto& p = a["bbox"].array;
+    const auto& q = b["bbox"].array;
+    return p[0].number < q[0].number + q[2].number && q[0].number < p[0].number + p[2].number &&
+           p[1].number < q[1].number + q[3].number && q[1].number < p[1].number + p[3].number;
+}
+
+std::string tapAt(const marovel::test::Point& p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+} // namespace
+
+TEST_F(Game, AgainStaysOnTopAndTappableAtEveryFrameSizeAndMainActsOnce) {
+    // A Classic run ended on a white tile of its first row, the result screen grown in.
+    const double rowY = 1.5 * (kH / 4);
+    std::string finish = "wait 4\nstart Classic 0\nwait 0.5\n";
+    for (int c = 0; c < 4; ++c) finish += "tap " + std::to_string(96 + 192 * c) + " " + std::to_string(rowY) + "\nwait 0.1\n";
+    finish += "wait 1.5\ndump d.json\n";
+    for (const char* size : {"135x240", "200x356", "270x480", "540x960"}) {
+        SCOPED_TRACE(size);
+        const Json result = play(finish, {"--size", size});
+        const Json* again = resultButton(scene(result), 10023, 0);
+        ASSERT_NE(again, nullptr);
+        for (int item = 0; item < 3; ++item) {
+            const Json* button = resultButton(scene(result), 10022, item);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(overlap(*again, *button)) << "button " << item << " covers again";
+        }
+        const Json restarted = play(finish + tapAt(marovel::test::centreOfBox(*again)) + "wait 0.3\ndump d.json\n", {"--size", size});
+        EXPECT_EQ(findFirst(scene(restarted), "GameOver"), nullptr);
+        EXPECT_EQ(findFirst(scene(restarted), "GameSelectionLayer"), nullptr);
+        EXPECT_NE(findFirst(scene(restarted), "GameClassic"), nullptr);
+    }
+    // Two taps on "main" 0.1 s apart: one selection page comes, and it works.
+    const Json result = play(finish);
+    const std::string main = tapAt(marovel::test::centreOfBox(*resultButton(scene(result), 10022, 1)));
+    const Json twice = play(finish + main + "wait 0.1\n" + main + "wait 1\ndump d.json\n");
+    std::vector<const Json*> pages;
+    findAll(scene(twice), "GameSelectionLayer", pages);
+    EXPECT_EQ(pages.size(), 1u);
+    const Json next = play(finish + main + "wait 0.1\n" + main + "wait 1\n" + kNext + "wait 0.5\ndump d.json\n");
+    pages.clear();
+    findAll(scene(next), "GameSelectionLayer", pages);
+    bool page1Shown = false;
+    for (const Json* p : pages) page1Shown |= (*p)["tag"].number == 100 && (*p)["x"].number == 0;
+    EXPECT_TRUE(page1Shown);
 }
 
 TEST_F(Game, ThemeAndSettingsScreensLeadBackHome) {
@@ -162,3 +251,28 @@ TEST_F(Game, ThemeAndSettingsScreensLeadBackHome) {
         EXPECT_NE(findFirst(scene(back), "HomeLayer"), nullptr) << c.screen;
     }
 }
+
+// The phone sizes of the reference screen and above: splash, home, selection, the turned Reverse board and
+// its result screen, each drawn at full size (a big stretched picture once crashed the software renderer).
+class TallFrames : public Game, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TallFrames, EveryScreenOfAGameIsDrawn) {
+    const std::string size = GetParam();
+    const std::string script = "wait 1\nscreenshot splash.png\nwait 3\nscreenshot home.png\n" + kStart +
+                               "wait 0.5\nscreenshot selection.png\n" + tapCell(4, 2) +
+                               "wait 0.3\nautoplay miss 3\nwait 1\nscreenshot game.png\nwait 3\n"
+                               "screenshot result.png\ndump d.json\n";
+    Json dump = play(script, {"--size", size});
+    EXPECT_NE(findFirst(scene(dump), "GameOver"), nullptr) << "the game ended on its result screen";
+    const int width = std::stoi(size), height = std::stoi(size.substr(size.find('x') + 1));
+    for (const char* shot : {"splash.png", "home.png", "selection.png", "game.png", "result.png"}) {
+        SDL_Surface* picture = IMG_Load(file(shot).c_str());
+        ASSERT_NE(picture, nullptr) << shot;
+        EXPECT_EQ(picture->w, width) << shot;
+        EXPECT_EQ(picture->h, height) << shot;
+        SDL_FreeSurface(picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TallFrames, ::testing::Values("1080x1920", "1440x2560"),
+                         [](const auto& info) { return std::string(info.param); });

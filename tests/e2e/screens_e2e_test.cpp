@@ -27,7 +27,8 @@ const std::string kThemeBack = "tap 20 682\nwait 0.5\n";
 const std::string kOpenSettings = "tap 192 194\nwait 0.5\n";
 const std::string kSoundBar = "tap 384 683\nwait 0.1\n";
 // Triple, row 5 and column 3 of the first selection page, plays the plain board.
-const std::string kPlainBoard = "tap 384 607\nwait 0.5\ntap 672 " + std::to_string(kH - 5.5 * (kH - 10) / 7) + "\nwait 0.5\n";
+// The Classic board, opened as the selection screen opens it.
+const std::string kPlainBoard = "start Classic\nwait 0.5\n";
 
 std::string tapSwatch(int i) { return "tap " + std::to_string(100 * i + 45) + " 65\nwait 0.1\n"; }
 
@@ -43,7 +44,7 @@ protected:
     /// The colours of the black tiles (tag 1) of the board in a dump.
     static std::set<std::vector<double>> blackTileColours(const Json& dump) {
         std::set<std::vector<double>> colours;
-        const Json* board = findFirst(dump["scene"], "GameLayer");
+        const Json* board = findFirst(dump["scene"], "GameClassic");
         if (!board) return colours;
         std::vector<const Json*> sprites;
         findAll(*board, "Sprite", sprites);

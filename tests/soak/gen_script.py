@@ -23,19 +23,20 @@ AGAIN_BUTTON = (384, 519)  # result screen: play again
 RESTART_EVERY = 20        # seconds between taps on "again" (a no-op on a board still running)
 
 
-def mode_taps(modes_file, name):
+def start_line(modes_file, name):
+    """The runner line of mode NAME: "start MODE SUB"."""
     for line in open(modes_file, encoding="utf-8"):
         fields = line.split("#", 1)[0].split()
         if fields and fields[0] == name:
-            return [tuple(float(v) for v in f.split(",")) for f in fields[3:]]
+            if len(fields) != 4 or fields[1] != "start":
+                sys.exit(f"gen_script.py: line of {name!r} in {modes_file} is not 'NAME start MODE SUB'")
+            return " ".join(fields[1:])
     sys.exit(f"gen_script.py: no mode {name!r} in {modes_file}")
 
 
 def soak(modes_file, name, seconds):
-    out = [f"# autoplay {name} for {seconds:g} s", f"wait {STARTUP_SECONDS}", "tap %g %g" % START_BUTTON, "wait 1.5"]
-    for x, y in mode_taps(modes_file, name):
-        out += [f"tap {x:g} {y:g}", "wait 1"]
-    out.append("autoplay on")
+    out = [f"# autoplay {name} for {seconds:g} s", f"wait {STARTUP_SECONDS}", start_line(modes_file, name), "wait 1",
+           "autoplay on"]
     left = seconds
     while left > 0:
         step = min(RESTART_EVERY, left)

@@ -51,3 +51,35 @@ TEST_F(ModeFactory, UnknownModeGivesAPlainBoard) {
     EXPECT_EQ(layer->subMode, 3);
     EXPECT_EQ(layer->gameState, 1);
 }
+
+TEST(GameModeCatalogue, RowsAreInModeOrderAndPagesHoldTheirCells) {
+    int onPage[2] = {0, 0};
+    for (int m = 0; m < kModeCount; ++m) {
+        const ModeInfo& row = MODE_CATALOGUE[m];
+        EXPECT_EQ(row.mode, m);
+        EXPECT_EQ(modeNamed(row.name), m);
+        EXPECT_STREQ(MODE_NAMES[m], row.name);
+        ASSERT_TRUE(row.page == 0 || row.page == 1) << row.name;
+        ++onPage[row.page];
+        // A menu needs at least two buttons; a mode without one gets the number of its labels.
+        EXPECT_NE(row.subModes.size(), 1u) << row.name;
+    }
+    EXPECT_EQ(onPage[0], 24); // six rows of four
+    EXPECT_EQ(onPage[1], 9);
+    EXPECT_EQ(modeNamed("classic"), -1) << "names are exact";
+}
+
+TEST_F(ModeFactory, EveryBuiltRowGetsItsOwnClassAndTheOthersThePlainBoard) {
+    for (const ModeInfo& row : MODE_CATALOGUE) {
+        SCOPED_TRACE(row.name);
+        BaseGameLayer* layer = BaseGameLayer::create(row.mode, 0);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->mode, row.mode);
+        const std::string made = layer->getTypeName();
+        if (row.built) {
+            EXPECT_EQ(made, row.className);
+        } else {
+            EXPECT_EQ(made, "GameLayer") << "a mode not built yet is only reachable through the factory";
+        }
+    }
+}

@@ -81,14 +81,43 @@ TEST_F(Selection, NamesFollowTheCheckerboard) {
 
 TEST_F(Selection, ACellWithoutSubModesStartsItsModeAtOnce) {
     GameSelectionLayer* page = showPage(0);
-    page->onGameClicked(cell(page, 1));
+    page->onGameClicked(cell(page, kModeFrozen));
     runFrames(1);
     Scene* running = Director::instance().getRunningScene();
     ASSERT_EQ(running->getChildrenCount(), 1u);
     auto* game = dynamic_cast<BaseGameLayer*>(running->getChildren()[0].get());
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->mode, 1);
+    EXPECT_EQ(game->mode, kModeFrozen);
     EXPECT_EQ(game->subMode, 0);
+}
+
+TEST_F(Selection, AModeNotBuiltYetIsGreyedSaysSoonAndStartsNothing) {
+    for (int pageNumber : {0, 1}) {
+        GameSelectionLayer* page = showPage(pageNumber);
+        for (const ModeInfo& row : MODE_CATALOGUE) {
+            if (row.page != pageNumber) continue;
+            SCOPED_TRACE(row.name);
+            auto* item = dynamic_cast<MenuItemSprite*>(cell(page, row.mode));
+            ASSERT_NE(item, nullptr);
+            auto* soon = dynamic_cast<Label*>(page->getChildByTag(GameSelectionLayer::soonMarkTag(row.mode)));
+            const bool greyed = item->getNormalImage()->getColor() != Color3B::WHITE;
+            EXPECT_EQ(soon != nullptr, !row.built);
+            EXPECT_EQ(greyed, !row.built);
+            if (soon) {
+                EXPECT_EQ(soon->getString(), "soon");
+            }
+            const bool hasMenu = page->getChildByTag(row.mode + 200) != nullptr;
+            EXPECT_EQ(hasMenu, row.built && row.subModes.size() > 1);
+        }
+    }
+    GameSelectionLayer* page = showPage(0);
+    Scene* before = Director::instance().getRunningScene();
+    page->onGameClicked(cell(page, kModeFlappy));
+    page->onGameClicked(cell(page, kModeUpDown));
+    runFrames(1);
+    EXPECT_EQ(Director::instance().getRunningScene(), before);
+    EXPECT_EQ(page->openMenu, nullptr);
+    EXPECT_FALSE(page->touchMask->isVisible());
 }
 
 TEST_F(Selection, ACellWithSubModesUnfoldsAndFoldsItsArcUnderTheMask) {

@@ -57,6 +57,17 @@ TEST(ScriptParser, AutoplayMissLetsATargetPassAfterNHits) {
     EXPECT_EQ(r.commands[2].missAfter, -1);
 }
 
+TEST(ScriptParser, StartTakesAModeAndAnOptionalSubMode) {
+    ScriptParseResult r = parseScript("start Classic 2\nstart 13\n", "s.txt");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.commands.size(), 2u);
+    EXPECT_EQ(r.commands[0].kind, ScriptCommand::Kind::Start);
+    EXPECT_EQ(r.commands[0].mode, "Classic");
+    EXPECT_EQ(r.commands[0].subMode, 2);
+    EXPECT_EQ(r.commands[1].mode, "13");
+    EXPECT_EQ(r.commands[1].subMode, 0);
+}
+
 TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
     struct Case {
         const char* text;
@@ -82,6 +93,9 @@ TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
         {"autoplay miss x", "s.txt:1: bad hit count \"x\""},
         {"autoplay miss 3 4", "s.txt:1: extra argument \"4\""},
         {"screenshot", "s.txt:1: missing argument for \"screenshot\""},
+        {"start", "s.txt:1: missing argument for \"start\""},
+        {"start Classic x", "s.txt:1: bad sub-mode \"x\""},
+        {"start Classic 1 2", "s.txt:1: extra argument \"2\""},
         {"quit now", "s.txt:1: extra argument \"now\""},
         {"# fine\nTAP 1 2", "s.txt:2: unknown command \"TAP\""},
     };

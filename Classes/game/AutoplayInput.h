@@ -1,0 +1,40 @@
+#pragma once
+// The hands of the perfect player: what a mode's bot (BaseGameLayer::autoplayStep) acts through. Every
+// press goes through a TouchInput, so the mode's real touch listeners see it as they see a finger.
+#include "math/Geometry.h"
+#include "platform/TouchInput.h"
+
+class AutoplayInput {
+public:
+    /// Presses `point` (world design units) now; the finger lifts at the start of the next frame, which is
+    /// then the bot's whole turn. Resets framesSinceTap().
+    void tap(eng::Vec2 point);
+    /// A finger the bot holds across frames (hold-and-release games): `finger` 0 to 9, apart from tap()'s.
+    void press(int finger, eng::Vec2 point);
+    void move(int finger, eng::Vec2 point);
+    void release(int finger, eng::Vec2 point);
+    bool isDown(int finger) const;
+    /// Lifts every finger still held (the bot stops acting).
+    void releaseAll();
+
+    /// Frames the bot has had since its last tap (large before the first).
+    int framesSinceTap() const { return framesSinceTap_; }
+    /// Frames between two taps of a bot that keeps a rhythm (quick, but a pace a person could keep).
+    int tapInterval = 6;
+
+    /// True for a point inside the window (design units).
+    static bool onScreen(eng::Vec2 point);
+
+    /// Start of a frame, called by the autoplayer: lifts last frame's tap and answers true when it did
+    /// (that frame is spent); otherwise counts the frame and answers false.
+    bool beginFrame();
+
+private:
+    static constexpr int kTapFinger = 100;  // apart from real fingers
+    static constexpr int kHeldFinger = 101; // + finger
+    eng::TouchInput input_;
+    eng::Vec2 tapped_;
+    bool tapDown_ = false;
+    eng::Vec2 held_[10];
+    int framesSinceTap_ = 1 << 20;
+};

@@ -1,0 +1,56 @@
+// The factory: the one place that knows every mode class. Adding a mode is one line in one of the two
+// switches below (and its row in the catalogue, game/GameMode.cpp).
+#include "base/Log.h"
+#include "game/BaseGameLayer.h"
+#include "game/GameAmazing.h"
+#include "game/GameArcade.h"
+#include "game/GameClassic.h"
+#include "game/GameColorful.h"
+#include "game/GameFrozen.h"
+#include "game/GameLayer.h"
+#include "game/GameLightning.h"
+#include "game/GameRelay.h"
+#include "game/GameRush.h"
+#include "game/GameZen.h"
+
+BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
+    BaseGameLayer* layer = nullptr;
+    switch (mode) {
+    // The action mini-games: their own creation functions build, initialise and autorelease them (null
+    // when their init fails).
+    default: layer = GameLayer::create(mode, subMode); break;
+    }
+    if (!layer) {
+        eng::log("BaseGameLayer::create() - mode %d, sub-mode %d could not be built", static_cast<int>(mode), subMode);
+        return nullptr;
+    }
+    layer->mode = mode;
+    return layer;
+}
+
+GameLayer* GameLayer::create(GameMode mode, int subMode) {
+    GameLayer* layer = nullptr;
+    switch (mode) {
+    case kModeClassic: layer = new GameClassic(subMode); break;
+    case kModeArcade: layer = new GameArcade(subMode); break;
+    case kModeTimed: layer = new GameZen(subMode); break;
+    case kModeSpeed: layer = new GameRush(); break;
+    case kModeLightning: layer = new GameLightning(); break;
+    case kModeFrozen: layer = new GameFrozen(0); break;
+    case kModeAmazing: layer = new GameAmazing(subMode); break;
+    case kModeRelay: layer = new GameRelay(1); break;
+    case kModeReverse: layer = new GameArcade(2); break;
+    case kModeColorful: layer = new GameColorful(1); break;
+    // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
+    default: layer = new GameLayer(subMode); break;
+    }
+    if (!layer->init()) {
+        eng::log("GameLayer::create() - the board of mode %d did not initialise", static_cast<int>(mode));
+        layer->release();
+        return nullptr;
+    }
+    layer->reload();
+    layer->autorelease();
+    if (mode == kModeReverse) layer->reverse();
+    return layer;
+}
