@@ -45,7 +45,7 @@ PopupDelegate::~PopupDelegate() { PopupLayer::cleanDelegate(this); }
 PopupLayer* PopupLayer::create(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
                                const char* button2) {
     auto* popup = new PopupLayer();
-    if (!popup->init(title, message, delegate, button1, button2)) {
+    if (!popup->initPopup(title, message, delegate, button1, button2)) {
         popup->release();
         return nullptr;
     }
@@ -53,8 +53,8 @@ PopupLayer* PopupLayer::create(const char* title, const char* message, PopupDele
     return popup;
 }
 
-bool PopupLayer::init(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
-                      const char* button2) {
+bool PopupLayer::initPopup(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
+                           const char* button2) {
     const Size win = Director::instance().getWinSize();
     if (!initWithColor({0, 0, 0, 0}, win.width, win.height)) return false;
     delegate_ = delegate;

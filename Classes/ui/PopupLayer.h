@@ -26,7 +26,7 @@ class PopupLayer : public eng::LayerColor {
 public:
     /// `title` and `message` may be null (left out); `button1` null means "OK"; `button2` null means one button.
     static PopupLayer* create(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
-                              const char* button2);
+                                   const char* button2);
     ~PopupLayer() override;
 
     /// Adds the popup to the overlay node under `tag` above everything and runs the show animation;
@@ -53,9 +53,8 @@ public:
     PopupLayer() = default;
 
 private:
-    using eng::LayerColor::init;
-    bool init(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
-              const char* button2);
+    bool initPopup(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
+                   const char* button2);
     void addFrame();
     void layoutTitle(const char* title);
     void layoutMessage(const char* message);

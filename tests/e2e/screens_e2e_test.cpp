@@ -26,9 +26,8 @@ const std::string kOpenTheme = "tap 576 194\nwait 0.5\n";
 const std::string kThemeBack = "tap 20 682\nwait 0.5\n";
 const std::string kOpenSettings = "tap 192 194\nwait 0.5\n";
 const std::string kSoundBar = "tap 384 683\nwait 0.1\n";
-// Triple, row 5 and column 3 of the first selection page, plays the plain board.
-// The Classic board, opened as the selection screen opens it.
-const std::string kPlainBoard = "start Classic\nwait 0.5\n";
+// Relay, row 3 and column 1 of the first selection page, a tile board.
+const std::string kBoard = "tap 384 607\nwait 0.5\ntap 288 " + std::to_string(kH - 3.5 * (kH - 10) / 7) + "\nwait 0.5\n";
 
 std::string tapSwatch(int i) { return "tap " + std::to_string(100 * i + 45) + " 65\nwait 0.1\n"; }
 
@@ -44,7 +43,7 @@ protected:
     /// The colours of the black tiles (tag 1) of the board in a dump.
     static std::set<std::vector<double>> blackTileColours(const Json& dump) {
         std::set<std::vector<double>> colours;
-        const Json* board = findFirst(dump["scene"], "GameClassic");
+        const Json* board = findFirst(dump["scene"], "GameRelay");
         if (!board) return colours;
         std::vector<const Json*> sprites;
         findAll(*board, "Sprite", sprites);
@@ -68,7 +67,7 @@ protected:
 
 TEST_F(Screens, ChosenThemeColoursColourTheNextBoardAndAreStoredAsTheirCodes) {
     // Swatches 0 (81, 102, 86) and 3 (255, 102, 0).
-    Json game = play(kHome + kOpenTheme + tapSwatch(0) + tapSwatch(3) + kThemeBack + kPlainBoard + "dump d.json\n");
+    Json game = play(kHome + kOpenTheme + tapSwatch(0) + tapSwatch(3) + kThemeBack + kBoard + "dump d.json\n");
     EXPECT_NE(store().find("<string key=\"SelectedColorKey\" value=\"5334614,16737792,\"/>"), std::string::npos)
         << store();
     const auto colours = blackTileColours(game);

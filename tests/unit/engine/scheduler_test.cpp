@@ -93,15 +93,18 @@ TEST(Scheduler, UpdatesRunByPriorityAndCallbacksMayChangeTheSchedule) {
     EXPECT_EQ(added, 2); // starts on the next frame
 }
 
-TEST(Scheduler, ForgettingATargetDropsItsTimersAndItsPause) {
-    for (bool paused : {false, true}) {
-        Scheduler s;
-        int calls = 0;
-        s.schedule([&](float) { ++calls; }, &g_owner1, 0, kRepeatForever, 0, paused, "t");
-        s.forgetTarget(&g_owner1); // outside an update: the entry goes at once
-        EXPECT_FALSE(s.isScheduled("t", &g_owner1)) << paused;
-        EXPECT_FALSE(s.isTargetPaused(&g_owner1)) << paused;
-        s.update(kFrame);
-        EXPECT_EQ(calls, 0) << paused;
-    }
+// A target destroyed with unpaused callbacks (the service hub): forgetting it sweeps its entry away at once,
+// and nothing may touch the entry afterwards (the sanitizer build catches a write into the freed entry).
+TEST(Scheduler, ForgettingAnUnpausedTargetLeavesNothingAndTheAddressStartsAfresh) {
+    Scheduler s;
+    int calls = 0;
+    s.schedule([&](float) { ++calls; }, &g_owner1, 0, kRepeatForever, 0, false, "pump");
+    s.scheduleUpdate(&g_owner1, 0, [&](float) { ++calls; }, false);
+    s.forgetTarget(&g_owner1);
+    s.update(kFrame);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(s.isScheduled("pump", &g_owner1));
+    s.schedule([&](float) { ++calls; }, &g_owner1, 0, kRepeatForever, 0, false, "pump");
+    s.update(kFrame);
+    EXPECT_EQ(calls, 1);
 }

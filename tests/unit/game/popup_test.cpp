@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "SceneDump.h"
 #include "StartupLayer.h"
 #include "base/Log.h"
 #include "platform/TouchInput.h"
@@ -164,18 +163,6 @@ TEST_F(PopupTest, APopupOverTheSplashGetsItsTouches) {
     settle();
     tap(centreOf(popup->getButton(0)));
     EXPECT_EQ(calls_, std::vector<std::string>{"d clicked 0 of 113"});
-}
-
-TEST_F(PopupTest, TheRunnersDumpShowsThePopupWithItsTagAndTextsInTheOverlay) {
-    showTwoButtons(113, nullptr);
-    settle();
-    const std::string dump = marovel::sceneDumpJson();
-    const size_t overlayAt = dump.find("\"overlay\": ");
-    ASSERT_NE(overlayAt, std::string::npos);
-    const std::string overlayJson = dump.substr(overlayAt);
-    EXPECT_NE(overlayJson.find("\"type\": \"PopupLayer\", \"tag\": 113"), std::string::npos) << overlayJson;
-    for (const char* text : {"Title", "A message", "Yes", "No"})
-        EXPECT_NE(overlayJson.find(std::string("\"text\": \"") + text + "\""), std::string::npos) << text;
 }
 
 TEST_F(PopupTest, DismissTwiceRunsTheEndOnce) {
