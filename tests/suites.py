@@ -15,6 +15,7 @@ SUITES = {
     "crash": "crash_tests",
     "soak and monkey": "run.sh",
     "benchmarks": ("render_bench", "perf_bench"),
+    "include graph": "check_includes.py",
 }
 # Present only in some builds: the JVM tests need a JDK and no sanitizer, the replay hashes are recorded
 # from the plain build.

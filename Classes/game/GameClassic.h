@@ -10,6 +10,7 @@ public:
 
     void reload() override;
     void start() override;
+    using GameLayer::end; // the other ends stay callable on a GameClassic
     void end(const eng::Color3B& colour) override;
     void complete() override;
     void push() override;

@@ -13,6 +13,7 @@ public:
     eng::Color3B getEndColor(eng::Node* tile) override;
     /// Only the board's tap: the label keeps showing the time.
     void touch(eng::Sprite* tile) override;
+    using GameZen::progress; // progress(fraction) stays callable on a GameRelay
     /// The bar shows the progress through the current segment.
     void progress() override;
     void tick(float dt) override;

@@ -11,6 +11,7 @@ public:
     void reload() override;
     void start() override;
     void touch(eng::Sprite* tile) override;
+    using GameLayer::progress; // progress(fraction) stays callable on a GameZen
     /// The bar follows the time alone here.
     void progress() override {}
 

@@ -211,6 +211,13 @@ void AudioEngine::resumeAll() {
     Mix_ResumeMusic();
 }
 
+void AudioEngine::resetToDefaults() {
+    close();
+    effectsVolume_ = 1;
+    clearRecords();
+    setRecordFile("");
+}
+
 bool AudioEngine::setRecordFile(const std::string& path) {
     if (recordFile_) fclose(recordFile_);
     recordFile_ = nullptr;

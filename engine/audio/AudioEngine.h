@@ -66,6 +66,10 @@ public:
     /// the first existing sibling with a readable extension; empty when none exists.
     static std::string resolvePlayablePath(const std::string& file);
 
+    /// Closes the device (every sound stops and is freed), puts the volume back to 1 and forgets the
+    /// sounds recorded, closing the record file.
+    void resetToDefaults();
+
 private:
     AudioEngine() = default;
     ~AudioEngine();

@@ -2,13 +2,17 @@
 
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
+#include "audio/AudioEngine.h"
 #include "base/Scheduler.h"
 #include "base/View.h"
+#include "files/Files.h"
 #include "input/EventDispatcher.h"
 #include "render/Renderer.h"
 #include "render/SpriteFrame.h"
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
+#include "text/FontCache.h"
+#include "text/FontLocator.h"
 
 namespace eng {
 
@@ -131,10 +135,19 @@ void Director::reset() {
     services_->spriteFrameCache.removeSpriteFrames();
     services_->textureCache.removeAllTextures();
     AutoreleasePool::instance().drain();
+    services_->scheduler.setTimeScale(1);
+    FontCache::instance().clear();
+    FontLocator::instance().resetToDefaults();
+    Files::instance().resetToDefaults();
+    AudioEngine::instance().resetToDefaults();
+    contentScaleFactor_ = 1;
+    language_ = "en";
+    clearColor_ = {0, 0, 0, 255};
     endRequested_ = false;
     animating_ = true;
     frames_ = 0;
     elapsed_ = 0;
+    lastDelta_ = 0;
 }
 
 } // namespace eng

@@ -80,7 +80,10 @@ public:
     Color4B getClearColor() const { return clearColor_; }
     void setClearColor(Color4B c) { clearColor_ = c; }
 
-    /// Drops scenes, caches and pending objects (process end and tests).
+    /// Drops scenes, caches and pending objects, and puts back every engine setting a run or a test may
+    /// change: content scale, language, clear colour, time scale, the file search paths and folders, the
+    /// font fallbacks, and the audio (closed, volume 1, no recording). View and renderer stay; the store's
+    /// data is the game's, not a setting, and stays too (process end and tests).
     void reset();
 
 private:

@@ -97,7 +97,14 @@ Files& Files::instance() {
     return files;
 }
 
-Files::Files() : resourceRoot_(executableDir() + "/../Resources") {}
+Files::Files() { resetToDefaults(); }
+
+void Files::resetToDefaults() {
+    resourceRoot_ = executableDir() + "/../Resources";
+    searchPaths_.clear();
+    writablePath_.clear();
+    purgeCachedEntries();
+}
 
 void Files::setResourceRoot(const std::string& dir) {
     resourceRoot_ = dir;

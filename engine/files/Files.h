@@ -52,6 +52,10 @@ public:
     bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
     bool writeFileAtomically(const std::string& path, const std::string& text);
 
+    /// Back to the start: the Resources folder beside the program, no search path, the default writable
+    /// directory, an empty lookup cache.
+    void resetToDefaults();
+
 private:
     Files();
     /// Reads the resolved file; false with a log line naming `caller` when it cannot.

@@ -72,7 +72,22 @@ bool readModes(const char* path, std::vector<ModeLine>& modes) {
     return true;
 }
 
-/// The runner's headless frame and the game's content, once for the process.
+std::filesystem::path benchDataDir() {
+    return std::filesystem::temp_directory_path() / ("marovel-bench-" + std::to_string(::getpid()));
+}
+
+/// The game's content and a private store, as the application sets them up; again after each director reset.
+void useGameContent() {
+    eng::Director::instance().setContentScaleFactor(2);
+    eng::Files& files = eng::Files::instance();
+    files.setResourceRoot(MAROVEL_RESOURCES_DIR);
+    files.setSearchPaths({"res", "res/textures", "res/fonts", "res/localizations", "res/sound", "share"});
+    files.setWritablePath(benchDataDir().string());
+    eng::KeyValueStore::instance().setFilePath((benchDataDir() / "UserDefault.xml").string());
+    eng::AudioEngine::instance().open();
+}
+
+/// The runner's headless frame, once for the process.
 class Headless {
 public:
     Headless() {
@@ -85,15 +100,7 @@ public:
         eng::Director& d = eng::Director::instance();
         d.setView(view);
         d.setRenderer(renderer_);
-        d.setContentScaleFactor(2);
-        eng::Files& files = eng::Files::instance();
-        files.setResourceRoot(MAROVEL_RESOURCES_DIR);
-        files.setSearchPaths({"res", "res/textures", "res/fonts", "res/localizations", "res/sound", "share"});
-        dir_ = std::filesystem::temp_directory_path() / ("marovel-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        files.setWritablePath(dir_.string());
-        eng::KeyValueStore::instance().setFilePath((dir_ / "UserDefault.xml").string());
-        eng::AudioEngine::instance().open();
+        std::filesystem::create_directories(benchDataDir());
     }
     ~Headless() {
         eng::Director& d = eng::Director::instance();
@@ -103,14 +110,13 @@ public:
         delete renderer_;
         SDL_DestroyRenderer(sdl_);
         SDL_FreeSurface(surface_);
-        std::filesystem::remove_all(dir_);
+        std::filesystem::remove_all(benchDataDir());
     }
 
 private:
     SDL_Surface* surface_;
     SDL_Renderer* sdl_;
     eng::Renderer* renderer_;
-    std::filesystem::path dir_;
 };
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
@@ -155,6 +161,7 @@ Phase measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
 void measure(const ModeLine& m) {
     eng::Director& d = eng::Director::instance();
     d.reset();
+    useGameContent();
     srand48(1);
     eng::Scene* scene = eng::Scene::create();
     BaseGameLayer* layer = BaseGameLayer::create(m.mode, m.subMode);

@@ -25,21 +25,16 @@ protected:
         fs::create_directories(root_ / "piano");
         ASSERT_TRUE(marovel::writeToneWav((root_ / "piano" / "soundA.wav").string(), 440, 30));
         ASSERT_TRUE(marovel::writeToneWav((root_ / "click.wav").string(), 880, 30));
-        previousRoot_ = Files::instance().getResourceRoot();
         Files::instance().setResourceRoot(root_.string());
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         ASSERT_TRUE(AudioEngine::instance().open());
         AudioEngine::instance().clearRecords();
     }
     void TearDown() override {
-        AudioEngine::instance().close();
-        AudioEngine::instance().setRecordFile("");
-        Files::instance().setResourceRoot(previousRoot_);
+        HeadlessFixture::TearDown(); // closes the audio and puts the resource root back
         fs::remove_all(root_);
-        HeadlessFixture::TearDown();
     }
     fs::path root_;
-    std::string previousRoot_;
 };
 
 TEST_F(AudioTest, RecordsTheFrameAndTheNameAskedFor) {

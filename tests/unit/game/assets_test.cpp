@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kResources = MAROVEL_RESOURCES_DIR;
-const fs::path kManifest = fs::path(__FILE__).parent_path() / "../../assets/manifest.txt";
+const fs::path kManifest = fs::path(__FILE__).parent_path() / "../../../assets/manifest.txt";
 const fs::path kBmfontGen = fs::path(MAROVEL_BIN_DIR) / "bmfont_gen";
 
 struct ManifestEntry {

@@ -54,11 +54,6 @@ float charWidth(std::string_view s) {
 
 class LabelTest : public test::HeadlessFixture {
 protected:
-    void TearDown() override {
-        FontLocator::instance().resetToDefaults();
-        Director::instance().setContentScaleFactor(1);
-        HeadlessFixture::TearDown();
-    }
     Scene* showInScene(Node* node) {
         Scene* scene = Scene::create();
         scene->addChild(node);
