@@ -1,15 +1,13 @@
 #pragma once
 // The frame every action mini-game shares: the ready / playing / over states, motion given per 60 Hz frame
 // and scaled by the frame step, the grey stage with the red score on top, grounds laid from pieces, the
-// point sound, one result screen per game, and the finger a mini-game's bot plays with.
+// point sound, one result screen per game, and the fingers a mini-game's bot plays with.
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "game/BaseGameLayer.h"
 #include "game/Pool.h"
 
-class GameOver;
 namespace eng {
 class Event;
 class Label;
