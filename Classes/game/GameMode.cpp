@@ -42,7 +42,7 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     {kModeForce,     "Force",     "GameForce",     {},                                      1,    kHigh, "foreBg2.png",       0, kNoArc,             true},
     {kModeTurning,   "Turning",   "GameTurning",   {"NORMAL", "FASTER", "INFERNO"},         1,    kHigh, "turningBg2.png",    0, {200, 50, -50},     false},
     {kModeDouble,    "Double",    "GameDouble",    {"CLASSIC", "TWINS"},                    1,    kHigh, kPlainCell,          0, {200, 120, 60},     false},
-    {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     false},
+    {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     true},
     {kModeTriple,    "Triple",    "GameTriple",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
     {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60},      false},
     {kModeShake,     "Shake",     "GameShake",     {"SLIGHT", "STRONG", "DOOM"},            1,    kHigh, kPlainCell,          1, {200, -140, -40},   false},

@@ -15,6 +15,7 @@
 #include "game/GameRelay.h"
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
+#include "game/GameSweep.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -26,6 +27,7 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeRunning: layer = GameRunning::create(subMode); break;
     case kModeJumping: layer = GameJumping::create(subMode); break;
     case kModeForce: layer = GameForce::create(); break;
+    case kModeSweep: layer = GameSweep::create(subMode); break;
     default: layer = GameLayer::create(mode, subMode); break;
     }
     if (!layer) {

@@ -37,6 +37,8 @@ const Game kGames[] = {
     {"JumpingTriple", 11, 2, "GameJumping", "bestJumpingTRIPLE", 119},
     {"JumpingQuad", 11, 3, "GameJumping", "bestJumpingQUAD", 119},
     {"Force", 19, -1, "GameForce", "bestForce", 80}, // a pair every 0.68 s
+    {"SweepSame", 22, 0, "GameSweep", "bestSweepSAME", 30},     // a pattern in about 1.4 s
+    {"SweepMirror", 22, 1, "GameSweep", "bestSweepMIRROR", 30},
 };
 
 std::optional<Point> cellOf(const Json& node, int mode) {
