@@ -12,6 +12,7 @@
 #include "game/GameJumping.h"
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
+#include "game/GameMagicCube.h"
 #include "game/GameRelay.h"
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
@@ -28,6 +29,7 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeJumping: layer = GameJumping::create(subMode); break;
     case kModeForce: layer = GameForce::create(); break;
     case kModeSweep: layer = GameSweep::create(subMode); break;
+    case kModeMagicCube: layer = GameMagicCube::create(); break;
     default: layer = GameLayer::create(mode, subMode); break;
     }
     if (!layer) {
