@@ -44,7 +44,7 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     {kModeDouble,    "Double",    "GameDouble",    {"CLASSIC", "TWINS"},                    1,    kHigh, kPlainCell,          0, {200, 120, 60},     false},
     {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     true},
     {kModeTriple,    "Triple",    "GameTriple",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
-    {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60},      false},
+    {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60},      true},
     {kModeShake,     "Shake",     "GameShake",     {"SLIGHT", "STRONG", "DOOM"},            1,    kHigh, kPlainCell,          1, {200, -140, -40},   false},
     {kModeTrueColor, "TrueColor", "GameColors",    {"CERTAIN", "2 COLOR", "SWITCH", "2 SWITCH"},
                                                                                             1,    kHigh, "truecolorBg2.png",  1, {200, -150, -30},   false},

@@ -17,6 +17,7 @@
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
 #include "game/GameSweep.h"
+#include "game/GameSwing.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -30,6 +31,7 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeForce: layer = GameForce::create(); break;
     case kModeSweep: layer = GameSweep::create(subMode); break;
     case kModeMagicCube: layer = GameMagicCube::create(); break;
+    case kModeSwing: layer = GameSwing::create(subMode); break;
     default: layer = GameLayer::create(mode, subMode); break;
     }
     if (!layer) {

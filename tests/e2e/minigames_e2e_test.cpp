@@ -40,6 +40,8 @@ const Game kGames[] = {
     {"SweepSame", 22, 0, "GameSweep", "bestSweepSAME", 30},     // a pattern in about 1.4 s
     {"SweepMirror", 22, 1, "GameSweep", "bestSweepMIRROR", 30},
     {"MagicCube", 32, -1, "GameMagicCube", "bestMagicCube", 30}, // a pair every 1.2 s after the platform
+    {"SwingNovice", 24, 0, "GameSwing", "bestSwingNOVICE", 14},   // a pair every 3.4 s
+    {"SwingMaster", 24, 1, "GameSwing", "bestSwingMASTER", 13},   // every 3.6 s
 };
 
 std::optional<Point> cellOf(const Json& node, int mode) {
