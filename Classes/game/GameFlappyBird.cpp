@@ -6,8 +6,6 @@
 #include "Sound.h"
 #include "actions/Actions.h"
 #include "game/AutoplayInput.h"
-#include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
 
@@ -50,9 +48,7 @@ bool GameFlappyBird::init() {
     highestPipe = static_cast<float>(P * 0.6);
 
     reload();
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    addTouchListener()->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     scheduleUpdate();
     return true;
 }
@@ -112,10 +108,7 @@ void GameFlappyBird::scrollPipes(float distance) {
 }
 
 bool GameFlappyBird::checkCollision() const {
-    const Rect box = bird->getBoundingBox();
-    for (Sprite* pipe : pipes.active)
-        if (box.intersectsRect(pipe->getBoundingBox())) return true;
-    return false;
+    return hitsAny(bird->getBoundingBox(), pipes);
 }
 
 void GameFlappyBird::update(float dt) {

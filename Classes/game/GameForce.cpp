@@ -5,9 +5,7 @@
 #include <cstdlib>
 
 #include "Sound.h"
-#include "base/Director.h"
 #include "game/AutoplayInput.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
 
@@ -46,11 +44,10 @@ bool GameForce::init() {
     spreadSpeed = static_cast<float>(size.width * 0.028);
 
     reload();
-    auto* listener = EventListenerTouchOneByOne::create();
+    EventListenerTouchOneByOne* listener = addTouchListener();
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
     scheduleUpdate();
     return true;
 }
@@ -90,10 +87,7 @@ void GameForce::genTwoBlocks() {
 
 bool GameForce::checkCollision() const {
     // The scene is mirrored: the left figure meets the left block at the same moment.
-    const Rect figure = rightFigure->getBoundingBox();
-    for (Sprite* block : blocks.active)
-        if (figure.intersectsRect(block->getBoundingBox())) return true;
-    return false;
+    return hitsAny(rightFigure->getBoundingBox(), blocks);
 }
 
 void GameForce::update(float dt) {

@@ -5,8 +5,6 @@
 #include "Sound.h"
 #include "actions/Actions.h"
 #include "game/AutoplayInput.h"
-#include "base/Director.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
 
@@ -64,7 +62,7 @@ bool GameRunning::init() {
     addChild(arrows);
 
     reload();
-    auto* listener = EventListenerTouchOneByOne::create();
+    EventListenerTouchOneByOne* listener = addTouchListener();
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     auto lift = [this](Touch* t, Event*) {
@@ -72,7 +70,6 @@ bool GameRunning::init() {
     };
     listener->onTouchEnded = lift;
     listener->onTouchCancelled = lift;
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
     scheduleUpdate();
     return true;
 }

@@ -92,10 +92,7 @@ Rect LineTrack::ballBox() const {
 }
 
 bool LineTrack::checkCollision() const {
-    const Rect box = ballBox();
-    for (Sprite* block : blocks.active)
-        if (box.intersectsRect(block->getBoundingBox())) return true;
-    return false;
+    return MiniGameLayer::hitsAny(ballBox(), blocks);
 }
 
 void LineTrack::flashBall() {

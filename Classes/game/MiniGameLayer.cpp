@@ -3,7 +3,10 @@
 #include "GameOver.h"
 #include "game/AutoplayInput.h"
 #include "Sound.h"
+#include "base/Director.h"
 #include "base/Log.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
@@ -39,6 +42,12 @@ bool MiniGameLayer::init() {
     scoreLabel->setColor({255, 0, 0});
     addChild(scoreLabel, 2);
     return true;
+}
+
+EventListenerTouchOneByOne* MiniGameLayer::addTouchListener() {
+    auto* listener = EventListenerTouchOneByOne::create();
+    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    return listener;
 }
 
 void MiniGameLayer::showScore(int value) {
@@ -138,6 +147,12 @@ void MiniGameLayer::recycleOldest(SpritePool& pool) {
 
 void MiniGameLayer::recycleAll(SpritePool& pool) {
     while (pool.oldest()) recycleOldest(pool);
+}
+
+bool MiniGameLayer::hitsAny(const Rect& box, const SpritePool& pool) {
+    for (const Sprite* sprite : pool.active)
+        if (box.intersectsRect(sprite->getBoundingBox())) return true;
+    return false;
 }
 
 size_t MiniGameLayer::oldestUnpassed(const SpritePool& pool, size_t stride) {

@@ -10,6 +10,7 @@
 
 namespace eng {
 class Event;
+class EventListenerTouchOneByOne;
 class Label;
 class Sprite;
 class Touch;
@@ -48,6 +49,8 @@ public:
     static void recycleOldest(SpritePool& pool);
     /// Every active sprite of `pool` goes back.
     static void recycleAll(SpritePool& pool);
+    /// Whether `box` meets the bounding box of any active sprite of `pool` (touching edges count).
+    static bool hitsAny(const eng::Rect& box, const SpritePool& pool);
     /// Scoring: the index of the oldest sprite among every `stride`-th active one (the first of each pair
     /// for 2) not yet tagged passed; the active count when there is none.
     static size_t oldestUnpassed(const SpritePool& pool, size_t stride = 1);
@@ -58,6 +61,8 @@ public:
 protected:
     /// The grey stage (225, 225, 225) and the score label "0" at the top centre.
     bool init() override;
+    /// A one-by-one touch listener on this layer (scene-graph priority), for the game to give its handlers.
+    eng::EventListenerTouchOneByOne* addTouchListener();
     /// Sets the score and shows it.
     void showScore(int value);
     /// Tags `sprite` passed (so it scores once) and adds a point.
