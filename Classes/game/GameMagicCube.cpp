@@ -7,7 +7,6 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
@@ -99,9 +98,7 @@ bool GameMagicCube::init() {
     columns.reserve(8);
     ledges.reserve(4);
     reload();
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    addTouchListener()->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     scheduleUpdate();
     return true;
 }

@@ -7,7 +7,6 @@
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "game/GridNode.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
@@ -82,11 +81,10 @@ bool GameSweep::init() {
     }
 
     reload();
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = addTouchListener();
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 

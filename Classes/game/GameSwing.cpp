@@ -9,7 +9,6 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "game/AutoplayInput.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "render/SpriteFrame.h"
 #include "scene/Sprite.h"
@@ -98,9 +97,7 @@ bool GameSwing::init() {
     bars.reserve(8);
     hammers.reserve(8);
     reload();
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);
+    addTouchListener()->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     scheduleUpdate();
     return true;
 }
@@ -202,8 +199,7 @@ bool GameSwing::checkCollision() const {
     const Size own = ballSprite()->getContentSize();
     const Vec2 at = ball->getPosition();
     const Rect box{at.x - own.width * 0.5f, at.y - own.height * 0.5f, own.width, own.height};
-    for (Sprite* bar : bars.active)
-        if (box.intersectsRect(bar->getBoundingBox())) return true;
+    if (hitsAny(box, bars)) return true;
     if (subMode == kMaster)
         for (Node* hammer : hammers.active)
             if (box.intersectsRect(weightBox(hammer))) return true;
