@@ -147,18 +147,20 @@ void GameOver::initMenu() {
     Menu* againMenu = Menu::createWithItems({againItem});
     againMenu->setPosition(W * 0.5f, H * 0.38f);
     againMenu->setEnabled(false);
-    addChild(againMenu, 1, kAgainMenuTag);
+    // Above the row, so that it is drawn and touched first wherever the two meet.
+    addChild(againMenu, 2, kAgainMenuTag);
 
     Menu* buttons = Menu::create();
-    buttons->setPosition(W * 0.5f, againMenu->getPositionY() - againItem->getContentSize().height - 30);
     buttons->setEnabled(false);
     const struct {
         const char* key;
         void (GameOver::*callback)(Ref*);
     } items[] = {{"share", &GameOver::share}, {"main", &GameOver::exit}, {"store", &GameOver::store}};
+    float rowHeight = 0;
     for (int i = 0; i < 3; ++i) {
         MenuItem* item = makeButton(items[i].key, 60, nullptr, items[i].callback);
         item->setScale(1 / viewScale_);
+        rowHeight = std::max(rowHeight, item->getContentSize().height * item->getScaleY());
         buttons->addChild(item, 0, i);
     }
     alignChildrenHorizontallyWithPadding(buttons, 40);
@@ -168,7 +170,17 @@ void GameOver::initMenu() {
     const float scale = std::min(1.0f, (W - 100) / total);
     buttons->setScale(scale);
     againMenu->setScale(scale);
+    // The row hangs the again button's height and 30 below it. On narrow frames its items, kept readable
+    // at 1/s, are taller than that drop allows and would cover "again": there the row moves down just clear.
+    const float againHeight = againItem->getContentSize().height;
+    const float clear = scale * (againHeight + rowHeight) * 0.5f;
+    buttons->setPosition(W * 0.5f, againMenu->getPositionY() - std::max(againHeight + 30, clear));
     addChild(buttons, 1, kButtonMenuTag);
+}
+
+void GameOver::setMenusEnabled(bool enabled) {
+    for (int tag : {kAgainMenuTag, kButtonMenuTag})
+        if (auto* menu = dynamic_cast<Menu*>(getChildByTag(tag))) menu->setEnabled(enabled);
 }
 
 void GameOver::onEnter() {
@@ -267,10 +279,7 @@ void GameOver::show(float delay) {
                                 CallFunc::create([this] { done(); })}));
 }
 
-void GameOver::done() {
-    for (int tag : {kAgainMenuTag, kButtonMenuTag})
-        if (auto* menu = dynamic_cast<Menu*>(getChildByTag(tag))) menu->setEnabled(true);
-}
+void GameOver::done() { setMenusEnabled(true); }
 
 void GameOver::popupAd() {
     Helper::showAd(true, false);
@@ -290,6 +299,7 @@ void GameOver::popupAd() {
 // Buttons -----------------------------------------------------------------------------------------------------
 
 void GameOver::again(Ref*) {
+    setMenusEnabled(false); // the screen acts once: a second quick tap must not act again
     RefPtr<GameOver> keep = this;
     Node* parent = getParent();
     if (auto* layer = dynamic_cast<BaseGameLayer*>(parent)) layer->reload();
@@ -298,6 +308,7 @@ void GameOver::again(Ref*) {
 }
 
 void GameOver::exit(Ref*) {
+    setMenusEnabled(false); // the screen acts once: a second quick tap would stack another page
     Sound::playTouchEffect(false);
     Scene* scene = Director::instance().getRunningScene();
     Node* modeLayer = getParent();

@@ -55,6 +55,7 @@ public:
 
 private:
     void initMenu();
+    void setMenusEnabled(bool enabled);
     void setBackground(eng::Node* node);
     std::string formatScore(int score) const;
     eng::Label* makeLabel(const std::string& text, float size, const char* font = nullptr) const;

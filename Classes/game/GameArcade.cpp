@@ -78,33 +78,9 @@ void GameArcade::push() {}
 
 void GameArcade::done() {}
 
-bool GameArcade::onTouchBegan(Touch* touchInfo, Event*) {
-    if (gameOver) return false;
-    const int first = activeRowStart();
-    if (first < 0) {
-        complete();
-        return true;
-    }
-    const Vec2 point = tileNode->convertTouchToNodeSpace(touchInfo);
-    // Every row from the lowest live one up: a black tile higher up may be taken first.
-    for (size_t i = first; i < activeTiles.size(); ++i) {
-        Sprite* tile = activeTiles[i];
-        if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
-    }
-    for (size_t i = first; i < activeTiles.size(); ++i) {
-        Sprite* tile = activeTiles[i];
-        if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
-            flashWrongTile(tile);
-            end(static_cast<Node*>(tile));
-            return true;
-        }
-    }
-    return false;
-}
+bool GameArcade::onTouchBegan(Touch* touchInfo, Event*) { return judgeTouch(touchInfo, true, false); }
 
 // Scrolling ---------------------------------------------------------------------------------------------------
-
-float GameArcade::boardY(size_t index) { return convert(activeTiles[index]->getPosition()).y; }
 
 void GameArcade::scroll(float dt) {
     if (!started) return;
@@ -112,37 +88,9 @@ void GameArcade::scroll(float dt) {
     const float frames = dt * 60;
     scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
     currentSpeed = std::min(currentSpeed + acceleration * frames, maxSpeed);
-    recycleBottomRow();
-    checkMissedRow();
-    const float height = getContentSize().height;
-    while (!activeTiles.empty() && boardY(activeTiles.size() - 1) + 0.5f * tileSize.height < height) newRow();
-}
-
-void GameArcade::recycleBottomRow() {
-    if (activeTiles.empty() || boardY(0) + 2.5f * tileSize.height >= 0) return;
-    for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
-        Sprite* tile = activeTiles.front();
-        std::erase(missedTiles, tile);
-        recycleTile(tile);
-    }
-}
-
-void GameArcade::checkMissedRow() {
-    if (activeTiles.empty()) return;
-    size_t row = 0;
-    if (boardY(0) + 1.5f * tileSize.height < 0) row = std::min<size_t>(columns, activeTiles.size());
-    if (row >= activeTiles.size() || boardY(row) + 0.5f * tileSize.height >= 0) return;
-    // The row has left the screen completely: its black tile, if still there, was missed.
-    const size_t rowEnd = std::min(row + columns, activeTiles.size());
-    for (size_t i = row; i < rowEnd; ++i) {
-        Sprite* tile = activeTiles[i];
-        if (!isTouchable(tile)) continue;
-        if (std::find(missedTiles.begin(), missedTiles.end(), tile) == missedTiles.end()) {
-            miss(tile);
-            missedTiles.push_back(tile);
-        }
-        return;
-    }
+    recycleLeavingRow(BoardAxis::Vertical, &missedTiles);
+    checkMissedRow(BoardAxis::Vertical, &missedTiles);
+    fillBoard(BoardAxis::Vertical, getContentSize().height);
 }
 
 // The bot ------------------------------------------------------------------------------------------------------

@@ -38,10 +38,4 @@ public:
 protected:
     /// On a running board: the tile as it comes down past the middle, as fast as the board needs.
     std::optional<eng::Vec2> autoplayPoint(eng::Sprite& tile, const AutoplayInput& input) override;
-
-private:
-    /// The board-space y of the tile at `index` of activeTiles.
-    float boardY(size_t index);
-    void recycleBottomRow();
-    void checkMissedRow();
 };

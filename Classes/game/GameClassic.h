@@ -27,8 +27,4 @@ protected:
     int timeScore() const;
     /// Moves the scroll node so that the finish block fills the screen.
     void showFinishBlock();
-
-private:
-    void makeFinishBlock();
-    void recycleBottomRowSoon();
 };

@@ -320,13 +320,7 @@ void GameLayer::flashWrongTile(Sprite* tile) {
     tile->runAction(Repeat::create(Sequence::create({tint(red), tint(own), tint(red)}), 2));
 }
 
-void GameLayer::wrongTap(Sprite* tile) {
-    flashWrongTile(tile);
-    end(static_cast<Node*>(tile));
-    Sound::playErrorEffect();
-}
-
-bool GameLayer::onTouchBegan(Touch* touchInfo, Event*) {
+bool GameLayer::judgeTouch(Touch* touchInfo, bool wholeBoard, bool errorSound) {
     if (gameOver) return false;
     const int start = activeRowStart();
     if (start < 0) {
@@ -334,20 +328,25 @@ bool GameLayer::onTouchBegan(Touch* touchInfo, Event*) {
         return true;
     }
     const Vec2 point = tileNode->convertTouchToNodeSpace(touchInfo);
-    const int end = std::min(start + columns, static_cast<int>(activeTiles.size()));
-    for (int i = start; i < end; ++i) {
+    const size_t count = activeTiles.size();
+    const size_t last = wholeBoard ? count : std::min<size_t>(start + columns, count);
+    for (size_t i = start; i < last; ++i) {
         Sprite* tile = activeTiles[i];
         if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
     }
-    for (int i = start; i < end; ++i) {
+    for (size_t i = start; i < last; ++i) {
         Sprite* tile = activeTiles[i];
         if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
-            wrongTap(tile);
+            flashWrongTile(tile);
+            end(static_cast<Node*>(tile));
+            if (errorSound) Sound::playErrorEffect();
             return true;
         }
     }
     return false;
 }
+
+bool GameLayer::onTouchBegan(Touch* touchInfo, Event*) { return judgeTouch(touchInfo, false, true); }
 
 void GameLayer::onTouchEnded(Touch*, Event*) {
     if (!tapAnimationEnabled) {
@@ -428,6 +427,84 @@ void GameLayer::autoplayStep(AutoplayInput& input) {
     Sprite* tile = autoplayTarget();
     if (!tile || !tile->isVisible()) return;
     if (std::optional<Vec2> point = autoplayPoint(*tile, input)) input.tap(*point);
+}
+
+// Scrolling and courses ---------------------------------------------------------------------------------------
+
+namespace {
+float along(Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
+} // namespace
+
+float GameLayer::boardCoordinate(size_t index, BoardAxis axis) { return along(convert(activeTiles[index]->getPosition()), axis); }
+
+void GameLayer::recycleLeavingRow(BoardAxis axis, std::vector<Sprite*>* missed) {
+    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    if (activeTiles.empty() || boardCoordinate(0, axis) + 2.5f * extent >= 0) return;
+    for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
+        Sprite* tile = activeTiles.front();
+        if (missed) std::erase(*missed, tile);
+        recycleTile(tile);
+    }
+}
+
+void GameLayer::checkMissedRow(BoardAxis axis, std::vector<Sprite*>* missed) {
+    if (activeTiles.empty()) return;
+    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    size_t row = 0;
+    if (boardCoordinate(0, axis) + 1.5f * extent < 0) row = std::min<size_t>(columns, activeTiles.size());
+    if (row >= activeTiles.size() || boardCoordinate(row, axis) + 0.5f * extent >= 0) return;
+    // The row has left the screen completely: its black tile, if still there, was missed.
+    const size_t rowEnd = std::min(row + columns, activeTiles.size());
+    for (size_t i = row; i < rowEnd; ++i) {
+        Sprite* tile = activeTiles[i];
+        if (!isTouchable(tile)) continue;
+        if (!missed) {
+            miss(tile);
+        } else if (std::find(missed->begin(), missed->end(), tile) == missed->end()) {
+            miss(tile);
+            missed->push_back(tile);
+        }
+        return;
+    }
+}
+
+void GameLayer::fillBoard(BoardAxis axis, float extent) {
+    const float tile = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    while (!activeTiles.empty() && boardCoordinate(activeTiles.size() - 1, axis) + 0.5f * tile < extent) newRow();
+}
+
+Sprite* GameLayer::makeFinishBlock(int length) {
+    const Size size = getContentSize();
+    Sprite* block = Sprite::create(kTilePicture, {0, 0, size.width, size.height * 2});
+    block->setColor(TILE_COLORS[4]);
+    block->setAnchorPoint({0, 0});
+    block->setPosition(0, static_cast<float>(length + 1) * tileSize.height);
+    block->setVisible(false);
+    tileNode->addChild(block, 2);
+    return block;
+}
+
+void GameLayer::pushTowardsFinish(int length, Sprite*& block) {
+    // The course's last row exists once rowsGenerated reaches its length; from then on the board only slides.
+    if (static_cast<unsigned>(rowsGenerated) < static_cast<unsigned>(length)) {
+        GameLayer::push();
+        return;
+    }
+    if (!block) block = makeFinishBlock(length);
+    block->setVisible(true);
+    const int count = std::min(columns, static_cast<int>(activeTiles.size()));
+    for (int i = 0; i < count; ++i) {
+        // Run on the tile itself: recycling stops it, so a row is never handed back twice.
+        activeTiles[i]->runAction(Sequence::create(
+            {DelayTime::create(pushDuration), CallFuncN::create([this](Node* node) { recycleTile(node); })}));
+    }
+    if (score == length) {
+        scrollNode->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -2 * tileSize.height})),
+                                                CallFunc::create([this] { complete(); })}));
+        return;
+    }
+    markTappedRowsPassed();
+    scrollNode->runAction(EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})));
 }
 
 // Ends --------------------------------------------------------------------------------------------------------

@@ -24,6 +24,9 @@ extern const eng::Color3B TILE_COLORS[6];
 /// Colours of tileBlink().
 extern const eng::Color3B BLINK_COLORS[6];
 
+/// The direction a board's rows travel in, towards the edge at 0 that they leave by (board space).
+enum class BoardAxis { Vertical, Horizontal };
+
 /// Tile tags: a tile's state.
 enum TileTag : int {
     kTileTapped = -1,
@@ -137,6 +140,31 @@ protected:
     int activeRowStart();
     /// The doubled-height and slack rules for one touchable tile: taps it (and answers true) when they accept.
     bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
+    /// The board's touch judge, from the lowest row that still holds a touchable tile: that row alone, or
+    /// every row from it up when `wholeBoard` (a scrolling board takes a black tile higher up first). A
+    /// touchable tile under the point is tapped (tryTouchableTile); else a white tile under it flashes and
+    /// ends the run, with the error sound when `errorSound`. With nothing touchable left the board
+    /// completes. Answers whether the touch was claimed.
+    bool judgeTouch(eng::Touch* touch, bool wholeBoard, bool errorSound);
+    // The scrolling step, shared by every board that moves on its own (down, up or sideways). Rows lie in
+    // activeTiles from the one nearest the leaving edge on; `missed`, when given, lists the tiles already
+    // handed to miss() so that a row is missed once.
+    /// The board-space coordinate along `axis` of the tile at `index` of activeTiles.
+    float boardCoordinate(size_t index, BoardAxis axis);
+    /// Recycles the first row once it lies 2.5 tiles past the leaving edge; its tiles leave `missed` too.
+    void recycleLeavingRow(BoardAxis axis, std::vector<eng::Sprite*>* missed);
+    /// Calls miss() on the touchable tile of the first row that has left the screen completely.
+    void checkMissedRow(BoardAxis axis, std::vector<eng::Sprite*>* missed);
+    /// Adds rows at the far end until the last one reaches `extent` (the board's length along `axis`).
+    void fillBoard(BoardAxis axis, float extent);
+
+    // A fixed course, as Classic runs it: plain steps until its last row exists, then a green finish block
+    // above that row, the bottom row recycled after each step, and the last tap slides two rows and completes.
+    /// The push of a course `length` rows long; `block` is the course's finish block, made on first use.
+    void pushTowardsFinish(int length, eng::Sprite*& block);
+    /// A hidden green block two screens high above row `length`, in the tile node.
+    eng::Sprite* makeFinishBlock(int length);
+
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
 
@@ -153,7 +181,6 @@ private:
     void loadSelectedColors();
     void placeRow(float y, int blackColumn);
     eng::Sprite* newTileSprite();
-    void wrongTap(eng::Sprite* tile);
     int randomColumnOtherThan(int column);
 
     std::vector<eng::RefPtr<eng::Action>> pushActions_;

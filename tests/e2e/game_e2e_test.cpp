@@ -185,6 +185,65 @@ TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
     }
 }
 
+namespace {
+/// The world box of the menu item below the result screen's menu `menuTag` with tag `itemTag`.
+const Json* resultButton(const Json& scene, int menuTag, int itemTag) {
+    std::vector<const Json*> menus;
+    findAll(scene, "Menu", menus);
+    for (const Json* menu : menus) {
+        if ((*menu)["tag"].number != menuTag) continue;
+        for (const Json& item : (*menu)["children"].array)
+            if (item["tag"].number == itemTag || menuTag == 10023) return &item;
+    }
+    return nullptr;
+}
+
+bool overlap(const Json& a, const Json& b) {
+    const auto& p = a["bbox"].array;
+    const auto& q = b["bbox"].array;
+    return p[0].number < q[0].number + q[2].number && q[0].number < p[0].number + p[2].number &&
+           p[1].number < q[1].number + q[3].number && q[1].number < p[1].number + p[3].number;
+}
+
+std::string tapAt(const marovel::test::Point& p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+} // namespace
+
+TEST_F(Game, AgainStaysOnTopAndTappableAtEveryFrameSizeAndMainActsOnce) {
+    // A Classic run ended on a white tile of its first row, the result screen grown in.
+    const double rowY = 1.5 * (kH / 4);
+    std::string finish = "wait 4\nstart Classic 0\nwait 0.5\n";
+    for (int c = 0; c < 4; ++c) finish += "tap " + std::to_string(96 + 192 * c) + " " + std::to_string(rowY) + "\nwait 0.1\n";
+    finish += "wait 1.5\ndump d.json\n";
+    for (const char* size : {"135x240", "200x356", "270x480", "540x960"}) {
+        SCOPED_TRACE(size);
+        const Json result = play(finish, {"--size", size});
+        const Json* again = resultButton(scene(result), 10023, 0);
+        ASSERT_NE(again, nullptr);
+        for (int item = 0; item < 3; ++item) {
+            const Json* button = resultButton(scene(result), 10022, item);
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(overlap(*again, *button)) << "button " << item << " covers again";
+        }
+        const Json restarted = play(finish + tapAt(marovel::test::centreOfBox(*again)) + "wait 0.3\ndump d.json\n", {"--size", size});
+        EXPECT_EQ(findFirst(scene(restarted), "GameOver"), nullptr);
+        EXPECT_EQ(findFirst(scene(restarted), "GameSelectionLayer"), nullptr);
+        EXPECT_NE(findFirst(scene(restarted), "GameClassic"), nullptr);
+    }
+    // Two taps on "main" 0.1 s apart: one selection page comes, and it works.
+    const Json result = play(finish);
+    const std::string main = tapAt(marovel::test::centreOfBox(*resultButton(scene(result), 10022, 1)));
+    const Json twice = play(finish + main + "wait 0.1\n" + main + "wait 1\ndump d.json\n");
+    std::vector<const Json*> pages;
+    findAll(scene(twice), "GameSelectionLayer", pages);
+    EXPECT_EQ(pages.size(), 1u);
+    const Json next = play(finish + main + "wait 0.1\n" + main + "wait 1\n" + kNext + "wait 0.5\ndump d.json\n");
+    pages.clear();
+    findAll(scene(next), "GameSelectionLayer", pages);
+    bool page1Shown = false;
+    for (const Json* p : pages) page1Shown |= (*p)["tag"].number == 100 && (*p)["x"].number == 0;
+    EXPECT_TRUE(page1Shown);
+}
+
 TEST_F(Game, ThemeAndSettingsScreensLeadBackHome) {
     struct Case {
         const char* open;
@@ -200,3 +259,28 @@ TEST_F(Game, ThemeAndSettingsScreensLeadBackHome) {
         EXPECT_NE(findFirst(scene(back), "HomeLayer"), nullptr) << c.screen;
     }
 }
+
+// The phone sizes of the reference screen and above: splash, home, selection, the turned Reverse board and
+// its result screen, each drawn at full size (a big stretched picture once crashed the software renderer).
+class TallFrames : public Game, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TallFrames, EveryScreenOfAGameIsDrawn) {
+    const std::string size = GetParam();
+    const std::string script = "wait 1\nscreenshot splash.png\nwait 3\nscreenshot home.png\n" + kStart +
+                               "wait 0.5\nscreenshot selection.png\n" + tapCell(4, 2) +
+                               "wait 0.3\nautoplay miss 3\nwait 1\nscreenshot game.png\nwait 3\n"
+                               "screenshot result.png\ndump d.json\n";
+    Json dump = play(script, {"--size", size});
+    EXPECT_NE(findFirst(scene(dump), "GameOver"), nullptr) << "the game ended on its result screen";
+    const int width = std::stoi(size), height = std::stoi(size.substr(size.find('x') + 1));
+    for (const char* shot : {"splash.png", "home.png", "selection.png", "game.png", "result.png"}) {
+        SDL_Surface* picture = IMG_Load(file(shot).c_str());
+        ASSERT_NE(picture, nullptr) << shot;
+        EXPECT_EQ(picture->w, width) << shot;
+        EXPECT_EQ(picture->h, height) << shot;
+        SDL_FreeSurface(picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TallFrames, ::testing::Values("1080x1920", "1440x2560"),
+                         [](const auto& info) { return std::string(info.param); });

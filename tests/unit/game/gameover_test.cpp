@@ -136,3 +136,13 @@ TEST_F(ResultScreen, SharingTwiceShootsOnceButFlashesAndClicksTwice) {
     for (const auto& child : scene->getChildren()) flashes += child->getLocalZOrder() == INT_MAX;
     EXPECT_EQ(flashes, 2);
 }
+
+TEST_F(ResultScreen, OnAPhoneFrameTheRowHangsTheAgainHeightAndThirtyBelowIt) {
+    GameOver* screen = finish(kModeArcade, 0, 3);
+    Node* again = screen->getChildByTag(GameOver::kAgainMenuTag);
+    Node* row = screen->getChildByTag(GameOver::kButtonMenuTag);
+    ASSERT_TRUE(again && row);
+    const float againHeight = again->getChildren()[0]->getContentSize().height;
+    EXPECT_NEAR(again->getPositionY() - row->getPositionY(), againHeight + 30, 1e-3);
+    EXPECT_GT(again->getLocalZOrder(), row->getLocalZOrder()) << "again is drawn and touched first";
+}
