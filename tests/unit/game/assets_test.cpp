@@ -6,13 +6,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,11 +262,16 @@ TEST_F(AssetsTest, EverySheetFrameLiesInsideItsPicture) {
   const std::string plist = readFile(kResources / "res/textures/Swings.plist");
   SurfacePtr picture = loadRgba(kResources / "res/textures/Swings.png");
   ASSERT_TRUE(picture);
-  const std::regex frame(R"(<key>([^<]+)</key>\s*<dict>\s*<key>frame</key><string>\{\{(\d+),(\d+)\},\{(\d+),(\d+)\}\}</string>)");
+  // Each frame: <key>NAME</key> <dict> <key>frame</key><string>{{x,y},{w,h}}</string> ...
+  const std::string marker = "<key>frame</key><string>";
   int frames = 0;
-  for (std::sregex_iterator it(plist.begin(), plist.end(), frame), end; it != end; ++it, ++frames) {
-    const int x = std::stoi((*it)[2]), y = std::stoi((*it)[3]), w = std::stoi((*it)[4]), h = std::stoi((*it)[5]);
-    EXPECT_TRUE(w > 0 && h > 0 && x + w <= picture->w && y + h <= picture->h) << (*it)[1];
+  for (size_t at = plist.find(marker); at != std::string::npos; at = plist.find(marker, at + 1), ++frames) {
+    const size_t nameEnd = plist.rfind("</key>", at - 1);
+    const size_t nameStart = plist.rfind("<key>", nameEnd) + 5;
+    const std::string name = plist.substr(nameStart, nameEnd - nameStart);
+    int x = -1, y = -1, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(plist.c_str() + at + marker.size(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4) << name;
+    EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= picture->w && y + h <= picture->h) << name;
   }
   EXPECT_EQ(frames, 4 + 16 + 1);  // balls, wings, the eye
   EXPECT_NE(plist.find("<key>textureFileName</key><string>Swings.png</string>"), std::string::npos);
