@@ -83,9 +83,10 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 }
 
 void Scheduler::forgetTarget(void* target) {
+    unscheduleAllForTarget(target);
+    // Outside an update that sweep already dropped an entry left empty: look it up again.
     Entry* e = find(target);
     if (!e) return;
-    unscheduleAllForTarget(target);
     e->forgotten = true;
     needsSweep_ = true;
     if (!updating_) sweep();

@@ -92,3 +92,18 @@ TEST(Scheduler, UpdatesRunByPriorityAndCallbacksMayChangeTheSchedule) {
     EXPECT_EQ(self, 1);
     EXPECT_EQ(added, 2); // starts on the next frame
 }
+
+TEST(Scheduler, ForgettingATargetWithOnlyAnUpdateLeavesNothingBehind) {
+    // Outside an update the sweep drops the emptied entry at once; forgetting must not touch it after that
+    // (a node whose only callback is its update, destroyed while the scene is torn down).
+    Scheduler s;
+    int calls = 0;
+    s.scheduleUpdate(&g_owner1, 0, [&](float) { ++calls; }, false);
+    s.forgetTarget(&g_owner1);
+    s.update(kFrame);
+    EXPECT_EQ(calls, 0);
+    // The same address can be scheduled afresh.
+    s.scheduleUpdate(&g_owner1, 0, [&](float) { ++calls; }, false);
+    s.update(kFrame);
+    EXPECT_EQ(calls, 1);
+}
