@@ -42,9 +42,9 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     {kModeForce,     "Force",     "GameForce",     {},                                      1,    kHigh, "foreBg2.png",       0, kNoArc,             true},
     {kModeTurning,   "Turning",   "GameTurning",   {"NORMAL", "FASTER", "INFERNO"},         1,    kHigh, "turningBg2.png",    0, {200, 50, -50},     false},
     {kModeDouble,    "Double",    "GameDouble",    {"CLASSIC", "TWINS"},                    1,    kHigh, kPlainCell,          0, {200, 120, 60},     true},
-    {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     false},
+    {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     true},
     {kModeTriple,    "Triple",    "GameTriple",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60},      false},
+    {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60},      true},
     {kModeShake,     "Shake",     "GameShake",     {"SLIGHT", "STRONG", "DOOM"},            1,    kHigh, kPlainCell,          1, {200, -140, -40},   false},
     {kModeTrueColor, "TrueColor", "GameColors",    {"CERTAIN", "2 COLOR", "SWITCH", "2 SWITCH"},
                                                                                             1,    kHigh, "truecolorBg2.png",  1, {200, -150, -30},   true},
@@ -53,7 +53,7 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     {kModeCatchMe,   "CatchMe",   "GameCatchMe",   {"SINGLE-2", "DOUBLE-2"},                1,    kHigh, "CatchBg2.png",      1, {200, -120, -60},   true},
     {kModeSurprise,  "Surprise",  "GameSurprise",  {"NORMAL", "BOMB"},                      1,    kHigh, kPlainCell,          1, {200, -120, -60},   false},
     {kModeColorful,  "Colorful",  "GameColorful",  {},                                      1000, kLow,  "foreBg2.png",       1, kNoArc,             true},
-    {kModeMagicCube, "MagicCube", "GameMagicCube", {},                                      1,    kHigh, "magicCubeBg2.png",  1, kNoArc,             false},
+    {kModeMagicCube, "MagicCube", "GameMagicCube", {},                                      1,    kHigh, "magicCubeBg2.png",  1, kNoArc,             true},
 }};
 // clang-format on
 

@@ -8,18 +8,21 @@
 #include "game/GameCatchMe.h"
 #include "game/GameClassic.h"
 #include "game/GameColorful.h"
+#include "game/GameColors.h"
+#include "game/GameDouble.h"
 #include "game/GameFlappyBird.h"
 #include "game/GameForce.h"
 #include "game/GameFrozen.h"
-#include "game/GameJumping.h"
-#include "game/GameColors.h"
-#include "game/GameDouble.h"
 #include "game/GameHeartbeat.h"
+#include "game/GameJumping.h"
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
+#include "game/GameMagicCube.h"
 #include "game/GameRelay.h"
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
+#include "game/GameSweep.h"
+#include "game/GameSwing.h"
 #include "game/GameTriple.h"
 #include "game/GameZen.h"
 
@@ -32,6 +35,9 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeRunning: layer = GameRunning::create(subMode); break;
     case kModeJumping: layer = GameJumping::create(subMode); break;
     case kModeForce: layer = GameForce::create(); break;
+    case kModeSweep: layer = GameSweep::create(subMode); break;
+    case kModeMagicCube: layer = GameMagicCube::create(); break;
+    case kModeSwing: layer = GameSwing::create(subMode); break;
     default: layer = GameLayer::create(mode, subMode); break;
     }
     if (!layer) {

@@ -37,6 +37,11 @@ const Game kGames[] = {
     {"JumpingTriple", 11, 2, "GameJumping", "bestJumpingTRIPLE", 119},
     {"JumpingQuad", 11, 3, "GameJumping", "bestJumpingQUAD", 119},
     {"Force", 19, -1, "GameForce", "bestForce", 80}, // a pair every 0.68 s
+    {"SweepSame", 22, 0, "GameSweep", "bestSweepSAME", 30},     // a pattern in about 1.4 s
+    {"SweepMirror", 22, 1, "GameSweep", "bestSweepMIRROR", 30},
+    {"MagicCube", 32, -1, "GameMagicCube", "bestMagicCube", 30}, // a pair every 1.2 s after the platform
+    {"SwingNovice", 24, 0, "GameSwing", "bestSwingNOVICE", 14},   // a pair every 3.4 s
+    {"SwingMaster", 24, 1, "GameSwing", "bestSwingMASTER", 13},   // every 3.6 s
 };
 
 std::optional<Point> cellOf(const Json& node, int mode) {
@@ -61,13 +66,20 @@ protected:
 };
 
 const std::string kToSelection = "wait 4\ntap 384 608\nwait 1\n";
+const std::string kToNextPage = "tap 576 96\nwait 1\n";
 
 TEST_P(MiniGames, TheBotPlaysAMinuteFromTheCellAndTheGameEndsWhenItStops) {
     const Game& g = GetParam();
     ASSERT_EQ(run(kToSelection + "dump selection.json\n"), 0) << errors();
-    const std::optional<Point> cell = cellOf(readJsonFile("selection.json")["scene"], g.mode);
+    std::string page = kToSelection;
+    std::optional<Point> cell = cellOf(readJsonFile("selection.json")["scene"], g.mode);
+    if (!cell) { // on the second page
+        page += kToNextPage;
+        ASSERT_EQ(run(page + "dump selection.json\n"), 0) << errors();
+        cell = cellOf(readJsonFile("selection.json")["scene"], g.mode);
+    }
     ASSERT_TRUE(cell) << "no cell for mode " << g.mode;
-    std::string choose = kToSelection + tap(*cell) + "wait 1\n";
+    std::string choose = page + tap(*cell) + "wait 1\n";
     if (g.subMode >= 0) {
         ASSERT_EQ(run(choose + "dump menu.json\n"), 0) << errors();
         const auto button = marovel::test::subModeButtonIn(readJsonFile("menu.json")["scene"], g.mode, g.subMode);

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +251,57 @@ TEST_F(BmfontGenTest, BadInputExitsWithOneLineReasonAndWritesNothing) {
     EXPECT_NE(err.find(c.reason), std::string::npos) << c.args << " -> " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(fs::exists(dir / "bad.fnt")) << c.args;
+  }
+}
+
+// Sprite-frame sheets ----------------------------------------------------------------------------------------
+
+const fs::path kGenSheet = fs::path(__FILE__).parent_path() / "../../../tools/gen_sheet.py";
+
+TEST_F(AssetsTest, EverySheetFrameLiesInsideItsPicture) {
+  const std::string plist = readFile(kResources / "res/textures/Swings.plist");
+  SurfacePtr picture = loadRgba(kResources / "res/textures/Swings.png");
+  ASSERT_TRUE(picture);
+  // Each frame: <key>NAME</key> <dict> <key>frame</key><string>{{x,y},{w,h}}</string> ...
+  const std::string marker = "<key>frame</key><string>";
+  int frames = 0;
+  for (size_t at = plist.find(marker); at != std::string::npos; at = plist.find(marker, at + 1), ++frames) {
+    const size_t nameEnd = plist.rfind("</key>", at - 1);
+    const size_t nameStart = plist.rfind("<key>", nameEnd) + 5;
+    const std::string name = plist.substr(nameStart, nameEnd - nameStart);
+    int x = -1, y = -1, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(plist.c_str() + at + marker.size(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4) << name;
+    EXPECT_TRUE(x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= picture->w && y + h <= picture->h) << name;
+  }
+  EXPECT_EQ(frames, 4 + 16 + 1);  // balls, wings, the eye
+  EXPECT_NE(plist.find("<key>textureFileName</key><string>Swings.png</string>"), std::string::npos);
+}
+
+TEST_F(BmfontGenTest, ABadSheetExitsWithOneLineReasonAndWritesNoFrameList) {
+  const auto frameSvg = [](const std::string& attributes) {
+    return "<svg id=\"f.png\" " + attributes + " viewBox=\"0 0 10 10\"/>";
+  };
+  struct Case {
+    std::string frames;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {frameSvg("x=\"95\" y=\"0\" width=\"10\" height=\"10\""), "outside"},
+      {frameSvg("x=\"0\" y=\"0\" width=\"10\" height=\"10\"") + frameSvg("x=\"5\" y=\"5\" width=\"10\" height=\"10\""), "overlap"},
+      {frameSvg("x=\"0\" y=\"0\" width=\"ten\" height=\"10\""), "numeric"},
+      {"", "no frames"},
+  };
+  for (const Case& c : cases) {
+    const fs::path svg = dir / "sheet.svg", out = dir / "sheet.plist";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\">" << c.frames << "</svg>";
+    const fs::path errFile = dir / "stderr.txt";
+    const std::string command = "python3 '" + kGenSheet.string() + "' --svg '" + svg.string() +
+                                "' --picture sheet.png --out '" + out.string() + "' 2>'" + errFile.string() + "'";
+    EXPECT_NE(std::system(command.c_str()), 0) << c.reason;
+    const std::string err = readFile(errFile);
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(out)) << c.reason;
   }
 }
 

@@ -1,0 +1,210 @@
+#include "game/GameSweep.h"
+
+#include <cstdlib>
+
+#include "Sound.h"
+#include "actions/Actions.h"
+#include "base/Director.h"
+#include "game/AutoplayInput.h"
+#include "game/GridNode.h"
+#include "input/EventListener.h"
+#include "scene/Sprite.h"
+#include "text/Label.h"
+
+using namespace eng;
+
+namespace {
+constexpr int kSide = 3;               // columns and rows of both grids
+constexpr float kPlayerGridY = 150;
+constexpr float kTargetTopMargin = 20;
+constexpr float kDescentSeconds = 5;
+constexpr float kFadeSeconds = 0.3f;
+constexpr Color3B kResultColour{252, 62, 57};
+const int kStartCells[kSide] = {0, 3, 6}; // the left column
+} // namespace
+
+GameSweep* GameSweep::create(int subMode) { return createAutoreleased<GameSweep>(subMode); }
+
+GameSweep::GameSweep(int subMode_) : MiniGameLayer(subMode_) {}
+
+GameSweep::~GameSweep() {
+    if (descent) descent->release();
+}
+
+GridNode* GameSweep::addGrid(float y) {
+    GridNode* grid = GridNode::create(kSide, kSide);
+    grid->setPosition(getContentSize().width * 0.5f - grid->getContentSize().width * 0.5f, y);
+    addChild(grid);
+    for (int cell : kStartCells) {
+        Sprite* block = Sprite::create("whiteBlock.png");
+        block->setTextureRect({0, 0, GridNode::kCell, GridNode::kCell});
+        block->setColor(Color3B::BLACK);
+        grid->addNode(block, cell);
+    }
+    return grid;
+}
+
+Vec2 GameSweep::targetHome() const {
+    return {getContentSize().width * 0.5f - targetGrid->getContentSize().width * 0.5f,
+            getContentSize().height - targetGrid->getContentSize().height - kTargetTopMargin};
+}
+
+void GameSweep::addHelp(const char* english, const char* chinese, float side) {
+    Sprite* picture = Sprite::create(Director::instance().isLanguageChinese() ? chinese : english);
+    const Size size = getContentSize();
+    picture->setPosition(size.width * 0.5f, size.height * 0.5f + side * (picture->getContentSize().height * 0.5f + 10));
+    helpNode->addChild(picture);
+}
+
+bool GameSweep::init() {
+    if (!MiniGameLayer::init()) return false;
+    const Size size = getContentSize();
+    scoreLabel->setPositionX(size.width * 0.2f); // top left, clear of the target grid
+    playerGrid = addGrid(kPlayerGridY);
+    targetGrid = addGrid(0);
+    targetGrid->setPosition(targetHome());
+
+    const float drop = playerGrid->getPositionY() + playerGrid->getContentSize().height - targetGrid->getPositionY();
+    descent = Sequence::create(MoveBy::create(kDescentSeconds, {0, drop}), CallFunc::create([this] {
+                                   gameState = kOver;
+                                   gotoGameOver();
+                               }));
+    descent->retain();
+
+    helpNode = Node::create();
+    addChild(helpNode);
+    addHelp("helpFinger4.png", "helpFinger4CN.png", 1);
+    if (subMode == kMirror) {
+        addHelp("helpFinger4_2.png", "helpFinger4_2CN.png", -1);
+    } else {
+        addHelp("helpFinger4_1.png", "helpFinger4_1CN.png", -1);
+    }
+
+    reload();
+    auto* listener = addTouchListener();
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    return true;
+}
+
+void GameSweep::reload() {
+    MiniGameLayer::reload();
+    gameState = kReady;
+    showScore(0);
+    selectedIndex = -1;
+    dealing = false;
+    for (GridNode* grid : {playerGrid, targetGrid}) {
+        grid->stopAllActions();
+        grid->stopSlides();
+        grid->setOpacity(255);
+    }
+    targetGrid->setPosition(targetHome());
+    shuffleGrid();
+    helpNode->setVisible(true);
+}
+
+std::vector<int> GameSweep::getRandomIndex() {
+    std::vector<int> cells(kSide);
+    for (int row = 0; row < kSide; ++row) cells[row] = kSide * row + static_cast<int>(lrand48() % kSide);
+    return cells;
+}
+
+void GameSweep::shuffleGrid() {
+    const std::vector<int> player = getRandomIndex();
+    std::vector<int> target = getRandomIndex();
+    while (target == player) target = getRandomIndex();
+    playerGrid->repositionNode(player);
+    targetGrid->repositionNode(target);
+}
+
+int GameSweep::wantedColumn(int row) const {
+    const std::vector<int> target = targetGrid->getNodeIndex();
+    if (target.size() != kSide) return -1;
+    return target[subMode == kMirror ? kSide - 1 - row : row] % kSide;
+}
+
+bool GameSweep::checkMatch() const {
+    if (subMode != kSame && subMode != kMirror) return false;
+    const std::vector<int> player = playerGrid->getNodeIndex();
+    if (player.size() != kSide) return false;
+    for (int row = 0; row < kSide; ++row)
+        if (player[row] % kSide != wantedColumn(row)) return false;
+    return true;
+}
+
+bool GameSweep::onTouchBegan(Touch* touch, Event*) {
+    if (gameState == kReady) {
+        gameState = kPlaying;
+        targetGrid->runAction(descent);
+        helpNode->setVisible(false);
+    }
+    if (gameState == kOver) return true; // claimed and ignored
+    const int cell = playerGrid->getTouchIdx(touch->getLocation());
+    if (!dealing && playerGrid->hasNode(cell) && !playerGrid->isSliding(cell)) selectedIndex = cell;
+    Sound::playTouchEffect(false);
+    return true;
+}
+
+void GameSweep::onTouchMoved(Touch* touch, Event*) {
+    if (gameState == kOver || selectedIndex < 0 || dealing) return;
+    const int cell = playerGrid->getTouchIdx(touch->getLocation());
+    if (cell < 0 || cell == selectedIndex || cell / kSide != selectedIndex / kSide) return;
+    playerGrid->moveNode(selectedIndex, cell, [this] { afterMove(); });
+    selectedIndex = -1;
+}
+
+void GameSweep::onTouchEnded(Touch*, Event*) {}
+
+void GameSweep::afterMove() {
+    // A slide that lands after the end changes nothing: the game has been scored once.
+    if (gameState == kOver || !checkMatch()) return;
+    solved();
+}
+
+void GameSweep::solved() {
+    playPointSound();
+    showScore(score + 1);
+    targetGrid->stopAllActions();
+    targetGrid->setPosition(targetHome());
+    // No slide may land on the grid being dealt anew: each would re-enter its block under an old cell.
+    playerGrid->stopSlides();
+    selectedIndex = -1;
+    dealing = true;
+    playerGrid->runAction(Sequence::create(FadeOut::create(kFadeSeconds), CallFunc::create([this] { shuffleGrid(); }),
+                                           FadeIn::create(kFadeSeconds), CallFunc::create([this] { dealing = false; })));
+    targetGrid->runAction(Sequence::create(FadeOut::create(kFadeSeconds), FadeIn::create(kFadeSeconds),
+                                           CallFunc::create([this] { targetGrid->runAction(descent); })));
+}
+
+void GameSweep::gotoGameOver() {
+    Sound::playErrorEffect();
+    showResult(kResultColour, score);
+}
+
+void GameSweep::autoplayStep(AutoplayInput& input) {
+    constexpr int kFinger = 0;
+    if (input.isDown(kFinger)) { // the drag's last frame: lift where it moved to
+        input.release(kFinger, heldAt_);
+        return;
+    }
+    if (!botMayAct() || dealing) return;
+    if (gameState == kReady) {
+        input.tap({getContentSize().width * 0.5f, getContentSize().height * 0.5f});
+        return;
+    }
+    const std::vector<int> cells = playerGrid->getNodeIndex();
+    if (cells.size() != kSide) return;
+    for (int cell : cells)
+        if (playerGrid->isSliding(cell)) return;
+    for (int row = 0; row < kSide; ++row) {
+        const int column = cells[row] % kSide;
+        const int wanted = wantedColumn(row);
+        if (wanted < 0 || column == wanted) continue;
+        const int next = cells[row] + (wanted > column ? 1 : -1);
+        input.press(kFinger, playerGrid->convertToWorldSpace(playerGrid->getNodePosition(cells[row])));
+        heldAt_ = playerGrid->convertToWorldSpace(playerGrid->getNodePosition(next));
+        input.move(kFinger, heldAt_);
+        return;
+    }
+}

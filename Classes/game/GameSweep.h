@@ -1,0 +1,54 @@
+#pragma once
+// Sweep: three blocks, one per row of a 3x3 grid, are dragged sideways until the grid shows the pattern of
+// the target grid above it (SAME) or that pattern upside down (MIRROR), while the target sinks towards it;
+// each solved pattern scores and sends the target home, the target reaching the grid ends the game.
+#include <vector>
+
+#include "game/MiniGameLayer.h"
+
+class GridNode;
+
+class GameSweep : public MiniGameLayer {
+public:
+    enum SubMode : int { kSame = 0, kMirror = 1 };
+
+    static GameSweep* create(int subMode);
+    explicit GameSweep(int subMode);
+    ~GameSweep() override;
+
+    bool init() override;
+    virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
+    virtual void onTouchMoved(eng::Touch* touch, eng::Event* event);
+    virtual void onTouchEnded(eng::Touch* touch, eng::Event* event);
+    void reload() override;
+    /// Slides one block a cell towards the column the pattern wants, whenever nothing slides.
+    void autoplayStep(AutoplayInput& input) override;
+
+    /// Whether the player's grid shows what the sub-mode asks of the target's.
+    bool checkMatch() const;
+    /// Three cells, the k-th in row k, each in a random column.
+    static std::vector<int> getRandomIndex();
+    /// Deals two different patterns to the player's and the target's grids.
+    void shuffleGrid();
+    /// The column the player's block of `row` must reach to match.
+    int wantedColumn(int row) const;
+
+    GridNode* playerGrid = nullptr;
+    GridNode* targetGrid = nullptr;
+    int selectedIndex = -1;
+    eng::Action* descent = nullptr; // retained: the target's 5-s sinking, then the end
+    eng::Node* helpNode = nullptr;
+    /// Set from a match until the new patterns have faded in: no block is picked or moved meanwhile, as the
+    /// grid is being dealt anew under the player's finger.
+    bool dealing = false;
+
+private:
+    GridNode* addGrid(float y);
+    eng::Vec2 targetHome() const;
+    void afterMove();
+    void solved();
+    void gotoGameOver();
+    void addHelp(const char* english, const char* chinese, float side);
+
+    eng::Vec2 heldAt_; // where the bot's drag ended
+};
