@@ -88,7 +88,7 @@ void HomeLayer::onStartClicked(Ref*) {
     const Size size = getContentSize();
     GameSelectionLayer* selection = GameSelectionLayer::create(0);
     selection->setPosition(size.width, 0);
-    Director::instance().getRunningScene()->addChild(selection, 1, 101);
+    Director::instance().getRunningScene()->addChild(selection, 1, GameSelectionLayer::tagOfPage(0));
     slideTo(selection, {size.width, 0});
     Sound::playTouchEffect(false);
 }
