@@ -4,6 +4,7 @@
 #include "game/BaseGameLayer.h"
 #include "game/GameAmazing.h"
 #include "game/GameArcade.h"
+#include "game/GameBomb.h"
 #include "game/GameCandle.h"
 #include "game/GameCatchMe.h"
 #include "game/GameClassic.h"
@@ -14,9 +15,12 @@
 #include "game/GameHeartbeat.h"
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
+#include "game/GameRace.h"
 #include "game/GameRelay.h"
 #include "game/GameRush.h"
+#include "game/GameStorm.h"
 #include "game/GameTriple.h"
+#include "game/GameUpDown.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -53,6 +57,10 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeCandle: layer = new GameCandle(); break;
     case kModeCatchMe: layer = new GameCatchMe(subMode); break;
     case kModeColorful: layer = new GameColorful(1); break;
+    case kModeCrazy: layer = new GameBomb(); break;
+    case kModeStorm: layer = new GameStorm(); break;
+    case kModeUpDown: layer = new GameUpDown(subMode); break;
+    case kModeRace: layer = new GameRace(); break;
     // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;
     }
