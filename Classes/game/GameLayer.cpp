@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "Helper/Share/Tools.h"
 #include "Sound.h"
 #include "actions/Actions.h"
@@ -100,7 +101,7 @@ void GameLayer::buildTilePool() {
 
 void GameLayer::buildStartLabel() {
     const float s = Director::instance().getScaleX();
-    startLabel = Label::createWithSystemFont(LocalizedString::localizedStringForKey("Start"), "SourceSansPro-Bold.ttf",
+    startLabel = Label::createWithSystemFont(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("Start"), "SourceSansPro-Bold.ttf",
                                              60 * s);
     startLabel->setVisible(false);
     const float width = startLabel->getContentSize().width;

@@ -101,7 +101,8 @@ struct AffineTransform {
         }
         return {minX, minY, maxX - minX, maxY - minY};
     }
-    constexpr bool isAxisAligned() const { return b == 0 && c == 0; }
+    /// Upright, mirrored or turned by quarter turns: rectangles stay rectangles along the axes.
+    constexpr bool isAxisAligned() const { return (b == 0 && c == 0) || (a == 0 && d == 0); }
 };
 
 } // namespace eng

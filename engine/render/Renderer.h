@@ -2,6 +2,7 @@
 // Batches every drawable's triangles into SDL_RenderGeometry calls. Callers pass geometry in world design
 // units (origin bottom-left); the renderer maps it to device pixels (origin top-left).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -40,6 +41,8 @@ public:
 
     /// A textured rectangle `size` (local design units) under `world`; `texRect` in texture pixels.
     /// Axis-aligned quads snap their edges to whole device pixels, so neighbouring tiles never show seams.
+    /// Opaque upright rectangles of one colour are filled, other upright pictures copied (SDL's fast paths
+    /// on the software renderer); only turned, skewed or mirrored ones go through triangles.
     void drawTexturedQuad(Texture* texture, const Rect& texRect, Size size, const AffineTransform& world,
                           Color4B color, bool flipX = false, bool flipY = false);
     /// A solid rectangle `size` under `world`.
@@ -63,8 +66,18 @@ public:
     int getDrawCallCount() const { return drawCalls_; }
 
 private:
+    enum class BatchKind { Geometry, Fill };
     void setBatchTexture(SDL_Texture* texture, int blend);
+    void fillRect(const SDL_Rect& rect, Color4B color);
+    bool copyUpright(Texture* texture, const Rect& texRect, const SDL_Rect& dst, Color4B color);
+    bool snappedRect(Size size, const AffineTransform& world, SDL_Rect& out) const;
+    SDL_Rect clipRegion() const;
     void appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B color);
+    /// Marks where the next drawable's indices begin, so a refused batch can be drawn again piece by piece.
+    void beginDrawable() { drawableStarts_.push_back(static_cast<int>(indices_.size())); }
+    void splitOversizedTriangles(size_t firstIndex);
+    bool drawBatchRange(size_t firstIndex, size_t indexCount);
+    void logOnce(const char* where, const char* error);
     Vec2 toPixels(Vec2 world) const;
     void applyClip();
 
@@ -73,10 +86,16 @@ private:
     int outputHeight_ = 0;
     float scaleX_ = 1;
     float scaleY_ = 1;
+    BatchKind batchKind_ = BatchKind::Geometry;
+    Color4B fillColor_{};
+    std::vector<SDL_Rect> fillRects_;
     SDL_Texture* batchTexture_ = nullptr;
     int batchBlend_ = -1;
+    int batchTexels_ = 0; // the larger side of the batch's texture in pixels
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> drawableStarts_;
+    std::vector<std::string> loggedErrors_;
     std::vector<Rect> clipStack_; // pixel rectangles
     struct TargetState {
         SDL_Texture* texture;

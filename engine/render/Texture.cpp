@@ -7,6 +7,23 @@
 #include "render/Renderer.h"
 
 namespace eng {
+namespace {
+
+/// True, with the colour, when every pixel of `surface` is the same opaque colour.
+bool oneOpaqueColour(SDL_Surface* surface, Color4B& colour) {
+    if (SDL_MUSTLOCK(surface) || surface->w <= 0 || surface->h <= 0 || surface->format->BytesPerPixel != 4) return false;
+    const auto* row = static_cast<const Uint8*>(surface->pixels);
+    const Uint32 first = *reinterpret_cast<const Uint32*>(row);
+    for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
+        const auto* px = reinterpret_cast<const Uint32*>(row);
+        for (int x = 0; x < surface->w; ++x)
+            if (px[x] != first) return false;
+    }
+    SDL_GetRGBA(first, surface->format, &colour.r, &colour.g, &colour.b, &colour.a);
+    return colour.a == 255;
+}
+
+} // namespace
 
 Texture* Texture::createWithSDLTexture(SDL_Texture* sdlTexture, float contentScale) {
     if (!sdlTexture) return nullptr;
@@ -30,7 +47,14 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, float contentScale) {
         log("Texture::createWithSurface() - %s", SDL_GetError());
         return nullptr;
     }
-    return createWithSDLTexture(sdlTexture, contentScale);
+    Texture* texture = createWithSDLTexture(sdlTexture, contentScale);
+    if (surface->format->BytesPerPixel == 4) {
+        texture->solid_ = oneOpaqueColour(surface, texture->solidColor_);
+    } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+        texture->solid_ = oneOpaqueColour(converted, texture->solidColor_);
+        SDL_FreeSurface(converted);
+    }
+    return texture;
 }
 
 Texture::~Texture() {
@@ -38,6 +62,7 @@ Texture::~Texture() {
 }
 
 void Texture::setAdditive(bool additive) {
+    additive_ = additive;
     SDL_SetTextureBlendMode(texture_, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 

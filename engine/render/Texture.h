@@ -28,6 +28,10 @@ public:
     void setPath(std::string path) { path_ = std::move(path); }
     /// Additive blending (particles) instead of alpha blending.
     void setAdditive(bool additive);
+    bool isAdditive() const { return additive_; }
+    /// A picture whose every pixel is one opaque colour (found at upload): the renderer fills it as a rectangle.
+    bool isSolid() const { return solid_; }
+    Color4B getSolidColor() const { return solidColor_; }
     bool init() { return texture_ != nullptr; }
 
 private:
@@ -36,6 +40,9 @@ private:
     int pixelsWide_ = 0;
     int pixelsHigh_ = 0;
     float contentScale_ = 1;
+    bool additive_ = false;
+    bool solid_ = false;
+    Color4B solidColor_{};
     std::string path_;
 };
 

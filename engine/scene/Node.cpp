@@ -36,8 +36,18 @@ Node::~Node() {
 // Geometry ----------------------------------------------------------------------------------------------------
 
 AffineTransform Node::getNodeToParentTransform() const {
-    const float radians = rotation_ * std::numbers::pi_v<float> / 180.0f;
-    const float cosR = std::cos(radians), sinR = std::sin(radians);
+    float cosR, sinR;
+    if (std::abs(rotation_) < 1e6f && std::fmod(rotation_, 90.0f) == 0) {
+        // Quarter turns are exact, so a turned board stays axis-aligned and snaps to whole pixels.
+        static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+        const int quarter = ((static_cast<int>(rotation_ / 90) % 4) + 4) % 4;
+        cosR = kCos[quarter];
+        sinR = kSin[quarter];
+    } else {
+        const float radians = rotation_ * std::numbers::pi_v<float> / 180.0f;
+        cosR = std::cos(radians);
+        sinR = std::sin(radians);
+    }
     AffineTransform t;
     // Clockwise rotation in a y-up space, then scale, about the anchor.
     t.a = cosR * scaleX_;

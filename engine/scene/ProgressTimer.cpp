@@ -58,13 +58,15 @@ void ProgressTimer::setBarChangeRate(Vec2 r) {
 }
 
 void ProgressTimer::addVertex(int slot, Vec2 f) {
-    // Fractions run bottom-up; texture rows run top-down.
+    // Fractions run bottom-up; texture rows run top-down. A rectangle reaching past the picture stretches
+    // it over the sprite's size, as the sprite itself draws it, so the coordinates stay inside [0, 1].
     const Texture* texture = sprite_->getTexture();
     const Rect& rect = sprite_->getTextureRect();
     const float scale = texture->getContentScale();
-    const float u = (rect.origin.x + f.x * rect.size.width) * scale / static_cast<float>(texture->getPixelsWide());
-    const float v = (rect.origin.y + (1 - f.y) * rect.size.height) * scale / static_cast<float>(texture->getPixelsHigh());
-    vertices_[slot] = {{f.x * contentSize_.width, f.y * contentSize_.height}, {u, v}, {}};
+    const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    const float u0 = std::clamp(rect.getMinX() * scale, 0.0f, tw) / tw, u1 = std::clamp(rect.getMaxX() * scale, 0.0f, tw) / tw;
+    const float v0 = std::clamp(rect.getMinY() * scale, 0.0f, th) / th, v1 = std::clamp(rect.getMaxY() * scale, 0.0f, th) / th;
+    vertices_[slot] = {{f.x * contentSize_.width, f.y * contentSize_.height}, {u0 + f.x * (u1 - u0), v1 + f.y * (v0 - v1)}, {}};
 }
 
 int ProgressTimer::buildBar() {

@@ -1,8 +1,10 @@
 #include "text/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include "base/Director.h"
 #include "base/Log.h"
@@ -157,8 +159,10 @@ void Label::setFontSize(float size) {
 std::vector<std::string> Label::wrappedLines() const {
     if (kind_ == Kind::TrueType) {
         const FontChain& chain = *fill_;
+        // Lines below the largest text surface never show: they are not wrapped either.
+        const size_t visibleLines = static_cast<size_t>(kMaxTextSide / std::max(1, TTF_FontLineSkip(chain.fontAt(0))) + 1);
         return wrapText(text_, dimensions_.width, breakWithoutSpace_,
-                        [&chain](std::string_view s) { return static_cast<float>(chain.measure(s)); });
+                        [&chain](std::string_view s) { return static_cast<float>(chain.measure(s)); }, visibleLines);
     }
     const BMFontConfig& font = *bmfont_;
     const float scale = Director::instance().getContentScaleFactor();
@@ -195,7 +199,12 @@ void Label::renderTrueType() {
     style.boxHeight = static_cast<int>(std::lround(dimensions_.height));
     style.outline = outlined_ ? outline_ : 0;
     style.outlineColor = outlineColor_;
-    SDL_Surface* surface = renderText(*fill_, outlined_.get(), lines, style);
+    bool clipped = false;
+    SDL_Surface* surface = renderText(*fill_, outlined_.get(), lines, style, &clipped);
+    if (clipped && !loggedClipped_) {
+        loggedClipped_ = true;
+        log("Label::setString() - text larger than %d pixels is clipped (%zu bytes)", kMaxTextSide, text_.size());
+    }
     if (!surface) {
         setContentSize(dimensions_);
         return;

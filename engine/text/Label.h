@@ -110,6 +110,7 @@ private:
     RefPtr<Texture> texture_;
     bool renderPending_ = false; // made before a renderer existed
     bool loggedNoFont_ = false;
+    bool loggedClipped_ = false;
 
     // Bitmap font
     std::string fntFile_;

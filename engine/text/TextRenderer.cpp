@@ -6,12 +6,10 @@
 #include <SDL_ttf.h>
 
 #include "base/Log.h"
+#include "text/Utf8.h"
 
 namespace eng {
 namespace {
-
-// Larger textures fail on many phones; longer text is clipped rather than lost entirely.
-constexpr int kMaxSide = 8192;
 
 struct LineMetrics {
     int ascent = 0, descent = 0, skip = 0;
@@ -63,10 +61,47 @@ void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw,
     }
 }
 
+/// The bytes of `line` whose glyphs reach into [from, to) pixels of it, and where the first one starts: a line
+/// far wider than its surface (a megabyte of text) is rendered only where it shows.
+struct Slice {
+    size_t begin = 0, end = 0;
+    int x = 0;
+};
+
+Slice visibleSlice(const FontChain& fill, std::string_view line, const std::vector<FontChain::Run>& runs, int from,
+                   int to) {
+    Slice slice;
+    bool started = false;
+    int x = 0;
+    for (const FontChain::Run& run : runs) {
+        TTF_Font* font = fill.fontAt(run.font);
+        for (size_t i = run.begin; i < run.end;) {
+            const size_t at = i;
+            const char32_t cp = nextCodePoint(line, i);
+            int minX = 0, maxX = 0, advance = 0;
+            TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), &minX, &maxX, nullptr, nullptr, &advance);
+            // A glyph may reach a little past its advance: one spare glyph on each side covers that.
+            if (!started && x + std::max(advance, maxX) + advance >= from) {
+                started = true;
+                slice.begin = at;
+                slice.x = x;
+            }
+            if (x - advance > to) {
+                slice.end = at;
+                return slice;
+            }
+            x += advance;
+        }
+    }
+    slice.end = started ? line.size() : slice.begin;
+    return slice;
+}
+
 } // namespace
 
 SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<std::string>& lines,
-                        const TextStyle& style) {
+                        const TextStyle& style, bool* clipped) {
+    if (clipped) *clipped = false;
     if (fill.empty() || lines.empty()) return nullptr;
     std::vector<std::vector<FontChain::Run>> runs(lines.size());
     std::vector<int> widths(lines.size());
@@ -82,10 +117,10 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
     int width = style.boxWidth > 0 ? style.boxWidth : textWidth + 2 * pad;
     int height = style.boxHeight > 0 ? style.boxHeight : textHeight;
     if (width <= 0 || height <= 0) return nullptr;
-    if (width > kMaxSide || height > kMaxSide) {
-        log("renderText() - text of %dx%d pixels clipped to %d", width, height, kMaxSide);
-        width = std::min(width, kMaxSide);
-        height = std::min(height, kMaxSide);
+    if (width > kMaxTextSide || height > kMaxTextSide) {
+        if (clipped) *clipped = true;
+        width = std::min(width, kMaxTextSide);
+        height = std::min(height, kMaxTextSide);
     }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
@@ -104,7 +139,18 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
         for (size_t i = 0; i < lines.size(); ++i) {
             const int x = alignOffset(width - 2 * pad, widths[i], static_cast<int>(style.hAlign));
             const int baseline = top + static_cast<int>(i) * m.skip + m.ascent;
-            blitLine(surface, fill, chain, lines[i], runs[i], x, baseline, pass == 0 ? 0 : pad, color);
+            if (baseline - m.ascent >= height) break; // this line and the rest are below the surface
+            if (baseline + m.descent + 2 * pad < 0) continue;
+            const int shift = pass == 0 ? 0 : pad;
+            if (x >= 0 && x + widths[i] + 2 * pad <= width) {
+                blitLine(surface, fill, chain, lines[i], runs[i], x, baseline, shift, color);
+                continue;
+            }
+            const Slice slice = visibleSlice(fill, lines[i], runs[i], -x - pad, width - x + pad);
+            const std::string piece = lines[i].substr(slice.begin, slice.end - slice.begin);
+            std::vector<FontChain::Run> pieceRuns;
+            fill.splitRuns(piece, pieceRuns);
+            blitLine(surface, fill, chain, piece, pieceRuns, x + slice.x, baseline, shift, color);
         }
     }
     return surface;

@@ -21,9 +21,14 @@ struct TextStyle {
     Color4B outlineColor{0, 0, 0, 255};
 };
 
+/// The largest side of a text surface: larger textures fail on many phones.
+constexpr int kMaxTextSide = 8192;
+
 /// A new ARGB surface (the caller frees it) with `lines` drawn; null when there is nothing to draw.
 /// `outline` is the same chain opened with the style's outline width (null without an outline).
+/// Text past kMaxTextSide is clipped, and only the part of each line inside the surface is rendered;
+/// `clipped` (optional) tells whether that happened.
 SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<std::string>& lines,
-                        const TextStyle& style);
+                        const TextStyle& style, bool* clipped = nullptr);
 
 } // namespace eng

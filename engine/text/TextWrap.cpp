@@ -37,13 +37,14 @@ std::vector<std::string_view> tokenize(std::string_view paragraph, bool breakWit
 }
 
 void wrapParagraph(std::string_view paragraph, float maxWidth, bool breakWithoutSpace, const TextMeasure& measure,
-                   std::vector<std::string>& lines) {
+                   size_t maxLines, std::vector<std::string>& lines) {
     std::string line;
     const auto finishLine = [&] {
         if (!trimRight(line).empty()) lines.emplace_back(trimRight(line));
         line.clear();
     };
     for (std::string_view token : tokenize(paragraph, breakWithoutSpace)) {
+        if (lines.size() >= maxLines) return;
         if (isSpace(token.front())) {
             line += token;
             continue;
@@ -60,7 +61,7 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, bool breakWithout
             continue;
         }
         // A word longer than the line: break it between characters.
-        for (size_t i = 0; i < token.size();) {
+        for (size_t i = 0; i < token.size() && lines.size() < maxLines;) {
             const size_t at = i;
             nextCodePoint(token, i);
             std::string piece = line;
@@ -79,15 +80,15 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, bool breakWithout
 } // namespace
 
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, bool breakWithoutSpace,
-                                  const TextMeasure& measure) {
+                                  const TextMeasure& measure, size_t maxLines) {
     std::vector<std::string> lines;
     size_t start = 0;
-    for (;;) {
+    while (lines.size() < maxLines) {
         const size_t end = text.find('\n', start);
         std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1); // files saved on Windows
         if (maxWidth > 0) {
-            wrapParagraph(paragraph, maxWidth, breakWithoutSpace, measure, lines);
+            wrapParagraph(paragraph, maxWidth, breakWithoutSpace, measure, maxLines, lines);
         } else {
             lines.emplace_back(paragraph);
         }

@@ -10,6 +10,7 @@
 #include "audio/AudioEngine.h"
 #include "base/Clock.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "base/View.h"
 #include "platform/Application.h"
 #include "platform/PlatformHooks.h"
@@ -124,6 +125,7 @@ int runWindow(const CommandLine& options) {
         SDL_Quit();
         return 1;
     }
+    if (SDL_RendererInfo info; SDL_GetRendererInfo(sdl, &info) == 0) eng::log("Window: renderer \"%s\"", info.name);
     if (options.language.empty()) {
         if (std::string lang = systemLanguage(); !lang.empty()) eng::Director::instance().setLanguageCode(lang);
     }

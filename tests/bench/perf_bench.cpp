@@ -8,7 +8,8 @@
 //   frame_us     mean cost of a whole frame (Director::mainLoop: logic, drawing, pool)
 //   new_per_frame  global operator new calls per frame in steady play (goal 0)
 //   touches, touch_to_sound_max, touch_to_sound_mean   frames from a touch to its sound being started,
-//                from the audio engine's records (goal 0)
+//                from the audio engine's records (goal 0), over the sounding touches only
+//   touches_silent  touches with no sound before the next touch (a rest in the song), reported apart
 // tests/bench/report.py turns this into the table of docs/performance.md.
 #include <SDL.h>
 
@@ -194,10 +195,19 @@ void measure(const ModeLine& m) {
     const Phase whole = measurePhase(*layer, player, wholeFrame);
     recording = false;
     const auto& records = eng::AudioEngine::instance().getRecords();
-    unsigned long long latencyMax = 0, latencySum = 0, matched = 0;
-    for (unsigned long long touch : touchFrames) {
+    // A touch is paired with the first sound started from its frame until the next touch's frame; a touch
+    // with none there is silent (a rest in the song) and counted apart, never paired with the next sound.
+    unsigned long long latencyMax = 0, latencySum = 0, matched = 0, silent = 0;
+    for (size_t i = 0; i < touchFrames.size(); ++i) {
+        const unsigned long long touch = touchFrames[i];
+        auto next = std::find_if(touchFrames.begin() + static_cast<long>(i), touchFrames.end(),
+                                 [&](unsigned long long t) { return t > touch; });
+        const unsigned long long until = next == touchFrames.end() ? ~0ull : *next;
         auto it = std::find_if(records.begin(), records.end(), [&](const eng::SoundRecord& r) { return r.frame >= touch; });
-        if (it == records.end()) continue;
+        if (it == records.end() || it->frame >= until) {
+            ++silent;
+            continue;
+        }
         latencyMax = std::max(latencyMax, it->frame - touch);
         latencySum += it->frame - touch;
         ++matched;
@@ -208,11 +218,11 @@ void measure(const ModeLine& m) {
     d.getEventDispatcher().removeEventListener(observer);
 
     std::printf("{\"mode\": \"%s\", \"frames\": %d, \"restarts\": %d, \"logic_us\": %.1f, \"frame_us\": %.1f, "
-                "\"new_per_frame\": %.3f, \"touches\": %zu, \"touches_with_sound\": %llu, \"touch_to_sound_max\": %llu, "
-                "\"touch_to_sound_mean\": %.2f}\n",
+                "\"new_per_frame\": %.3f, \"touches\": %zu, \"touches_with_sound\": %llu, \"touches_silent\": %llu, "
+                "\"touch_to_sound_max\": %llu, \"touch_to_sound_mean\": %.2f}\n",
                 m.name.c_str(), kMeasuredFrames, whole.restarts + logic.restarts, micros(logic.time) / kMeasuredFrames,
                 micros(whole.time) / kMeasuredFrames, static_cast<double>(whole.news) / kMeasuredFrames,
-                touchFrames.size(), matched, latencyMax,
+                touchFrames.size(), matched, silent, latencyMax,
                 matched ? static_cast<double>(latencySum) / static_cast<double>(matched) : 0.0);
     std::fflush(stdout);
 }

@@ -1,17 +1,18 @@
-// Frame cost of a full board: 100 solid tiles and 100 sprites drawn through the engine, beside raw SDL
-// drawing the same draw list with SDL_RenderGeometry, on the software renderer at 1080 x 1920.
-// Reports heap allocations per frame in steady state, counted both through the global operator new and
-// through SDL's memory functions (goal: zero for the engine path).
+// Frame cost of a tile board with sprites, drawn through the engine and, alternating frame by frame in the
+// same run, by a plain SDL program the fastest way SDL allows (SDL_RenderFillRects with blending off for the
+// opaque tiles, one call per colour; SDL_RenderCopy for the upright sprites), on the software renderer.
+// Rows: 540x960 and 1080x1920, a 4x4 board with 4 sprites and a 10x10 board with 100 sprites. Reports both
+// times, their ratio, heap allocations per frame (ours through operator new, SDL's through its memory
+// functions) and how many pixels of the two pictures differ.
 //
-// The text class was not part of the engine when this was written, so the 50 labels of the board are
-// stood in for by 50 more sprites.
-//
-// `render_bench --frames N --mode engine|raw` draws N frames outside Google Benchmark, for callgrind
-// (tests/bench/callgrind.sh turns that into instructions per frame).
+// `render_bench --frames N --mode engine|raw` draws N frames of the 10x10 board at 1080x1920 outside Google
+// Benchmark, for callgrind (tests/bench/callgrind.sh turns that into instructions per frame).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <ctime>
+#include <string>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,18 +41,21 @@ void sdlFree(void* p) { std::free(p); }
 
 namespace {
 
-constexpr int kWidth = 1080, kHeight = 1920;
 constexpr float kDesignWidth = 540;
-constexpr int kColumns = 10, kRows = 10; // 100 tiles
-constexpr int kSprites = 100;            // 50 sprites + 50 standing in for labels
-constexpr float kSpriteSize = 64;        // design units
+constexpr float kSpriteSize = 64; // design units
 
-/// The off-screen frame both paths draw into.
+struct BoardShape {
+    int width, height;   // frame pixels
+    int columns, rows;   // tiles
+    int sprites;
+};
+
+/// The off-screen frame a path draws into.
 struct Frame {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* sdl = nullptr;
-    Frame() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    Frame(int width, int height) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl = SDL_CreateSoftwareRenderer(surface);
     }
     ~Frame() {
@@ -73,12 +77,12 @@ SDL_Surface* makeDiscSurface(int size) {
 }
 
 /// Where tile i and sprite i sit, in design units (origin bottom-left).
-eng::Rect tileRect(int i, float designHeight) {
-    const float w = kDesignWidth / kColumns, h = designHeight / kRows;
-    return {(i % kColumns) * w, (i / kColumns) * h, w - 1, h - 1};
+eng::Rect tileRect(const BoardShape& b, int i, float designHeight) {
+    const float w = kDesignWidth / b.columns, h = designHeight / b.rows;
+    return {(i % b.columns) * w, (i / b.columns) * h, w - 1, h - 1};
 }
 eng::Vec2 spriteCentre(int i, float designHeight) {
-    return {20 + std::fmod(i * 53.0f, kDesignWidth - 40), 20 + std::fmod(i * 97.0f, designHeight - 40)};
+    return {40 + std::fmod(i * 53.0f, kDesignWidth - 80), 40 + std::fmod(i * 97.0f, designHeight - 80)};
 }
 eng::Color4B tileColor(int i) {
     return (i * 7) % 4 == 0 ? eng::Color4B{20, 20, 24, 255} : eng::Color4B{245, 245, 245, 255};
@@ -88,18 +92,18 @@ eng::Color4B tileColor(int i) {
 
 class EngineBoard {
 public:
-    explicit EngineBoard(Frame& frame) : renderer_(frame.sdl), sdl_(frame.sdl) {
+    EngineBoard(Frame& frame, const BoardShape& b) : renderer_(frame.sdl), sdl_(frame.sdl) {
         eng::Director& d = eng::Director::instance();
         eng::View* view = eng::View::create("bench");
-        view->setFrameSize(kWidth, kHeight);
+        view->setFrameSize(static_cast<float>(b.width), static_cast<float>(b.height));
         view->setDesignResolutionSize(kDesignWidth, 960, eng::ResolutionPolicy::FixedWidth);
         d.setView(view);
         d.setRenderer(&renderer_);
-        renderer_.setViewport(kWidth, kHeight, view->getScaleX(), view->getScaleY());
+        renderer_.setViewport(b.width, b.height, view->getScaleX(), view->getScaleY());
         const float designHeight = d.getWinSize().height;
         eng::Scene* scene = eng::Scene::create();
-        for (int i = 0; i < kColumns * kRows; ++i) {
-            const eng::Rect r = tileRect(i, designHeight);
+        for (int i = 0; i < b.columns * b.rows; ++i) {
+            const eng::Rect r = tileRect(b, i, designHeight);
             eng::LayerColor* tile = eng::LayerColor::create(tileColor(i), r.size.width, r.size.height);
             tile->setPosition(r.origin);
             scene->addChild(tile, 0);
@@ -107,7 +111,7 @@ public:
         SDL_Surface* disc = makeDiscSurface(static_cast<int>(kSpriteSize * 2));
         eng::Texture* texture = eng::Texture::createWithSurface(disc, 2);
         SDL_FreeSurface(disc);
-        for (int i = 0; i < kSprites; ++i) {
+        for (int i = 0; i < b.sprites; ++i) {
             eng::Sprite* sprite = eng::Sprite::createWithTexture(texture);
             sprite->setPosition(spriteCentre(i, designHeight));
             scene->addChild(sprite, 1);
@@ -130,129 +134,134 @@ private:
     SDL_Renderer* sdl_;
 };
 
-// The raw SDL path: the same draw list, built once, submitted each frame ---------------------------------------
+// The plain SDL path: the same board, drawn the fastest way SDL allows ------------------------------------------
 
-class RawBoard {
+class PlainBoard {
 public:
-    explicit RawBoard(Frame& frame) : sdl_(frame.sdl) {
-        const float scale = kWidth / kDesignWidth;
-        const float designHeight = kHeight / scale;
-        auto quad = [&](std::vector<SDL_Vertex>& v, std::vector<int>& idx, eng::Rect r, SDL_Color c, bool uv) {
-            const int base = static_cast<int>(v.size());
-            const float x0 = std::round(r.getMinX() * scale), x1 = std::round(r.getMaxX() * scale);
-            const float y0 = std::round(kHeight - r.getMaxY() * scale), y1 = std::round(kHeight - r.getMinY() * scale);
-            v.push_back({{x0, y1}, c, {0, uv ? 1.0f : 0}});
-            v.push_back({{x1, y1}, c, {uv ? 1.0f : 0, uv ? 1.0f : 0}});
-            v.push_back({{x1, y0}, c, {uv ? 1.0f : 0, 0}});
-            v.push_back({{x0, y0}, c, {0, 0}});
-            for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    PlainBoard(Frame& frame, const BoardShape& b) : sdl_(frame.sdl) {
+        const float scale = static_cast<float>(b.width) / kDesignWidth;
+        const float designHeight = static_cast<float>(b.height) / scale;
+        auto pixels = [&](eng::Rect r) {
+            const int x0 = static_cast<int>(std::round(r.getMinX() * scale)), x1 = static_cast<int>(std::round(r.getMaxX() * scale));
+            const int y0 = static_cast<int>(std::round(b.height - r.getMaxY() * scale));
+            const int y1 = static_cast<int>(std::round(b.height - r.getMinY() * scale));
+            return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
         };
-        for (int i = 0; i < kColumns * kRows; ++i) {
-            const eng::Color4B c = tileColor(i);
-            quad(solid_, solidIdx_, tileRect(i, designHeight), {c.r, c.g, c.b, c.a}, false);
-            SDL_Rect px{static_cast<int>(std::round(tileRect(i, designHeight).getMinX() * scale)),
-                        static_cast<int>(std::round(kHeight - tileRect(i, designHeight).getMaxY() * scale)),
-                        static_cast<int>(std::round(tileRect(i, designHeight).size.width * scale)),
-                        static_cast<int>(std::round(tileRect(i, designHeight).size.height * scale))};
-            rects_.push_back(px);
-        }
-        for (int i = 0; i < kSprites; ++i) {
+        for (int i = 0; i < b.columns * b.rows; ++i)
+            (tileColor(i).r < 128 ? dark_ : light_).push_back(pixels(tileRect(b, i, designHeight)));
+        for (int i = 0; i < b.sprites; ++i) {
             const eng::Vec2 c = spriteCentre(i, designHeight);
-            quad(sprites_, spriteIdx_, {c.x - kSpriteSize / 2, c.y - kSpriteSize / 2, kSpriteSize, kSpriteSize},
-                 {255, 255, 255, 255}, true);
+            sprites_.push_back(pixels({c.x - kSpriteSize / 2, c.y - kSpriteSize / 2, kSpriteSize, kSpriteSize}));
         }
         SDL_Surface* disc = makeDiscSurface(static_cast<int>(kSpriteSize * 2));
         texture_ = SDL_CreateTextureFromSurface(sdl_, disc);
         SDL_FreeSurface(disc);
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
     }
-    ~RawBoard() { SDL_DestroyTexture(texture_); }
+    ~PlainBoard() { SDL_DestroyTexture(texture_); }
 
     void frame() {
-        clear();
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(sdl_, nullptr, solid_.data(), static_cast<int>(solid_.size()), solidIdx_.data(),
-                           static_cast<int>(solidIdx_.size()));
-        drawSprites();
-    }
-    /// The tiles as SDL_RenderFillRects (one colour per call): shows that call's own allocations.
-    void frameWithFillRects() {
-        clear();
-        SDL_SetRenderDrawColor(sdl_, 245, 245, 245, 255);
-        SDL_RenderFillRects(sdl_, rects_.data(), static_cast<int>(rects_.size()));
-        drawSprites();
-    }
-
-private:
-    void clear() {
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
         SDL_RenderClear(sdl_);
-    }
-    void drawSprites() {
-        SDL_RenderGeometry(sdl_, texture_, sprites_.data(), static_cast<int>(sprites_.size()), spriteIdx_.data(),
-                           static_cast<int>(spriteIdx_.size()));
+        fill(light_, tileColor(1));
+        fill(dark_, tileColor(0));
+        for (const SDL_Rect& r : sprites_) SDL_RenderCopy(sdl_, texture_, nullptr, &r);
         SDL_RenderFlush(sdl_);
+    }
+
+private:
+    void fill(const std::vector<SDL_Rect>& rects, eng::Color4B c) {
+        SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRects(sdl_, rects.data(), static_cast<int>(rects.size()));
     }
 
     SDL_Renderer* sdl_;
     SDL_Texture* texture_ = nullptr;
-    std::vector<SDL_Vertex> solid_, sprites_;
-    std::vector<int> solidIdx_, spriteIdx_;
-    std::vector<SDL_Rect> rects_;
+    std::vector<SDL_Rect> light_, dark_, sprites_;
 };
 
-/// Times `draw` and reports the heap allocations of one steady-state frame.
-template <class Draw>
-void measure(benchmark::State& state, Draw&& draw) {
-    for (int i = 0; i < 30; ++i) draw(); // warm-up: buffers reach their steady size
-    const long long news = bench::newCount, sdls = g_sdlCount;
-    long long frames = 0;
+/// Pixels whose colour differs between the two frames.
+long long differingPixels(const Frame& a, const Frame& b) {
+    long long n = 0;
+    for (int y = 0; y < a.surface->h; ++y) {
+        const auto* pa = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a.surface->pixels) + y * a.surface->pitch);
+        const auto* pb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b.surface->pixels) + y * b.surface->pitch);
+        for (int x = 0; x < a.surface->w; ++x) n += pa[x] != pb[x];
+    }
+    return n;
+}
+
+/// CPU time of this thread: other work on the machine does not inflate it.
+double threadMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+/// Engine and plain SDL frames in turn; one iteration is one frame of each (times are thread CPU time).
+void BM_Board(benchmark::State& state, BoardShape shape) {
+    Frame engineFrame(shape.width, shape.height), plainFrame(shape.width, shape.height);
+    EngineBoard engine(engineFrame, shape);
+    PlainBoard plain(plainFrame, shape);
+    for (int i = 0; i < 30; ++i) engine.frame(), plain.frame(); // warm-up: buffers reach their steady size
+    double engineUs = 0, plainUs = 0;
+    long long news = 0, engineSdl = 0, plainSdl = 0, frames = 0;
     for (auto _ : state) {
-        draw();
+        const long long newBefore = bench::newCount, sdlBefore = g_sdlCount;
+        const double t0 = threadMicroseconds();
+        engine.frame();
+        const double t1 = threadMicroseconds();
+        news += bench::newCount - newBefore;
+        engineSdl += g_sdlCount - sdlBefore;
+        const long long plainBefore = g_sdlCount;
+        plain.frame();
+        const double t2 = threadMicroseconds();
+        plainSdl += g_sdlCount - plainBefore;
+        engineUs += t1 - t0;
+        plainUs += t2 - t1;
         ++frames;
     }
-    state.counters["new_per_frame"] = static_cast<double>(bench::newCount - news) / static_cast<double>(frames);
-    state.counters["sdl_alloc_per_frame"] = static_cast<double>(g_sdlCount - sdls) / static_cast<double>(frames);
+    const auto perFrame = [frames](double v) { return v / static_cast<double>(frames); };
+    state.counters["engine_us"] = perFrame(engineUs);
+    state.counters["plain_us"] = perFrame(plainUs);
+    state.counters["ratio"] = engineUs / plainUs;
+    state.counters["new_per_frame"] = perFrame(static_cast<double>(news));
+    state.counters["sdl_alloc_engine"] = perFrame(static_cast<double>(engineSdl));
+    state.counters["sdl_alloc_plain"] = perFrame(static_cast<double>(plainSdl));
+    state.counters["pixels_differing"] = static_cast<double>(differingPixels(engineFrame, plainFrame));
 }
 
-void BM_EngineBoard(benchmark::State& state) {
-    Frame frame;
-    EngineBoard board(frame);
-    measure(state, [&] { board.frame(); });
-}
-BENCHMARK(BM_EngineBoard)->Unit(benchmark::kMicrosecond);
+constexpr BoardShape kBoards[] = {{540, 960, 4, 4, 4}, {540, 960, 10, 10, 100}, {1080, 1920, 4, 4, 4},
+                                  {1080, 1920, 10, 10, 100}};
+constexpr BoardShape kCallgrindBoard = kBoards[3];
 
-void BM_RawGeometryBoard(benchmark::State& state) {
-    Frame frame;
-    RawBoard board(frame);
-    measure(state, [&] { board.frame(); });
-}
-BENCHMARK(BM_RawGeometryBoard)->Unit(benchmark::kMicrosecond);
-
-void BM_RawFillRectsBoard(benchmark::State& state) {
-    Frame frame;
-    RawBoard board(frame);
-    measure(state, [&] { board.frameWithFillRects(); });
-}
-BENCHMARK(BM_RawFillRectsBoard)->Unit(benchmark::kMicrosecond);
+const bool kRegistered = [] {
+    for (const BoardShape& b : kBoards) {
+        const std::string name = "BM_Board/" + std::to_string(b.width) + "x" + std::to_string(b.height) + "/" +
+                                 std::to_string(b.columns) + "x" + std::to_string(b.rows);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Board, b)->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
 
 } // namespace
 
 // Named frame functions so callgrind can collect exactly the frames (--toggle-collect).
 extern "C" __attribute__((noinline)) void marovel_bench_engine_frame(EngineBoard* b) { b->frame(); }
-extern "C" __attribute__((noinline)) void marovel_bench_raw_frame(RawBoard* b) { b->frame(); }
+extern "C" __attribute__((noinline)) void marovel_bench_raw_frame(PlainBoard* b) { b->frame(); }
 
 constexpr int kCallgrindWarmUp = 3; // enough for the buffers to settle; callgrind makes each frame slow
 
 /// `--frames N --mode engine|raw`: draws N frames after a warm-up, for callgrind.
 int runFrames(int frames, const char* mode) {
-    Frame frame;
+    Frame frame(kCallgrindBoard.width, kCallgrindBoard.height);
     if (std::strcmp(mode, "engine") == 0) {
-        EngineBoard board(frame);
+        EngineBoard board(frame, kCallgrindBoard);
         for (int i = 0; i < kCallgrindWarmUp; ++i) board.frame();
         for (int i = 0; i < frames; ++i) marovel_bench_engine_frame(&board);
     } else if (std::strcmp(mode, "raw") == 0) {
-        RawBoard board(frame);
+        PlainBoard board(frame, kCallgrindBoard);
         for (int i = 0; i < kCallgrindWarmUp; ++i) board.frame();
         for (int i = 0; i < frames; ++i) marovel_bench_raw_frame(&board);
     } else {

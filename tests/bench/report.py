@@ -4,7 +4,8 @@
   tests/bench/report.py [BUILD_DIR (default build)]
 
 Measures, on the software renderer the headless runner uses:
-- engine frame cost of a busy board beside raw SDL drawing the same quads in the same run (render_bench)
+- engine frame cost of tile boards beside the best plain SDL drawing of the same board, alternating in one
+  run at 540x960 and 1080x1920 (render_bench)
 - per mode of tests/soak/modes.txt in steady autoplay: logic-only frame cost (Director::stepLogic), whole
   frame cost, operator new calls per frame, frames from a touch to its sound starting (perf_bench)
 - time from process start to the first rendered frame, and peak memory of a minute of autoplay per mode
@@ -80,26 +81,28 @@ def main():
     r = render(build)
     modes = steady(build)
     one, none = startup(build)
-    engine = r["BM_EngineBoard"]
-    raw = r["BM_RawGeometryBoard"]
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     print(f"Machine: {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}; build {build}")
     print()
     print("| measure | value | goal |")
     print("|---|---|---|")
-    print(f"| busy board, engine (Director::mainLoop), 1080x1920 | {engine['real_time']:.0f} µs/frame | |")
-    print(f"| same quads, raw SDL_RenderGeometry, same run | {raw['real_time']:.0f} µs/frame | |")
-    print(f"| engine / raw | {engine['real_time'] / raw['real_time']:.2f} | |")
-    print(f"| busy board: operator new per frame, engine | {engine['new_per_frame']:.2f} | 0 |")
-    print(f"| busy board: SDL allocations per frame, engine / raw | {engine['sdl_alloc_per_frame']:.2f} / "
-          f"{raw['sdl_alloc_per_frame']:.2f} | |")
+    for size in ("540x960", "1080x1920"):
+        for board in ("4x4", "10x10"):
+            b = r[f"BM_Board/{size}/{board}"]
+            print(f"| {size}, {board} board: engine / best plain SDL (CPU µs/frame) | {b['engine_us']:.0f} / "
+                  f"{b['plain_us']:.0f} = {b['ratio']:.2f} | ≤ 1.25 |")
+            print(f"| {size}, {board} board: allocations per frame, ours / SDL's (engine) / SDL's (plain) | "
+                  f"{b['new_per_frame']:.2f} / {b['sdl_alloc_engine']:.2f} / {b['sdl_alloc_plain']:.2f} | 0 |")
+            print(f"| {size}, {board} board: pixels differing between the two pictures | "
+                  f"{b['pixels_differing']:.0f} | 0 |")
     for m in modes:
         name = m["mode"]
         print(f"| {name}: logic only (Director::stepLogic) | {m['logic_us']:.2f} µs/frame | |")
         print(f"| {name}: whole frame, 540x960 | {m['frame_us']:.0f} µs/frame | |")
         print(f"| {name}: operator new per frame, steady autoplay | {m['new_per_frame']:.2f} | 0 |")
-        print(f"| {name}: frames from touch to sound started (max / mean, {m['touches_with_sound']} of "
-              f"{m['touches']} touches) | {m['touch_to_sound_max']} / {m['touch_to_sound_mean']:.2f} | 0 |")
+        print(f"| {name}: frames from touch to sound started (max / mean over {m['touches_with_sound']} sounding "
+              f"touches; {m['touches_silent']} silent of {m['touches']}) | {m['touch_to_sound_max']} / "
+              f"{m['touch_to_sound_mean']:.2f} | 0 |")
         print(f"| {name}: peak memory, 60 s of autoplay | {peak_memory(build, name) / 1024:.0f} MiB | |")
     print(f"| process start to first rendered frame (upper bound: start, one frame, exit) | {one * 1000:.0f} ms | |")
     print(f"| of which the first frame (one-frame run less a run that quits before any frame) | "

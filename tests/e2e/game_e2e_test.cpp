@@ -36,15 +36,7 @@ bool hasText(const Json& node, const std::string& text) {
 
 class Game : public Runner {
 protected:
-    Json play(const std::string& script, std::vector<std::string> extra = {}) {
-        // A small frame keeps the software renderer quick; the layout is the same 768 units wide.
-        std::vector<std::string> args = {"--headless", "--size", "270x480", "--seed", "3", "--script",
-                                         writeScript(script).string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto r = run(args);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readJson(file("d.json"));
-    }
+    Json play(const std::string& script, std::vector<std::string> extra = {}) { return playSmallFrame(script, extra); }
     static const Json& scene(const Json& dump) { return dump["scene"]; }
 };
 
@@ -262,3 +254,28 @@ TEST_F(Game, ThemeAndSettingsScreensLeadBackHome) {
         EXPECT_NE(findFirst(scene(back), "HomeLayer"), nullptr) << c.screen;
     }
 }
+
+// The phone sizes of the reference screen and above: splash, home, selection, the turned Reverse board and
+// its result screen, each drawn at full size (a big stretched picture once crashed the software renderer).
+class TallFrames : public Game, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TallFrames, EveryScreenOfAGameIsDrawn) {
+    const std::string size = GetParam();
+    const std::string script = "wait 1\nscreenshot splash.png\nwait 3\nscreenshot home.png\n" + kStart +
+                               "wait 0.5\nscreenshot selection.png\n" + tapCell(4, 2) +
+                               "wait 0.3\nautoplay miss 3\nwait 1\nscreenshot game.png\nwait 3\n"
+                               "screenshot result.png\ndump d.json\n";
+    Json dump = play(script, {"--size", size});
+    EXPECT_NE(findFirst(scene(dump), "GameOver"), nullptr) << "the game ended on its result screen";
+    const int width = std::stoi(size), height = std::stoi(size.substr(size.find('x') + 1));
+    for (const char* shot : {"splash.png", "home.png", "selection.png", "game.png", "result.png"}) {
+        SDL_Surface* picture = IMG_Load(file(shot).c_str());
+        ASSERT_NE(picture, nullptr) << shot;
+        EXPECT_EQ(picture->w, width) << shot;
+        EXPECT_EQ(picture->h, height) << shot;
+        SDL_FreeSurface(picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TallFrames, ::testing::Values("1080x1920", "1440x2560"),
+                         [](const auto& info) { return std::string(info.param); });

@@ -12,6 +12,8 @@ void Helper::socialShareActivity(const std::string& text, const std::string& pic
     eng::log("Helper::socialShareActivity(%s, %s)", text.c_str(), picturePath.c_str());
 }
 
-void Helper::reportEvent(const std::string& name, const std::string& label) {
-    eng::log("Helper::reportEvent(%s, %s)", name.c_str(), label.c_str());
-}
+void Helper::openUrl(const std::string& url) { eng::log("Helper::openUrl(%s)", url.c_str()); }
+
+void Helper::rateMe() { openUrl(kStoreListingUrl); }
+
+void Helper::openMoreGameUrl() { openUrl(kStoreListingUrl); }

@@ -179,6 +179,47 @@ TEST_F(LabelTest, MixedTextRendersBothScripts) {
     SDL_FreeSurface(surface);
 }
 
+// A megabyte of text: only what fits the largest text surface is wrapped and rendered, and that part looks as
+// the same text does on its own; the clipping is logged once per label.
+TEST_F(LabelTest, HugeTextsRenderOnlyTheVisiblePartWithinTheTextureLimit) {
+    std::string words;
+    while (words.size() < (1u << 20)) words += "lorem ipsum dolor ";
+    std::string lines;
+    while (lines.size() < (1u << 20)) lines += "line\n";
+    struct Case {
+        const char* name;
+        const std::string& text;
+        Size box;
+        TextHAlignment align;
+    } cases[] = {{"one line", words, {}, TextHAlignment::Left},
+                 {"one line centred", words, {}, TextHAlignment::Center},
+                 {"wrapped in a box", words, {300, 0}, TextHAlignment::Left},
+                 {"many lines", lines, {}, TextHAlignment::Right}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        Label* label = Label::createWithTTF(c.text, kBold, 24, c.box, c.align);
+        label->setString(c.text + "x");
+        ASSERT_NE(label->getTexture(), nullptr);
+        EXPECT_LE(label->getTexture()->getPixelsWide(), kMaxTextSide);
+        EXPECT_LE(label->getTexture()->getPixelsHigh(), kMaxTextSide);
+        const std::string& log = capture.text();
+        EXPECT_EQ(log.find("clipped"), log.rfind("clipped")) << "logged once: " << log;
+        EXPECT_NE(log.find("clipped"), std::string::npos) << log;
+    }
+    // The start of a line cut to the surface is the same picture as that start alone.
+    FontChain chain = FontChain::withFallbacks(kBold, 24);
+    SDL_Surface* huge = renderText(chain, nullptr, {words}, TextStyle{});
+    SDL_Surface* start = renderText(chain, nullptr, {words.substr(0, 180)}, TextStyle{});
+    ASSERT_NE(huge, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(huge->w, kMaxTextSide);
+    for (int x = 0; x + 100 < start->w; x += 100) EXPECT_EQ(inkInColumns(huge, x, x + 100), inkInColumns(start, x, x + 100)) << x;
+    EXPECT_GT(inkInColumns(huge, kMaxTextSide - 100, kMaxTextSide), 100) << "drawn up to the right edge";
+    SDL_FreeSurface(start);
+    SDL_FreeSurface(huge);
+}
+
 TEST_F(LabelTest, MissingFallbacksAreSkippedWithOneLogLine) {
     FontLocator::instance().setFallbackFonts({{"/nonexistent/Nope-Regular.ttf", "AlsoMissing.ttf"},
                                               {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},

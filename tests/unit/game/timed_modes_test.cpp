@@ -1,4 +1,5 @@
 // Endless boards against a countdown: Timed and Relay.
+#include "DrawablesHelpers.h"
 #include "ModeFixture.h"
 #include "actions/Action.h"
 #include "game/GameRelay.h"
@@ -212,4 +213,43 @@ TEST_F(RelayMode, TheTimeReadsGreenThenYellowAtFiveSecondsThenRed) {
     EXPECT_EQ(*relay->scoreLabel->getDumpText(), "0.000");
     ASSERT_NE(relay->timeOutLabel, nullptr);
     EXPECT_TRUE(relay->timeOutLabel->isVisible());
+}
+
+// Pixels ------------------------------------------------------------------------------------------------------
+
+// The bar's picture is narrower than the screen, so its texture coordinates must be clamped to the picture:
+// the renderer refuses coordinates outside it, which once hid the bar beyond 37.5 % and, in the same batch,
+// the result screen's background.
+TEST_F(TimedModes, TheCountdownBarIsDrawnAtEveryLength) {
+    auto* zen = startMode<GameZen>(kModeTimed, 0);
+    ASSERT_TRUE(zen);
+    zen->progressBar->setVisible(true);
+    const int top = 1, width = surface_->w;
+    for (float percent : {10.0f, 50.0f, 90.0f}) {
+        SCOPED_TRACE(percent);
+        zen->progressBar->setPercentage(percent);
+        zen->progressBar->getSprite()->setColor({255, 0, 0});
+        runFrames(1);
+        const int inside = static_cast<int>(width * percent / 100) - 4, outside = static_cast<int>(width * percent / 100) + 4;
+        EXPECT_EQ(test::rgb(pixel(inside, top)), "255,0,0");
+        EXPECT_NE(test::rgb(pixel(outside, top)), "255,0,0");
+    }
+}
+
+TEST_F(TimedModes, TheResultBackgroundCoversTheFrameAfterAWhiteTapWithALongBar) {
+    auto* zen = startMode<GameZen>(kModeTimed, 0);
+    ASSERT_TRUE(zen);
+    ASSERT_TRUE(tapNext());
+    runFrames(kFramesBetweenTaps);
+    zen->progressBar->setPercentage(90);
+    ASSERT_TRUE(tapWorld(worldOf(whiteOfActiveRow())));
+    ASSERT_NE(result(), nullptr);
+    runFrames(120); // shown after 0.75 s, grown in by then
+    const Color3B red = TILE_COLORS[3];
+    const std::string background = std::to_string(red.r) + "," + std::to_string(red.g) + "," + std::to_string(red.b);
+    const int w = surface_->w, h = surface_->h;
+    for (auto [x, y] : {std::pair{2, 8}, {w - 3, 8}, {2, h - 3}, {w - 3, h - 3}, {w / 2, h / 20}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(test::rgb(pixel(x, y)), background);
+    }
 }
