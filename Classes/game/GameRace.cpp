@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "actions/Actions.h"
 #include "game/TileClock.h"
 #include "input/EventListener.h"
@@ -27,7 +28,7 @@ constexpr float kBarHeight = 80;
 constexpr float kSlideTime = 0.3f;
 constexpr float kBannerStay = 1.5f;
 
-std::string tr(const char* key) { return LocalizedString::localizedStringForKey(key); }
+std::string tr(const char* key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
 
 /// A translated format with one "%d" filled by `n`; a translation must not drive printf.
 std::string fillNumber(const std::string& format, int n) {

@@ -113,7 +113,7 @@ TEST_F(Selection, AModeNotBuiltYetIsGreyedSaysSoonAndStartsNothing) {
     GameSelectionLayer* page = showPage(0);
     Scene* before = Director::instance().getRunningScene();
     page->onGameClicked(cell(page, kModeFlappy));
-    page->onGameClicked(cell(page, kModeUpDown));
+    page->onGameClicked(cell(page, kModeRunning));
     runFrames(1);
     EXPECT_EQ(Director::instance().getRunningScene(), before);
     EXPECT_EQ(page->openMenu, nullptr);
