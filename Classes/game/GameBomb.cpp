@@ -42,20 +42,10 @@ void GameBomb::newRow() {
 void GameBomb::buildBombRow() {
     rowsSinceBomb = 0;
     nextBombInterval = drawCoverInterval(shortestInterval, longestInterval);
-    const float y = activeTiles.empty() ? 0.5f * tileSize.height : activeTiles.back()->getPositionY() + tileSize.height;
-    const int bombColumn = getBlackTileIndex();
-    for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, y);
-        if (i != bombColumn) {
-            tile->setTag(kTileWhite);
-            tile->setColor(TILE_COLORS[kTileWhite]);
-            continue;
-        }
-        CoverPool::link(getFreeBomb(), tile);
-        tile->setColor(getTileColor(kTileBlack));
-        tile->setTag(kTileBomb);
-    }
+    Sprite* tile = placeRowAroundTile(getBlackTileIndex());
+    CoverPool::link(getFreeBomb(), tile);
+    tile->setColor(getTileColor(kTileBlack));
+    tile->setTag(kTileBomb);
 }
 
 // Bombs -------------------------------------------------------------------------------------------------------

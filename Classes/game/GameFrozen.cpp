@@ -61,20 +61,10 @@ void GameFrozen::buildIceRow() {
     ++rowsGenerated;
     rowsSinceIce = 0;
     drawNextIceInterval();
-    const float y = activeTiles.empty() ? 0.5f * tileSize.height : activeTiles.back()->getPositionY() + tileSize.height;
-    const int black = getBlackTileIndex();
-    for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, y);
-        if (i != black) {
-            tile->setTag(kTileWhite);
-            tile->setColor(TILE_COLORS[kTileWhite]);
-            continue;
-        }
-        CoverPool::link(getFreeCover(), tile);
-        tile->setColor(getTileColor(kTileBlack));
-        tile->setTag(kTileFrozen);
-    }
+    Sprite* tile = placeRowAroundTile(getBlackTileIndex());
+    CoverPool::link(getFreeCover(), tile);
+    tile->setColor(getTileColor(kTileBlack));
+    tile->setTag(kTileFrozen);
 }
 
 // Covers ------------------------------------------------------------------------------------------------------

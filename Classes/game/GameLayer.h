@@ -170,6 +170,9 @@ protected:
     /// A hidden green block two screens high above row `length`, in the tile node.
     eng::Sprite* makeFinishBlock(int length);
 
+    /// A new row above the last one, white but for the tile at `column`, which is returned for the caller to
+    /// dress (a covered row: ice, a bomb).
+    eng::Sprite* placeRowAroundTile(int column);
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
     /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.
