@@ -1,7 +1,6 @@
 #include "game/GameArcade.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "game/AutoplayInput.h"
@@ -69,9 +68,7 @@ void GameArcade::newRow() {
 
 void GameArcade::touch(Sprite* tile) {
     GameLayer::touch(tile);
-    char text[16];
-    snprintf(text, sizeof text, "%02d", score);
-    setScore(text);
+    showTwoDigitScore();
 }
 
 void GameArcade::push() {}
@@ -120,15 +117,5 @@ void GameArcade::autoplayEveryDueTile(AutoplayInput& input) {
 }
 
 std::optional<Vec2> GameArcade::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
-    if (!started) return GameLayer::autoplayPoint(tile, input);
-    // Board space: rows come down (or, on a turned board, the whole board is turned), y = 0 is the edge
-    // they leave by.
-    const float y = convert(tile.getPosition()).y;
-    if (y > getContentSize().height * 0.5f) return std::nullopt;
-    // A tile half gone: aim at its part still on screen (the doubled height accepts it).
-    const float h = tileSize.height;
-    Vec2 local = tile.getPosition();
-    local.y += std::clamp(0.25f * h - y, 0.0f, 0.9f * h);
-    const Vec2 point = tileNode->convertToWorldSpace(local);
-    return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
+    return autoplayPointWhileScrolling(tile, input);
 }

@@ -1,15 +1,11 @@
 #pragma once
 // Classic over 25 tiles where some black tiles lie under ice: the first tap breaks the ice, the second scores.
-#include <vector>
-
+#include "game/CoverPool.h"
 #include "game/GameClassic.h"
 
 namespace eng {
 class ParticleSystem;
 }
-
-/// A black tile under ice.
-inline constexpr int kTileFrozen = 4;
 
 class GameFrozen : public GameClassic {
 public:
@@ -29,9 +25,7 @@ public:
     /// A cover sized to one tile, from the pool (or new), listed as active.
     eng::Sprite* getFreeCover();
 
-    eng::Node* coverLayer = nullptr;
-    std::vector<eng::Sprite*> activeCovers;
-    std::vector<eng::Sprite*> freeCovers;
+    CoverPool covers;
     eng::ParticleSystem* iceBurst = nullptr; // may be null when its plist is missing
     int shortestIceInterval = 5;
     int longestIceInterval = 15;

@@ -205,6 +205,19 @@ void GameLayer::placeRow(float y, int blackColumn) {
     }
 }
 
+Sprite* GameLayer::placeRowAroundTile(int column) {
+    const float y = activeTiles.empty() ? 0.5f * tileSize.height : activeTiles.back()->getPositionY() + tileSize.height;
+    Sprite* special = nullptr;
+    for (int i = 0; i < columns; ++i) {
+        Sprite* tile = getFreeTile();
+        tile->setPosition((i + 0.5f) * tileSize.width, y);
+        tile->setTag(kTileWhite);
+        tile->setColor(TILE_COLORS[kTileWhite]);
+        if (i == column) special = tile;
+    }
+    return special;
+}
+
 void GameLayer::clearBoard() {
     lastBlackIndex = -1;
     scrollNode->setPosition(0, 0);
@@ -431,6 +444,20 @@ std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& 
     return AutoplayInput::onScreen(centre) ? std::optional<Vec2>(centre) : std::nullopt;
 }
 
+std::optional<Vec2> GameLayer::autoplayPointWhileScrolling(Sprite& tile, const AutoplayInput& input) {
+    if (!started) return GameLayer::autoplayPoint(tile, input); // the first tap, at the rhythm
+    // Board space: rows come down (or, on a turned board, the whole board is turned), y = 0 is the edge
+    // they leave by.
+    const float y = convert(tile.getPosition()).y;
+    if (y > getContentSize().height * 0.5f) return std::nullopt;
+    // A tile half gone: aim at its part still on screen (the doubled height accepts it).
+    const float h = tileSize.height;
+    Vec2 local = tile.getPosition();
+    local.y += std::clamp(0.25f * h - y, 0.0f, 0.9f * h);
+    const Vec2 point = tileNode->convertToWorldSpace(local);
+    return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
+}
+
 void GameLayer::autoplayStep(AutoplayInput& input) {
     if (gameOver) return;
     Sprite* tile = autoplayTarget();
@@ -519,6 +546,12 @@ void GameLayer::pushTowardsFinish(int length, Sprite*& block) {
 // Ends --------------------------------------------------------------------------------------------------------
 
 void GameLayer::setScore(const char* text) { scoreLabel->setString(text ? text : ""); }
+
+void GameLayer::showTwoDigitScore() {
+    char text[16];
+    snprintf(text, sizeof text, "%02d", score);
+    setScore(text);
+}
 
 void GameLayer::end() {}
 

@@ -132,6 +132,11 @@ protected:
     virtual eng::Sprite* autoplayTarget();
     /// Where the bot taps `tile` this frame, if now: its centre, at the bot's rhythm, when on screen.
     virtual std::optional<eng::Vec2> autoplayPoint(eng::Sprite& tile, const AutoplayInput& input);
+    /// A board that moves on its own: before the first tap as autoplayPoint(); then the tile as it comes
+    /// down past the middle, as fast as the board needs.
+    std::optional<eng::Vec2> autoplayPointWhileScrolling(eng::Sprite& tile, const AutoplayInput& input);
+    /// `score` as the scrolling boards show it: at least two digits.
+    void showTwoDigitScore();
     /// Ends the run on the result screen (once): pauses the board, marks the game over, raises the screen.
     void endOnResultScreen(const ResultBackground& background, int finalScore);
     /// Gives the passed tag to every tile up to the end of the row of the tile tapped last (push's first step).
@@ -165,6 +170,9 @@ protected:
     /// A hidden green block two screens high above row `length`, in the tile node.
     eng::Sprite* makeFinishBlock(int length);
 
+    /// A new row above the last one, white but for the tile at `column`, which is returned for the caller to
+    /// dress (a covered row: ice, a bomb).
+    eng::Sprite* placeRowAroundTile(int column);
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
     /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.

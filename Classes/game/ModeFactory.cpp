@@ -4,6 +4,7 @@
 #include "game/BaseGameLayer.h"
 #include "game/GameAmazing.h"
 #include "game/GameArcade.h"
+#include "game/GameBomb.h"
 #include "game/GameCandle.h"
 #include "game/GameCatchMe.h"
 #include "game/GameClassic.h"
@@ -18,12 +19,15 @@
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
 #include "game/GameMagicCube.h"
+#include "game/GameRace.h"
 #include "game/GameRelay.h"
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
+#include "game/GameStorm.h"
 #include "game/GameSweep.h"
 #include "game/GameSwing.h"
 #include "game/GameTriple.h"
+#include "game/GameUpDown.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -67,6 +71,10 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeCandle: layer = new GameCandle(); break;
     case kModeCatchMe: layer = new GameCatchMe(subMode); break;
     case kModeColorful: layer = new GameColorful(1); break;
+    case kModeCrazy: layer = new GameBomb(); break;
+    case kModeStorm: layer = new GameStorm(); break;
+    case kModeUpDown: layer = new GameUpDown(subMode); break;
+    case kModeRace: layer = new GameRace(); break;
     // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;
     }

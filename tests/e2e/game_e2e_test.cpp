@@ -160,7 +160,9 @@ TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
         {"start Triple", "GameTriple", ""},
         {"start TrueColor 3", "GameColors", ""},
         {"start HeartBeat", "GameHeartbeat", ""},
-        {"start Storm", nullptr, "mode Storm is not built yet"},
+        {"start Storm", "GameStorm", ""},
+        {"start MagicCube", "GameMagicCube", ""},
+        {"start Surprise", nullptr, "mode Surprise is not built yet"},
         {"start Classic 4", nullptr, "mode Classic has no sub-mode 4 (0 to 3)"},
         {"start Relay 1", nullptr, "mode Relay has no sub-mode 1 (only 0)"},
     };

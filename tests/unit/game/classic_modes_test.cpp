@@ -198,8 +198,8 @@ TEST_F(FrozenMode, AnIcedTileBreaksOnTheFirstTapAndScoresOnTheSecond) {
     for (Sprite* tile : frozen->activeTiles)
         if (tile->getTag() == kTileFrozen) iced = tile;
     ASSERT_NE(iced, nullptr);
-    ASSERT_EQ(frozen->activeCovers.size(), 1u);
-    Sprite* cover = frozen->activeCovers[0];
+    ASSERT_EQ(frozen->covers.pool.active.size(), 1u);
+    Sprite* cover = frozen->covers.pool.active[0];
     EXPECT_EQ(cover->getUserData(), iced);
     EXPECT_EQ(iced->getUserData(), cover);
     EXPECT_EQ(cover->getPosition(), iced->getPosition());
@@ -217,7 +217,7 @@ TEST_F(FrozenMode, AnIcedTileBreaksOnTheFirstTapAndScoresOnTheSecond) {
     EXPECT_EQ(iced->getTag(), kTileBlack);
     EXPECT_EQ(iced->getUserData(), nullptr);
     EXPECT_FALSE(cover->isVisible());
-    EXPECT_TRUE(frozen->activeCovers.empty());
+    EXPECT_TRUE(frozen->covers.pool.active.empty());
     ASSERT_NE(frozen->iceBurst, nullptr);
     EXPECT_TRUE(frozen->iceBurst->isVisible());
     EXPECT_EQ(frozen->iceBurst->getPosition(), iced->getPosition());
@@ -233,10 +233,10 @@ TEST_F(FrozenMode, IceRowsComeEveryFiveToFourteenRows) {
     std::vector<int> gaps;
     int rowsSinceIce = 0;
     for (int row = 0; row < 600; ++row) {
-        const size_t before = frozen->activeCovers.size();
+        const size_t before = frozen->covers.pool.active.size();
         frozen->newRow();
         ++rowsSinceIce;
-        if (frozen->activeCovers.size() == before) continue;
+        if (frozen->covers.pool.active.size() == before) continue;
         // An ice row: one covered black tile, every other tile white.
         int frozenTiles = 0, whites = 0;
         for (size_t i = frozen->activeTiles.size() - 4; i < frozen->activeTiles.size(); ++i) {
@@ -255,12 +255,12 @@ TEST_F(FrozenMode, IceRowsComeEveryFiveToFourteenRows) {
 
 TEST_F(FrozenMode, RetryReturnsEveryCoverAndTheBoardHasNoIceAtFirst) {
     for (int i = 0; i < 40; ++i) frozen->newRow();
-    const size_t peak = frozen->activeCovers.size();
+    const size_t peak = frozen->covers.pool.active.size();
     ASSERT_GT(peak, 2u);
-    const size_t coversMade = frozen->coverLayer->getChildrenCount();
+    const size_t coversMade = frozen->covers.layer->getChildrenCount();
     frozen->reload();
-    EXPECT_TRUE(frozen->activeCovers.empty());
-    for (Sprite* cover : frozen->freeCovers) {
+    EXPECT_TRUE(frozen->covers.pool.active.empty());
+    for (Sprite* cover : frozen->covers.pool.free) {
         EXPECT_FALSE(cover->isVisible());
         EXPECT_EQ(cover->getUserData(), nullptr);
     }
@@ -270,22 +270,22 @@ TEST_F(FrozenMode, RetryReturnsEveryCoverAndTheBoardHasNoIceAtFirst) {
     }
     EXPECT_GE(frozen->nextIceInterval, 5);
     EXPECT_LE(frozen->nextIceInterval, 14);
-    while (frozen->activeCovers.size() < peak) frozen->newRow();
-    EXPECT_EQ(frozen->coverLayer->getChildrenCount(), coversMade) << "covers are reused";
+    while (frozen->covers.pool.active.size() < peak) frozen->newRow();
+    EXPECT_EQ(frozen->covers.layer->getChildrenCount(), coversMade) << "covers are reused";
 }
 
 TEST_F(FrozenMode, ACoverFillsOneTileAndLeavesWithItsTile) {
     frozen->nextIceInterval = 1;
     frozen->newRow();
-    ASSERT_EQ(frozen->activeCovers.size(), 1u);
-    Sprite* cover = frozen->activeCovers[0];
+    ASSERT_EQ(frozen->covers.pool.active.size(), 1u);
+    Sprite* cover = frozen->covers.pool.active[0];
     EXPECT_NEAR(cover->getBoundingBox().size.width, frozen->tileSize.width, 1e-2);
     EXPECT_NEAR(cover->getBoundingBox().size.height, frozen->tileSize.height, 1e-2);
     frozen->recycleTile(static_cast<Node*>(cover->getUserData()));
-    EXPECT_TRUE(frozen->activeCovers.empty());
-    EXPECT_EQ(frozen->freeCovers.front(), cover);
+    EXPECT_TRUE(frozen->covers.pool.active.empty());
+    EXPECT_EQ(frozen->covers.pool.free.front(), cover);
     frozen->recycleCover(cover); // a second return must not list it twice
-    EXPECT_EQ(std::count(frozen->freeCovers.begin(), frozen->freeCovers.end(), cover), 1);
+    EXPECT_EQ(std::count(frozen->covers.pool.free.begin(), frozen->covers.pool.free.end(), cover), 1);
 }
 
 TEST_F(FrozenMode, PlayedToTheEndEachIceRowCostsOneMoreTapAndTheResultIsIce) {

@@ -24,7 +24,8 @@ const BotCase kBotCases[] = {
     {kModeTrueColor, 1, "bestTrueColor2 COLOR", 1}, {kModeTrueColor, 2, "bestTrueColorSWITCH", 1},
     {kModeTrueColor, 3, "bestTrueColor2 SWITCH", 1}, {kModeHeartBeat, 0, "bestHeartBeat", 21},
     {kModeCandle, 0, "bestCandle", 1},             {kModeCatchMe, 0, "bestCatchMeSINGLE-2", 1},
-    {kModeCatchMe, 1, "bestCatchMeDOUBLE-2", 1},
+    {kModeCatchMe, 1, "bestCatchMeDOUBLE-2", 1},  {kModeCrazy, 0, "bestCrazy", 1},
+    {kModeStorm, 0, "bestStorm", 1},
 };
 } // namespace
 

@@ -1,0 +1,88 @@
+#include "game/GameStorm.h"
+
+#include <cstdlib>
+
+#include "base/Director.h"
+#include "particles/ParticleSystem.h"
+#include "render/TextureCache.h"
+
+using namespace eng;
+
+namespace {
+constexpr const char* kCoverPicture = "IceBlock.png";
+constexpr const char* kBurstFile = "bombParticleIce.plist";
+constexpr const char* kStormFile = "strom_s.plist";
+constexpr int kCoversMadeAhead = 2;
+} // namespace
+
+GameStorm::GameStorm() : GameArcade(0) { Director::instance().getTextureCache().addImage(kCoverPicture); }
+
+GameStorm::~GameStorm() { Director::instance().getTextureCache().removeTextureForKey(kCoverPicture); }
+
+bool GameStorm::init() {
+    if (!GameArcade::init()) return false;
+    covers.build(scrollNode, kCoverPicture, kCoversMadeAhead);
+    iceBurst = CoverPool::makeBurst(scrollNode, kBurstFile, 1.5f, 2);
+    storm = ParticleSystem::create(kStormFile);
+    if (storm) {
+        const Size size = getContentSize();
+        storm->setPosition(0.5f * size.width, 1.1f * size.height);
+        addChild(storm, 1);
+    }
+    return true;
+}
+
+void GameStorm::reset() {
+    GameArcade::reset();
+    covers.giveBackAll([this](Node* cover) { recycleCover(cover); });
+    stormTimer = 0;
+}
+
+Color3B GameStorm::getEndColor(Node*) { return {50, 150, 208}; }
+
+// Ice ---------------------------------------------------------------------------------------------------------
+
+void GameStorm::scroll(float dt) {
+    if (!started) return;
+    GameArcade::scroll(dt);
+    stormTimer += dt;
+    if (stormTimer <= kStormPeriod) return;
+    freeze();
+    stormTimer = 0;
+}
+
+void GameStorm::freeze() {
+    const int start = activeRowStart();
+    if (start < 0) return;
+    for (size_t i = static_cast<size_t>(start); i < activeTiles.size(); ++i) {
+        Sprite* tile = activeTiles[i];
+        if (tile->getTag() != kTileBlack || (lrand48() & 1) != 0) continue;
+        CoverPool::link(getFreeCover(), tile);
+        tile->setTag(kTileFrozen);
+    }
+}
+
+Sprite* GameStorm::getFreeCover() {
+    Sprite* cover = covers.take();
+    CoverPool::fitToTile(cover, tileSize);
+    return cover;
+}
+
+void GameStorm::recycleCover(Node* cover) { covers.giveBack(cover); }
+
+void GameStorm::recycleTile(Node* tile) {
+    if (Node* cover = CoverPool::coverOf(tile)) recycleCover(cover);
+    GameArcade::recycleTile(tile);
+}
+
+// Taps --------------------------------------------------------------------------------------------------------
+
+bool GameStorm::isTouchable(Node* tile) { return (tile && tile->getTag() == kTileFrozen) || GameArcade::isTouchable(tile); }
+
+void GameStorm::touch(Sprite* tile) {
+    if (tile && tile->getTag() == kTileFrozen) {
+        CoverPool::thaw(tile, iceBurst, tileScale, [this](Node* cover) { recycleCover(cover); });
+        return;
+    }
+    GameArcade::touch(tile);
+}

@@ -1,0 +1,73 @@
+#include "game/GameUpDown.h"
+
+#include "scene/Sprite.h"
+
+using namespace eng;
+
+namespace {
+constexpr const char* kResultPicture = "feicheBg.png";
+constexpr int kDisco = 1;
+} // namespace
+
+GameUpDown::GameUpDown(int subMode_) : GameLayer(subMode_) {}
+
+void GameUpDown::reload() {
+    GameLayer::reload();
+    discoTimer = 0;
+}
+
+void GameUpDown::start() {
+    GameLayer::start();
+    schedule([this](float dt) { scroll(dt); }, 0, kScrollKey);
+    currentSpeed = lowestSpeed;
+    speedingUp = true;
+}
+
+void GameUpDown::end(const Color3B&) { endWithFileName(kResultPicture, score); }
+
+void GameUpDown::touch(Sprite* tile) {
+    GameLayer::touch(tile);
+    showTwoDigitScore();
+}
+
+void GameUpDown::push() {}
+
+void GameUpDown::done() {}
+
+// Scrolling ---------------------------------------------------------------------------------------------------
+
+void GameUpDown::scroll(float dt) {
+    if (!started) return;
+    // Exactly 1 for the headless 1/60 s step.
+    const float frames = dt * 60;
+    scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
+    swingSpeed(frames);
+    recycleLeavingRow(BoardAxis::Vertical, nullptr);
+    checkMissedRow(BoardAxis::Vertical, nullptr); // a miss pauses the layer, which stops this step
+    fillBoard(BoardAxis::Vertical, getContentSize().height);
+    if (subMode != kDisco) return;
+    discoTimer += dt;
+    if (discoTimer <= kBlinkPeriod) return;
+    tileBlink();
+    discoTimer = 0;
+}
+
+void GameUpDown::swingSpeed(float frames) {
+    if (speedingUp) {
+        currentSpeed += speedStep * frames;
+        if (currentSpeed > highestSpeed) {
+            currentSpeed = highestSpeed;
+            speedingUp = false;
+        }
+        return;
+    }
+    currentSpeed -= speedStep * frames;
+    if (currentSpeed < lowestSpeed) {
+        currentSpeed = lowestSpeed;
+        speedingUp = true;
+    }
+}
+
+std::optional<Vec2> GameUpDown::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
+    return autoplayPointWhileScrolling(tile, input);
+}

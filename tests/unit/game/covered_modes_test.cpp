@@ -1,0 +1,163 @@
+// Crazy and Storm: bombs that must not be tapped, ice that takes a tap of its own; their covers after a retry.
+#include <gtest/gtest.h>
+
+#include "TileModeFixture.h"
+#include "game/AutoPlayer.h"
+#include "game/GameBomb.h"
+#include "game/GameStorm.h"
+
+using namespace eng;
+
+class CoveredBoard : public test::TileModeFixture {
+protected:
+    /// Taps every touchable tile below row `r` (the black tiles before a bomb row), lowest first.
+    void clearRowsBelow(int r) {
+        for (int below = 0; below < r; ++below)
+            for (Sprite* tile : row(below))
+                if (board_->isTouchable(tile)) tapWorld(worldOf(tile));
+    }
+    /// Frames played by the bot, which keeps a scrolling board alive.
+    void playWithBot(int frames) {
+        AutoPlayer player;
+        for (int i = 0; i < frames && !board_->gameOver; ++i) {
+            player.step();
+            play(1);
+        }
+    }
+    int rowWithTag(int tag) {
+        for (int r = 0; r < rowCount(); ++r)
+            if (firstWithTag(r, tag)) return r;
+        return -1;
+    }
+};
+
+TEST_F(CoveredBoard, CrazyBombRowHoldsNothingToTapAndComesFiveToFourteenRowsApart) {
+    for (int game = 0; game < 20; ++game) {
+        auto* b = make<GameBomb>(kModeCrazy);
+        EXPECT_GE(b->nextBombInterval, 5);
+        EXPECT_LT(b->nextBombInterval, 15);
+        const int interval = b->nextBombInterval;
+        for (int i = 1; i < interval; ++i) b->newRow();
+        EXPECT_TRUE(b->bombs.pool.active.empty()) << "no bomb before the interval is over";
+        b->newRow();
+        ASSERT_EQ(b->bombs.pool.active.size(), 1u);
+        const int bombRow = rowCount() - 1;
+        int bombs = 0;
+        for (Sprite* tile : row(bombRow)) {
+            EXPECT_NE(tile->getTag(), kTileBlack);
+            if (tile->getTag() != kTileBomb) continue;
+            ++bombs;
+            EXPECT_EQ(CoverPool::coverOf(tile), b->bombs.pool.active[0]);
+            EXPECT_EQ(b->bombs.pool.active[0]->getUserData(), tile);
+        }
+        EXPECT_EQ(bombs, 1);
+    }
+}
+
+TEST_F(CoveredBoard, CrazyBombTappedEndsRedButOnlyOnceTheBlackTilesBelowAreTapped) {
+    auto* b = make<GameBomb>(kModeCrazy);
+    b->nextBombInterval = 1;
+    b->rowsSinceBomb = 0;
+    b->newRow(); // the row above the start board is a bomb row
+    b->newRow(); // and one to tap above it: with nothing touchable left the board's own judge claims all
+    const int bombRow = rowWithTag(kTileBomb);
+    ASSERT_GT(bombRow, 0);
+    Sprite* bomb = firstWithTag(bombRow, kTileBomb);
+    tapWorld(at(bomb));
+    EXPECT_EQ(result(), nullptr) << "a bomb above the lowest black tile is out of reach";
+    clearRowsBelow(bombRow);
+    ASSERT_EQ(result(), nullptr);
+    const int tapped = b->score;
+    EXPECT_TRUE(tapWorld(at(bomb)));
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(resultColour(), TILE_COLORS[3]);
+    EXPECT_EQ(resultScoreText(), std::to_string(tapped));
+    EXPECT_EQ(bomb->getColor(), TILE_COLORS[3]);
+}
+
+TEST_F(CoveredBoard, CrazyWhiteTileBesideTheBombIsNoMistake) {
+    auto* b = make<GameBomb>(kModeCrazy);
+    b->nextBombInterval = 1;
+    b->rowsSinceBomb = 0;
+    b->newRow();
+    const int bombRow = rowWithTag(kTileBomb);
+    clearRowsBelow(bombRow);
+    tapWorld(at(firstWithTag(bombRow, kTileWhite)));
+    EXPECT_EQ(result(), nullptr);
+}
+
+TEST_F(CoveredBoard, ARetryLeavesNoCoverOfTheLastGame) {
+    auto* crazy = make<GameBomb>(kModeCrazy);
+    crazy->nextBombInterval = 1;
+    crazy->newRow();
+    crazy->nextBombInterval = 1;
+    crazy->newRow();
+    ASSERT_EQ(crazy->bombs.pool.active.size(), 2u);
+    crazy->reload();
+    EXPECT_TRUE(crazy->bombs.pool.active.empty());
+    for (Sprite* bomb : crazy->bombs.pool.free) EXPECT_FALSE(bomb->isVisible());
+    for (Sprite* tile : crazy->activeTiles) EXPECT_EQ(CoverPool::coverOf(tile), nullptr);
+
+    auto* storm = make<GameStorm>(kModeStorm);
+    playWithBot(60 * 3 + 5);
+    ASSERT_FALSE(storm->covers.pool.active.empty()) << "(seeded: some ice after three seconds)";
+    storm->reload();
+    EXPECT_TRUE(storm->covers.pool.active.empty());
+    for (Sprite* tile : storm->activeTiles) {
+        EXPECT_EQ(CoverPool::coverOf(tile), nullptr);
+        EXPECT_NE(tile->getTag(), kTileFrozen);
+    }
+}
+
+TEST_F(CoveredBoard, StormFreezesAboutHalfTheBlackTilesOnlyAfterThreeSeconds) {
+    int black = 0, frozen = 0;
+    for (int game = 0; game < 30; ++game) {
+        auto* b = make<GameStorm>(kModeStorm);
+        playWithBot(8);
+        ASSERT_TRUE(b->started);
+        b->stormTimer = 0;
+        playWithBot(60 * 3 - 1);
+        EXPECT_TRUE(b->covers.pool.active.empty()) << "nothing freezes before three seconds";
+        play(2);
+        for (Sprite* tile : b->activeTiles) {
+            black += tile->getTag() == kTileBlack;
+            frozen += tile->getTag() == kTileFrozen;
+        }
+        EXPECT_EQ(b->covers.pool.active.size(), static_cast<size_t>(std::count_if(b->activeTiles.begin(), b->activeTiles.end(), [](Sprite* t) { return t->getTag() == kTileFrozen; })));
+        EXPECT_LT(b->stormTimer, 0.1f) << "the timer starts over";
+    }
+    const double share = static_cast<double>(frozen) / (black + frozen);
+    EXPECT_GT(share, 0.3);
+    EXPECT_LT(share, 0.7);
+}
+
+TEST_F(CoveredBoard, StormIceTakesTwoTapsAndOnlyTheSecondScores) {
+    auto* b = make<GameStorm>(kModeStorm);
+    tapNext();
+    play(1);
+    Sprite* tile = b->getTouchableTile(0);
+    ASSERT_NE(tile, nullptr);
+    CoverPool::link(b->getFreeCover(), tile);
+    tile->setTag(kTileFrozen);
+    const int before = b->score;
+    ASSERT_TRUE(tapWorld(worldOf(tile)));
+    EXPECT_EQ(b->score, before) << "breaking ice scores nothing";
+    EXPECT_EQ(tile->getTag(), kTileBlack);
+    EXPECT_EQ(CoverPool::coverOf(tile), nullptr);
+    EXPECT_TRUE(b->covers.pool.active.empty());
+    EXPECT_EQ(tile->getScaleY(), b->tileScale.y) << "the tile is back to its own size";
+    ASSERT_TRUE(tapWorld(worldOf(tile)));
+    EXPECT_EQ(b->score, before + 1);
+    EXPECT_EQ(tile->getTag(), kTileTapped);
+}
+
+TEST_F(CoveredBoard, StormMissedIceEndsInTheStormColour) {
+    auto* b = make<GameStorm>(kModeStorm);
+    tapNext();
+    Sprite* tile = b->getTouchableTile(0);
+    CoverPool::link(b->getFreeCover(), tile);
+    tile->setTag(kTileFrozen);
+    play(60 * 5);
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(resultColour(), (Color3B{50, 150, 208}));
+}

@@ -1,0 +1,160 @@
+// Race's levels and carried clock, UpDown's swinging speed and DISCO colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TileModeFixture.h"
+#include "game/AutoPlayer.h"
+#include "game/GameRace.h"
+#include "game/GameUpDown.h"
+#include "input/EventListener.h"
+#include "storage/KeyValueStore.h"
+
+using namespace eng;
+
+class LevelledBoard : public test::TileModeFixture {
+protected:
+    GameRace* race() { return static_cast<GameRace*>(board_); }
+    /// Past the banner, so touches count.
+    GameRace* makeRace() {
+        auto* b = make<GameRace>(kModeRace);
+        play(60 * 2 + 10);
+        return b;
+    }
+    /// Taps the level's tiles one by one, letting each step slide.
+    void tapTiles(int count) {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(tapNext()) << "tile " << i;
+            play(10);
+        }
+    }
+    std::string text(Label* label) { return *label->getDumpText(); }
+};
+
+TEST_F(LevelledBoard, RaceIgnoresTapsWhileTheBannerShows) {
+    auto* b = make<GameRace>(kModeRace);
+    EXPECT_TRUE(b->banner->isVisible());
+    Sprite* first = b->getTouchableTile(0);
+    tap(worldOf(first));
+    EXPECT_EQ(b->score, 0);
+    EXPECT_FALSE(b->started);
+    play(60 * 2 + 10); // 0.3 s in, 1.5 s, 0.3 s out
+    EXPECT_FALSE(b->banner->isVisible());
+    EXPECT_TRUE(b->topBar->isVisible());
+    tap(worldOf(b->getTouchableTile(0)));
+    EXPECT_EQ(b->score, 1);
+    EXPECT_TRUE(b->started);
+}
+
+TEST_F(LevelledBoard, RaceLevelOneDoneGoesToLevelTwoWithTheTimeLeftCarried) {
+    auto* b = makeRace();
+    EXPECT_EQ(b->target, 30);
+    tapTiles(29);
+    EXPECT_EQ(text(b->countLabel), "29");
+    const float left = b->timeLeft;
+    tapTiles(1);
+    play(20);
+    EXPECT_EQ(b->level, 2);
+    EXPECT_EQ(b->target, 40);
+    EXPECT_EQ(b->score, 0);
+    EXPECT_EQ(b->totalTiles, 30);
+    EXPECT_FALSE(b->started) << "the next level waits for its first tap";
+    EXPECT_NEAR(b->carriedTime, left, 0.2f);
+    EXPECT_NEAR(b->levelTime, 10 + b->carriedTime, 1e-4);
+    EXPECT_EQ(text(b->countLabel), "0");
+    EXPECT_EQ(text(b->bannerLevelLabel), "LEVEL 2");
+    EXPECT_EQ(text(b->bannerTargetLabel), "TARGET: 40");
+    EXPECT_TRUE(b->banner->isVisible());
+    ASSERT_NE(b->finishBlock, nullptr);
+    EXPECT_FLOAT_EQ(b->finishBlock->getPositionY(), 41 * b->tileSize.height);
+
+    // The result counts the tiles of every level.
+    play(60 * 2 + 10);
+    tapTiles(3);
+    tapWorld(worldOf(whiteOfActiveRow()));
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(resultScoreText(), "33");
+    EXPECT_EQ(resultColour(), TILE_COLORS[3]);
+}
+
+TEST_F(LevelledBoard, RaceCarriedTimeAndItsBanner) {
+    struct Case {
+        float timeLeft;
+        float carried;
+        const char* bonus;
+    };
+    // Below zero: the clock ran on through the last slide; that is no debt for the next level.
+    for (const Case& c : {Case{2.5f, 2.5f, " +2.50s"}, Case{-0.05f, 0, " +0.00s"}, Case{0, 0, " +0.00s"}}) {
+        auto* b = makeRace();
+        b->timeLeft = c.timeLeft;
+        b->nextLevel();
+        EXPECT_FLOAT_EQ(b->carriedTime, c.carried) << c.timeLeft;
+        EXPECT_FLOAT_EQ(b->levelTime, 10 + c.carried) << c.timeLeft;
+        EXPECT_EQ(text(b->bannerBonusLabel), c.bonus) << c.timeLeft;
+    }
+}
+
+TEST_F(LevelledBoard, RaceTimeOutEndsOnTheLowestTile) {
+    makeRace();
+    tapTiles(2);
+    play(60 * 10);
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(resultScoreText(), "2");
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestRace", 0), 2);
+}
+
+TEST_F(LevelledBoard, UpDownSpeedSwingsBetweenTenAndTwentyFiveAllGameLong) {
+    auto* b = make<GameUpDown>(kModeUpDown, 0);
+    AutoPlayer player;
+    float lowest = 100, highest = 0;
+    int turns = 0;
+    bool rising = true;
+    for (int i = 0; i < 60 * 14 && !b->gameOver; ++i) {
+        player.step();
+        play(1);
+        if (!b->started) continue;
+        lowest = std::min(lowest, b->currentSpeed);
+        highest = std::max(highest, b->currentSpeed);
+        turns += b->speedingUp != rising;
+        rising = b->speedingUp;
+    }
+    EXPECT_FALSE(b->gameOver) << "the bot keeps up at every speed";
+    EXPECT_FLOAT_EQ(lowest, 10);
+    EXPECT_FLOAT_EQ(highest, 25);
+    EXPECT_GE(turns, 4) << "about 188 frames a half swing";
+}
+
+TEST_F(LevelledBoard, UpDownDiscoRecoloursBlackTilesTenTimesASecond) {
+    for (int sub : {0, 1}) {
+        auto* b = make<GameUpDown>(kModeUpDown, sub);
+        AutoPlayer player;
+        int changes = 0;
+        for (int i = 0; i < 60 && !b->gameOver; ++i) {
+            Sprite* black = b->getTouchableTile(0);
+            const Color3B before = black ? black->getColor() : Color3B{};
+            player.step();
+            play(1);
+            if (!black || black->getTag() != kTileBlack) continue;
+            if (!(black->getColor() == before)) ++changes;
+            if (sub == 1 && b->started && b->discoTimer == 0) { // a blink this frame
+                EXPECT_TRUE(std::find(std::begin(BLINK_COLORS), std::end(BLINK_COLORS), black->getColor()) !=
+                            std::end(BLINK_COLORS));
+            }
+        }
+        if (sub == 0) {
+            EXPECT_EQ(changes, 0);
+        } else {
+            EXPECT_GE(changes, 6) << "a blink every 0.1 s (some draws repeat a colour)";
+        }
+    }
+}
+
+TEST_F(LevelledBoard, UpDownEndsOnItsPictureWhateverEndedIt) {
+    auto* b = make<GameUpDown>(kModeUpDown, 1);
+    tapNext();
+    tapWorld(worldOf(whiteOfActiveRow()));
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(resultScoreText(), "1");
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestUpDownDISCO", 0), 1);
+    EXPECT_TRUE(b->gameOver);
+}
