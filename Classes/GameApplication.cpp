@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/View.h"
 #include "files/Files.h"
+#include "scene/Node.h"
 
 using namespace eng;
 
@@ -26,18 +27,26 @@ bool GameApplication::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(kDesignWidth, kDesignWidth / frame.width * frame.height, ResolutionPolicy::FixedWidth);
     director.setContentScaleFactor(kPictureScale);
     prepare();
+    createOverlay();
     director.runWithScene(HomeLayer::scene());
     return true;
 }
 
 void GameApplication::applicationDidEnterBackground() {
     Director::instance().stopAnimation();
-    Sharer::applicationDidEnterBackground();
+    Sharer::shareApp()->applicationDidEnterBackground();
 }
 
 void GameApplication::applicationWillEnterForeground() {
     Director::instance().startAnimation();
-    Sharer::applicationWillEnterForeground();
+    Sharer::shareApp()->applicationWillEnterForeground();
 }
 
 void GameApplication::prepare() { Sound::resetPiano(); }
+
+void GameApplication::createOverlay() {
+    Director& director = Director::instance();
+    Node* overlay = Node::create();
+    overlay->setContentSize(director.getWinSize());
+    director.setNotificationNode(overlay);
+}

@@ -9,4 +9,6 @@ public:
     void applicationWillEnterForeground() override;
     /// Resets what a fresh launch needs (the piano sequence).
     void prepare();
+    /// The full-window node drawn above every scene, which popups and loading layers go on.
+    void createOverlay();
 };

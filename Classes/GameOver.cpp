@@ -4,8 +4,11 @@
 #include <climits>
 
 #include "GameSelectionLayer.h"
+#include "Helper/Share/Analytics.h"
+#include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "Sound.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
@@ -20,6 +23,7 @@
 #include "scene/Sprite.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
+#include "text/Utf8.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
@@ -33,7 +37,7 @@ constexpr const char* kFont = "SourceSansPro-Bold.ttf";
 constexpr const char* kButtonPicture = "white_dot_empty.png";
 constexpr const char* kScreenshotName = "marovel_shooter.jpg";
 
-std::string tr(const std::string& key) { return LocalizedString::localizedStringForKey(key); }
+std::string tr(const std::string& key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
 
 /// Fills each "%s" of a translated format in turn; other text stays as it is. A translation file must not be
 /// able to drive printf, so no format function sees it.
@@ -235,7 +239,7 @@ void GameOver::initScore(int score) {
     const int best = store.getIntegerForKey(key, fallback);
     const bool lowerIsBetter = MODE_LOWER_IS_BETTER[resultMode];
     if (score > 0 && (lowerIsBetter ? score < best : score > best)) {
-        Helper::submitScore(resultMode, score);
+        Sharer::shareApp()->shareHelper()->submitScore(resultMode, score);
         initBest(tr("NEW BEST").c_str());
         store.setIntegerForKey(key, score);
         store.flush();
@@ -282,7 +286,7 @@ void GameOver::show(float delay) {
 void GameOver::done() { setMenusEnabled(true); }
 
 void GameOver::popupAd() {
-    Helper::showAd(true, false);
+    Sharer::shareApp()->shareHelper()->showAd(true, false);
     KeyValueStore& store = KeyValueStore::instance();
     const int played = store.getIntegerForKey("total_played_times", 0) + 1;
     store.setIntegerForKey("total_played_times", played);
@@ -290,9 +294,9 @@ void GameOver::popupAd() {
     log("total_played_times: %d", played);
     if (played > 0 && played % 3 == 0) {
         log("show fullscreen ads");
-        Helper::showAd(true, true);
+        Sharer::shareApp()->shareHelper()->showAd(true, true);
     } else {
-        Helper::prepareAd(true);
+        Sharer::shareApp()->shareHelper()->prepareAd(true);
     }
 }
 
@@ -345,11 +349,11 @@ void GameOver::screenShoot() {
 void GameOver::share(Ref*) {
     screenShoot();
     std::string head = (subModeLabel ? subModeLabel->getString() : std::string()) + " " + modeLabel->getString();
-    if (head.size() > 63) head.resize(63);
+    head.resize(utf8PrefixLength(head, 63)); // whole characters only: mode names may be Chinese
     std::string text = fillFormat(tr("%s! %s %s!! Awesome! Who can beat me in # Marovel 6 #"),
                                   {head, scoreLabel ? scoreLabel->getString() : std::string(), std::string()});
     text += std::string(" -> ") + kStoreListingUrl;
-    Helper::socialShareActivity(text, Files::instance().getWritablePath() + kScreenshotName);
-    Helper::showAd(false, false);
-    Helper::reportEvent("share", "event_share");
+    Sharer::shareApp()->shareHelper()->socialShareActivity(text, Files::instance().getWritablePath() + kScreenshotName);
+    Sharer::shareApp()->shareHelper()->showAd(false, false);
+    analytics::event("share", "event_share");
 }

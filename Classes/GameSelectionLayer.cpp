@@ -6,7 +6,9 @@
 
 #include "CircularMenu.h"
 #include "Helper/Share/Helper.h"
+#include "Helper/Share/Sharer.h"
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"
 #include "Sound.h"
 #include "TouchMaskLayer.h"
@@ -85,8 +87,8 @@ bool GameSelectionLayer::initWithPage(int page_) {
     touchMask->setVisible(false);
     touchMask->touchResult = [this](TouchMaskLayer* mask, bool inside) { touchResultCallback(mask, inside); };
     addChild(touchMask);
-    Helper::showAd(false, false);
-    Helper::showAd(false, true);
+    Sharer::shareApp()->shareHelper()->showAd(false, false);
+    Sharer::shareApp()->shareHelper()->showAd(false, true);
     return true;
 }
 
@@ -109,7 +111,7 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     // Dark text on the white cells of the checkerboard, white text on the dark ones.
     const bool even = (row + column) % 2 == 0;
     const Color3B ink = (even == (page == 0)) ? Color3B::BLACK : Color3B::WHITE;
-    Label* name = systemLabel(LocalizedString::localizedStringForKey(info.name), 40);
+    Label* name = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(info.name), 40);
     name->setColor(ink);
     name->setPosition(centre);
     addChild(name);
@@ -134,7 +136,7 @@ void GameSelectionLayer::markSoon(MenuItemSprite* cell, Vec2 centre) {
     // A mode still being made: its cell is greyed and says so under its name, and a tap only nods.
     for (Node* picture : {cell->getNormalImage(), cell->getSelectedImage()})
         if (picture) picture->setColor(kSoonTint);
-    Label* soon = systemLabel(LocalizedString::localizedStringForKey("soon"), 30);
+    Label* soon = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("soon"), 30);
     soon->setColor(kSoonInk);
     soon->setPosition(centre.x, centre.y - 45);
     addChild(soon, 1, soonMarkTag(cell->getTag()));
@@ -170,7 +172,7 @@ MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width,
     MenuItemSprite* item = MenuItemSprite::create(plate, nullptr, [this, callback](Ref* s) { (this->*callback)(s); });
     item->setAnchorPoint({0, 0});
     item->setPosition(x, 0);
-    Label* label = systemLabel(LocalizedString::localizedStringForKey(key), 50);
+    Label* label = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key), 50);
     label->setColor(Color3B::WHITE);
     label->setPosition(width * 0.5f, cellSize_.height * 0.5f);
     item->addChild(label, 1);

@@ -1,6 +1,11 @@
 #include "SettingLayer.h"
 
+#include <string>
+
+#include "Helper/Share/BuildSettings.h"
+#include "Helper/Share/Helper.h"
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"
 #include "Sound.h"
 #include "actions/Actions.h"
@@ -13,40 +18,114 @@
 
 using namespace eng;
 
+namespace {
+
+constexpr int kSoundTypeCount = 4;
+constexpr const char* kSoundLabels[kSoundTypeCount] = {"Sound: OFF", "Sound: Piano", "Sound: Default",
+                                                       "Sound: Typewriter"};
+
+struct Bar {
+    Color3B color;
+    Color3B textColor;
+    void (SettingLayer::*action)(Ref*);
+};
+
+// Bottom to top.
+constexpr Bar kBars[SettingLayer::BUTTON_COUNT] = {
+    {{0, 0, 0}, {255, 255, 255}, &SettingLayer::onBackClicked},
+    {{255, 255, 255}, {0, 0, 0}, &SettingLayer::onContactClicked},
+    {{225, 100, 40}, {255, 255, 255}, &SettingLayer::onSoundTypeClicked},
+    {{255, 255, 255}, {0, 0, 0}, &SettingLayer::onRateClicked},
+    {{0, 0, 0}, {255, 255, 255}, &SettingLayer::onMoreGamesClicked},
+};
+
+std::string tr(const char* key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
+
+std::string barText(int bar) {
+    switch (bar) {
+    case 0: return tr("Back");
+    case 1: return tr("Contack Us:") + " " + kContactEmail;
+    case 2: return tr(SettingLayer::soundTypeLabel(Sharer::shareApp()->getSoundSettingType()));
+    case 3: return tr("Rate");
+    default: return tr("More Games");
+    }
+}
+
+} // namespace
+
+const char* SettingLayer::soundTypeLabel(int type) {
+    return kSoundLabels[(type % kSoundTypeCount + kSoundTypeCount) % kSoundTypeCount];
+}
+
 SettingLayer* SettingLayer::create() { return createAutoreleased<SettingLayer>(); }
 
 bool SettingLayer::init() {
     if (!Layer::init()) return false;
     const Size size = getContentSize();
-    addChild(LayerColor::create({60, 60, 60, 255}));
-    // The bottom bar of five leads back home.
-    Sprite* bar = Sprite::create("whiteBlock.png", {0, 0, size.width, size.height / 5});
-    bar->setColor({33, 33, 33});
-    MenuItemSprite* backBar = MenuItemSprite::create(bar, nullptr, [this](Ref* sender) { onBackClicked(sender); });
-    backBar->setPosition(size.width * 0.5f, 0.5f * size.height / 5);
+    const float barHeight = size.height / BUTTON_COUNT;
     const float s = Director::instance().getScaleX();
-    Label* text = Label::createWithSystemFont(LocalizedString::localizedStringForKey("BACK"), "SourceSansPro-Bold.ttf",
-                                              40 * s);
-    text->setScale(1 / s);
-    text->setPosition(size.width * 0.5f, size.height / 10);
-    backBar->addChild(text, 1, 4);
-    Sprite* arrow = Sprite::create("button_back.png");
-    arrow->setFlippedX(true);
-    arrow->setAnchorPoint({0, 0.5f});
-    arrow->setPosition(size.width * 0.5f + text->getContentSize().width * text->getScaleX() * 0.5f, size.height / 10);
-    backBar->addChild(arrow, 1);
-    addChild(Menu::createWithItems({backBar}), 1, 1);
+    Menu* menu = Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, 1, kMenuTag);
+    for (int k = 0; k < BUTTON_COUNT; ++k) {
+        const Bar& bar = kBars[k];
+        Sprite* picture = Sprite::create("whiteBlock.png", {0, 0, size.width, barHeight});
+        picture->setColor(bar.color);
+        auto action = bar.action;
+        MenuItemSprite* item = MenuItemSprite::create(picture, nullptr, [this, action](Ref* sender) { (this->*action)(sender); });
+        item->setPosition(size.width * 0.5f, (k + 0.5f) * barHeight);
+        menu->addChild(item, 1, k);
+        Label* text = Label::createWithSystemFont(barText(k), "SourceSansPro-Bold.ttf", 40 * s);
+        text->setScale(1 / s);
+        text->setColor(bar.textColor);
+        text->setPosition(size.width * 0.5f, barHeight * 0.5f);
+        item->addChild(text, 1, kTextTag);
+        if (k == 0) {
+            Sprite* arrow = Sprite::create("button_back.png");
+            arrow->setFlippedX(true);
+            arrow->setColor(bar.textColor);
+            arrow->setAnchorPoint({0, 0.5f});
+            arrow->setPosition(size.width * 0.5f + text->getContentSize().width * text->getScaleX() * 0.5f, barHeight * 0.5f);
+            item->addChild(arrow, 1);
+        }
+    }
     return true;
 }
 
 void SettingLayer::onBackClicked(Ref*) {
     Scene* scene = Director::instance().getRunningScene();
     if (!scene) return;
-    getChildByTag(1)->pause(); // a second tap during the slide does nothing
+    getChildByTag(kMenuTag)->pause(); // a second tap during the slide does nothing
     const float W = getContentSize().width;
     HomeLayer* home = HomeLayer::create();
     home->setPosition(W, 0);
     scene->addChild(home);
     slideScreens(home, this, {W, 0});
+    Sound::playTouchEffect(false);
+}
+
+void SettingLayer::onContactClicked(Ref*) {
+    Sharer::shareApp()->shareHelper()->openUrl(std::string("mailto:") + kContactEmail + "?subject=Feedback");
+    Sound::playTouchEffect(false);
+}
+
+// Label first, then the setting, then the sound: switching to OFF is silent and a new type is heard at once.
+void SettingLayer::onSoundTypeClicked(Ref* sender) {
+    Sharer* hub = Sharer::shareApp();
+    const int next = (hub->getSoundSettingType() + 1) % kSoundTypeCount;
+    if (auto* bar = dynamic_cast<Node*>(sender)) {
+        if (auto* text = bar->getChildByTag<Label>(kTextTag)) text->setString(tr(soundTypeLabel(next)));
+    }
+    hub->setSoundSettingType(next);
+    Sound::playTouchEffect(false);
+}
+
+void SettingLayer::onRateClicked(Ref*) {
+    Sharer::shareApp()->shareHelper()->rateMe();
+    Sound::playTouchEffect(false);
+}
+
+void SettingLayer::onMoreGamesClicked(Ref*) {
+    Sharer::shareApp()->shareHelper()->openMoreGameUrl();
     Sound::playTouchEffect(false);
 }

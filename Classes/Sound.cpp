@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Helper/Share/Sharer.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "storage/KeyValueStore.h"
@@ -33,8 +34,7 @@ Player player;
 
 constexpr const char* kSequenceKey = "kSoundSeqence";
 
-// The hub's sound setting; read straight from the store until the hub offers its accessor.
-int soundType() { return eng::KeyValueStore::instance().getIntegerForKey("SOUND", kSoundPiano); }
+int soundType() { return Sharer::shareApp()->getSoundSettingType(); }
 
 std::string songKey(int index) {
     char key[24];

@@ -8,6 +8,7 @@
 #include "input/EventDispatcher.h"
 #include "input/NotificationCenter.h"
 #include "scene/Sprite.h"
+#include "ui/PopupLayer.h"
 
 using namespace eng;
 
@@ -23,7 +24,8 @@ bool StartupLayer::init() {
     addChild(logo);
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    // Everything below the splash is blocked; a popup shown over it during the first seconds keeps its touches.
+    listener->onTouchBegan = [](Touch*, Event*) { return !PopupLayer::isCoveredByModalLayer(nullptr); };
     listener->onTouchEnded = [](Touch*, Event*) {};
     Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(listener, INT_MIN);
     setUserData(listener);
@@ -33,7 +35,7 @@ bool StartupLayer::init() {
 void StartupLayer::onEnter() {
     LayerColor::onEnter();
     schedule([this](float dt) { gotoGame(dt); }, 3.5f, "gotoGame");
-    Sharer::startSchedule();
+    Sharer::shareApp()->startSchedule();
     NotificationCenter::instance().addObserver(
         this, [this](Ref* object) { enterForeground(object); }, kNotificationDidEnterForeground);
 }

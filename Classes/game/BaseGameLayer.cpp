@@ -2,16 +2,17 @@
 
 #include "GameOver.h"
 #include "Helper/Share/Helper.h"
+#include "Helper/Share/Sharer.h"
 
 BaseGameLayer::BaseGameLayer(int subMode_) : subMode(subMode_) {}
 
 void BaseGameLayer::reload() {
     resume();
     scheduleOnce([this](float dt) { loadAd(dt); }, 0.5f, "loadAd");
-    Helper::showAd(false, true);
+    Sharer::shareApp()->shareHelper()->showAd(false, true);
 }
 
-void BaseGameLayer::loadAd(float) { Helper::showAd(true, false); }
+void BaseGameLayer::loadAd(float) { Sharer::shareApp()->shareHelper()->showAd(true, false); }
 
 void BaseGameLayer::autoplayStep(AutoplayInput&) {}
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "game/TileClock.h"
@@ -71,7 +72,7 @@ void GameZen::tick(float dt) {
 
 void GameZen::timeOut() {
     if (!timeOutLabel) {
-        timeOutLabel = makeNoticeLabel(LocalizedString::localizedStringForKey("Time Out"), 45);
+        timeOutLabel = makeNoticeLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("Time Out"), 45);
         timeOutLabel->setAnchorPoint(scoreLabel->getAnchorPoint());
         timeOutLabel->setPosition(convertToNodeSpace(scoreLabel->getParent()->convertToWorldSpace(scoreLabel->getPosition())));
         timeOutLabel->setColor(scoreLabel->getColor());

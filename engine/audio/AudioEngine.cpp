@@ -251,6 +251,14 @@ void AudioEngine::pauseAll() {
     Mix_PauseMusic();
 }
 
+void AudioEngine::pauseAllEffects() {
+    if (open_) Mix_Pause(-1);
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    if (open_) Mix_ResumeMusic();
+}
+
 void AudioEngine::resumeAll() {
     if (!open_) return;
     Mix_Resume(-1);

@@ -63,6 +63,11 @@ public:
     /// Pauses / resumes every effect and the music (the app went to the background and back).
     void pauseAll();
     void resumeAll();
+    /// Pauses every effect and leaves the music alone. Paused effects are never resumed by the game: a new
+    /// effect takes a paused voice when no voice is free, as it takes the oldest playing one.
+    void pauseAllEffects();
+    /// Resumes the background music only.
+    void resumeBackgroundMusic();
 
     /// Sounds started so far, oldest first.
     const std::vector<SoundRecord>& getRecords() const { return records_; }

@@ -74,19 +74,18 @@ void Scheduler::unschedule(const std::string& key, void* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    Entry* e = find(target);
-    if (!e) return;
-    for (auto& t : e->timers) t->removed = true;
-    if (e->hasUpdate) e->updateRemoved = true;
-    needsSweep_ = true;
-    if (!updating_) sweep();
+    if (Entry* e = find(target)) removeEverything(*e, false);
 }
 
 void Scheduler::forgetTarget(void* target) {
-    Entry* e = find(target);
-    if (!e) return;
-    unscheduleAllForTarget(target);
-    e->forgotten = true;
+    if (Entry* e = find(target)) removeEverything(*e, true);
+}
+
+// The sweep may delete the entry: nothing touches it afterwards.
+void Scheduler::removeEverything(Entry& e, bool forget) {
+    for (auto& t : e.timers) t->removed = true;
+    if (e.hasUpdate) e.updateRemoved = true;
+    if (forget) e.forgotten = true;
     needsSweep_ = true;
     if (!updating_) sweep();
 }

@@ -67,6 +67,8 @@ private:
     const Entry* find(const void* target) const;
     Entry& findOrAdd(void* target, bool paused);
     void runTimer(Timer& timer, float dt);
+    /// Marks every callback of `e` removed (and the entry forgotten when `forget`), then sweeps if it may.
+    void removeEverything(Entry& e, bool forget);
     void sweep();
 
     std::vector<std::unique_ptr<Entry>> entries_; // in order of first scheduling: runs are deterministic

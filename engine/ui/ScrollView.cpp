@@ -128,13 +128,14 @@ bool ScrollView::isInsideView(Vec2 world) const {
 }
 
 bool ScrollView::acceptsTouch(Touch* touch) const {
+    if (!trackedTouches().empty()) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     return isInsideView(touch->getLocation());
 }
 
 bool ScrollView::onTouchBegan(Touch* touch) {
-    if (!listener_->claimedTouches().empty() || !acceptsTouch(touch)) return false;
+    if (!acceptsTouch(touch)) return false;
     animating_ = false;
     decelerating_ = false;
     velocity_ = {};

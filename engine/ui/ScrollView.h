@@ -49,8 +49,13 @@ public:
 protected:
     /// Called after every change of the offset.
     virtual void onScrolled();
-    /// Whether a touch that begins may drag the view: the view and its parents shown, the point inside.
+    /// Whether a touch that begins may drag the view: no other touch followed, the view and its parents
+    /// shown, the point inside.
     virtual bool acceptsTouch(Touch* touch) const;
+    /// The touches this view claimed and still follows (during a began handler: the earlier ones).
+    const std::vector<Touch*>& trackedTouches() const { return listener_->claimedTouches(); }
+    /// Ends the drag of the touches followed so far (a second finger turns the drag into a pinch).
+    void stopDragging() { dragging_ = false; }
     virtual bool onTouchBegan(Touch* touch);
     virtual void onTouchMoved(Touch* touch);
     virtual void onTouchEnded(Touch* touch);

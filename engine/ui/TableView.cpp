@@ -183,10 +183,14 @@ void TableView::unhighlight() {
     if (cell && tableDelegate_) tableDelegate_->tableCellUnhighlight(this, cell.get());
 }
 
-bool TableView::onTouchBegan(Touch* touch) {
-    if (!ScrollView::onTouchBegan(touch)) return false;
+void TableView::highlightCellUnder(const Touch* touch) {
     touchedCell_ = cellUnderTouch(touch);
     if (touchedCell_ && tableDelegate_) tableDelegate_->tableCellHighlight(this, touchedCell_.get());
+}
+
+bool TableView::onTouchBegan(Touch* touch) {
+    if (!ScrollView::onTouchBegan(touch)) return false;
+    highlightCellUnder(touch);
     return true;
 }
 

@@ -75,6 +75,10 @@ protected:
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
     bool initTable(TableViewDataSource* source, Size viewSize);
+    /// Remembers the cell under `touch` (if any) as touched and tells the delegate to highlight it.
+    void highlightCellUnder(const Touch* touch);
+    /// Tells the delegate to unhighlight the touched cell and forgets it.
+    void unhighlight();
 
 private:
     bool isVertical() const { return getDirection() != Direction::Horizontal; }
@@ -87,7 +91,6 @@ private:
     void recycle(size_t usedSlot);
     void placeCell(TableViewCell* cell, long idx);
     TableViewCell* cellUnderTouch(const Touch* touch) const;
-    void unhighlight();
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* tableDelegate_ = nullptr;

@@ -77,6 +77,17 @@ protected:
         return r;
     }
 
+    /// Runs `script` headless on a small frame (the same 768-unit layout, a quarter of the pixels) with seed 3
+    /// and answers the dump it wrote to d.json.
+    Json playSmallFrame(const std::string& script, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> args = {"--headless", "--size", "270x480", "--seed", "3", "--script",
+                                         writeScript(script).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readJson(file("d.json"));
+    }
+
     Json readJson(const fs::path& path) {
         Json json;
         std::string error;

@@ -36,15 +36,7 @@ bool hasText(const Json& node, const std::string& text) {
 
 class Game : public Runner {
 protected:
-    Json play(const std::string& script, std::vector<std::string> extra = {}) {
-        // A small frame keeps the software renderer quick; the layout is the same 768 units wide.
-        std::vector<std::string> args = {"--headless", "--size", "270x480", "--seed", "3", "--script",
-                                         writeScript(script).string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto r = run(args);
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        return readJson(file("d.json"));
-    }
+    Json play(const std::string& script, std::vector<std::string> extra = {}) { return playSmallFrame(script, extra); }
     static const Json& scene(const Json& dump) { return dump["scene"]; }
 };
 
@@ -165,7 +157,10 @@ TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
         {"start 18", "GameArcade", ""},
         {"start Amazing 8", "GameAmazing", ""},
         {"start Bogus", nullptr, "unknown mode \"Bogus\""},
-        {"start Triple", nullptr, "mode Triple is not built yet"},
+        {"start Triple", "GameTriple", ""},
+        {"start TrueColor 3", "GameColors", ""},
+        {"start HeartBeat", "GameHeartbeat", ""},
+        {"start Storm", nullptr, "mode Storm is not built yet"},
         {"start Classic 4", nullptr, "mode Classic has no sub-mode 4 (0 to 3)"},
         {"start Relay 1", nullptr, "mode Relay has no sub-mode 1 (only 0)"},
     };

@@ -4,8 +4,9 @@ script).
 
   gen_script.py soak MODES_FILE NAME SECONDS    autoplay one mode for SECONDS of game time, restarting
                                                 from the result screen, then dump the final scene
-  gen_script.py monkey SEED SECONDS             random taps, swipes, multi-touch, back key and
-                                                background/foreground over every screen, then a dump
+  gen_script.py monkey SEED SECONDS             a tour of the settings and theme screens, then random
+                                                taps, swipes, multi-touch, back key and background/foreground
+                                                over every screen, then a dump
 
 The script goes to stdout; its last line dumps the scene to final.json (relative to the run's folder)."""
 import random
@@ -15,6 +16,9 @@ DESIGN_W, DESIGN_H = 768, 1365
 STARTUP_SECONDS = 5       # the splash and the home screen's slide-in
 START_BUTTON = (384, 608)  # home: start
 HOME_BUTTONS = [(192, 195), (576, 195)]  # home: settings, colour themes
+THEME_BUTTONS = [(20, 682), (45, 65), (145, 65), (345, 65), (745, 65), (384, 700)]  # back, swatches, preview
+SETTINGS_BUTTONS = [(384, 136 + 273 * k) for k in range(5)]  # back, contact, sound type, rate, more games
+BACK_KEY_CLOSE_DELAY = (0.05, 0.6)  # the back key again closes the quit dialog the first one raised
 AGAIN_BUTTON = (384, 519)  # result screen: play again
 RESTART_EVERY = 20        # seconds between taps on "again" (a no-op on a board still running)
 
@@ -76,6 +80,16 @@ class Monkey:
             self.out.append(f"move {finger} {x + (tx - x) * i / steps:.1f} {y + (ty - y) * i / steps:.1f}")
         self.out.append(f"up {finger} {tx:.1f} {ty:.1f}")
 
+    def back_key(self):
+        """The back key raises the quit dialog; pressing it again closes the dialog before any tap can land
+        on "End Game" (which ends the run; it has an end-to-end test of its own)."""
+        self.out.append("key back")
+        self.wait(self.rng.uniform(*BACK_KEY_CLOSE_DELAY))
+        self.out.append("key back")
+        # Past the dialog's 0.25 s fade-out: a back key during it finds the closing dialog and does nothing,
+        # so the next pair would raise a dialog and leave it open.
+        self.wait(0.3)
+
     def free_finger(self):
         while True:
             finger = self.rng.randint(0, 9)
@@ -103,10 +117,13 @@ class Monkey:
         if r < 0.40:
             self.tap(*self.point())
         elif r < 0.50:
-            # Aim for the buttons that lead deeper (start, a mode cell, "again") so every screen is reached.
-            # The settings and theme screens are rare picks: today they are screens without a way back.
-            if self.rng.random() < 0.03:
+            # Aim for the buttons that lead deeper (start, a mode cell, "again") so every screen is reached,
+            # and now and then for the settings and theme screens and what is on them.
+            pick = self.rng.random()
+            if pick < 0.15:
                 self.tap(*self.rng.choice(HOME_BUTTONS))
+            elif pick < 0.30:
+                self.tap(*self.rng.choice(THEME_BUTTONS + SETTINGS_BUTTONS))
             else:
                 self.tap(*self.rng.choice([START_BUTTON, AGAIN_BUTTON, (96, 1268), (396, 1268), (480, 494),
                                            (self.rng.choice([96, 288, 480, 672]), self.rng.uniform(200, 1365))]))
@@ -115,7 +132,7 @@ class Monkey:
         elif r < 0.70:
             self.multi_touch()
         elif r < 0.78:
-            self.out.append("key back")
+            self.back_key()
         elif r < 0.81:
             self.out.append("background")
             self.wait(self.rng.uniform(0, 2))
@@ -127,7 +144,21 @@ class Monkey:
             self.out.append("autoplay " + self.rng.choice(["on", "off"]))
         self.wait(self.rng.choice([0, 1 / 60, self.rng.uniform(0, 0.5), self.rng.uniform(0, 3)]))
 
+    def tour_screens(self):
+        """Opens the settings and theme screens from home, taps what is on them at random and goes back,
+        so that every run visits both; the random part starts from home afterwards."""
+        for open_button, buttons, back in ((HOME_BUTTONS[0], SETTINGS_BUTTONS[1:], SETTINGS_BUTTONS[0]),
+                                           (HOME_BUTTONS[1], THEME_BUTTONS[1:], THEME_BUTTONS[0])):
+            self.tap(*open_button)
+            self.wait(0.5)
+            for _ in range(self.rng.randint(3, 8)):
+                self.tap(*self.rng.choice(buttons))
+                self.wait(self.rng.uniform(0, 0.3))
+            self.tap(*back)
+            self.wait(0.5)
+
     def script(self, seconds):
+        self.tour_screens()
         while self.time < seconds:
             self.step()
         for f in list(self.down):

@@ -92,3 +92,19 @@ TEST(Scheduler, UpdatesRunByPriorityAndCallbacksMayChangeTheSchedule) {
     EXPECT_EQ(self, 1);
     EXPECT_EQ(added, 2); // starts on the next frame
 }
+
+// A target destroyed with unpaused callbacks (the service hub): forgetting it sweeps its entry away at once,
+// and nothing may touch the entry afterwards (the sanitizer build catches a write into the freed entry).
+TEST(Scheduler, ForgettingAnUnpausedTargetLeavesNothingAndTheAddressStartsAfresh) {
+    Scheduler s;
+    int calls = 0;
+    s.schedule([&](float) { ++calls; }, &g_owner1, 0, kRepeatForever, 0, false, "pump");
+    s.scheduleUpdate(&g_owner1, 0, [&](float) { ++calls; }, false);
+    s.forgetTarget(&g_owner1);
+    s.update(kFrame);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(s.isScheduled("pump", &g_owner1));
+    s.schedule([&](float) { ++calls; }, &g_owner1, 0, kRepeatForever, 0, false, "pump");
+    s.update(kFrame);
+    EXPECT_EQ(calls, 1);
+}

@@ -3,6 +3,7 @@
 // a private key-value store, for tests of screens and modes.
 #include <cstdlib>
 
+#include "Helper/Share/Sharer.h"
 #include "HeadlessFixture.h"
 #include "TempDir.h"
 #include "audio/AudioEngine.h"
@@ -23,8 +24,13 @@ protected:
         files.setWritablePath(dir_.path());
         KeyValueStore::instance().setFilePath(dir_.file("UserDefault.xml"));
         KeyValueStore::instance().reloadForTesting();
+        Sharer::purge(); // the hub reads its settings from this test's store
         AudioEngine::instance().open(); // the dummy driver under test: sounds start and are recorded
         srand48(7);
+    }
+    void TearDown() override {
+        HeadlessFixture::TearDown(); // screens destroyed here may still reach the hub
+        Sharer::purge();
     }
     /// A touch at a design-space point.
     Touch* touchAt(Vec2 point) {

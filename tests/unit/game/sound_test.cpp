@@ -60,7 +60,7 @@ protected:
         Sound::playTouchEffect(true);
         return takePlayed();
     }
-    void setType(int type) { KeyValueStore::instance().setIntegerForKey("SOUND", type); }
+    void setType(int type) { Sharer::shareApp()->setSoundSettingType(type); }
     /// Leaves only `song` switched on (a built-in song), in index order.
     void onlySong(int song) {
         for (int i = 0; i < kBuildInSongCount; ++i) Sound::setBuildInSongType(i, i == song);

@@ -4,7 +4,9 @@
 
 #include "CircularMenu.h"
 #include "GameFixture.h"
+#include "TableViewExt.h"
 #include "TouchMaskLayer.h"
+#include "platform/TouchInput.h"
 #include "scene/Scene.h"
 #include "ui/MenuItem.h"
 
@@ -80,4 +82,74 @@ TEST_F(Widgets, CircularMenuSpreadsButtonsEvenlyOnItsArc) {
     runFrames(30);
     EXPECT_NEAR(menu->getChildByTag(3)->getScale(), 0, 1e-3);
     EXPECT_FALSE(menu->isEnabled());
+}
+
+// TableViewExt ----------------------------------------------------------------------------------------------
+
+namespace {
+
+class Swatches : public TableViewDataSource, public TableViewDelegate {
+public:
+    Size cellSizeForTable(TableView*) override { return {100, 100}; }
+    TableViewCell* tableCellAtIndex(TableView* table, long) override {
+        TableViewCell* cell = table->dequeueCell();
+        return cell ? cell : TableViewCell::create();
+    }
+    long numberOfCellsInTableView(TableView*) override { return 20; }
+    void tableCellTouched(TableView*, TableViewCell* cell) override { calls.push_back("touched " + std::to_string(cell->getIdx())); }
+    void tableCellHighlight(TableView*, TableViewCell* cell) override { calls.push_back("highlight " + std::to_string(cell->getIdx())); }
+    void tableCellUnhighlight(TableView*, TableViewCell* cell) override { calls.push_back("unhighlight " + std::to_string(cell->getIdx())); }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+class TableViewExtTest : public Widgets {
+protected:
+    void SetUp() override {
+        Widgets::SetUp();
+        Scene* scene = runScene();
+        slider_ = Layer::create();
+        slider_->setPosition(-300, 0); // a layer that slid part-way in
+        scene->addChild(slider_);
+        table_ = TableViewExt::create(&swatches_, {700, 100});
+        table_->setDirection(ScrollView::Direction::Horizontal);
+        table_->setTableDelegate(&swatches_);
+        table_->reloadData();
+        table_->setPosition(350, 200);
+        slider_->addChild(table_);
+    }
+    Layer* slider_ = nullptr;
+    TableViewExt* table_ = nullptr;
+    Swatches swatches_;
+    TouchInput input_;
+};
+
+TEST_F(TableViewExtTest, OneFingerHighlightsAndTapsTheCellUnderItInsideASlidLayer) {
+    input_.down(0, {160, 250}, 0); // view x 110: cell 1
+    EXPECT_EQ(table_->getTouchPoint(), (Vec2{110, 50}));
+    input_.up(0, {160, 250}, 0);
+    EXPECT_EQ(swatches_.calls, (std::vector<std::string>{"highlight 1", "unhighlight 1", "touched 1"}));
+}
+
+TEST_F(TableViewExtTest, ASecondFingerStopsTheDragUnhighlightsAndMeasuresThePinch) {
+    input_.down(0, {160, 250}, 0);
+    input_.down(1, {460, 230}, 0); // view (410, 30)
+    EXPECT_EQ(swatches_.calls, (std::vector<std::string>{"highlight 1", "unhighlight 1"}));
+    EXPECT_EQ(table_->getTouchPoint(), (Vec2{260, 40}));
+    EXPECT_NEAR(table_->getTouchLength(), std::sqrt(300.0f * 300 + 20 * 20), 1e-3);
+    EXPECT_FALSE(table_->isDragging());
+    const Vec2 offset = table_->getContentOffset();
+    input_.move(1, {300, 230}, 0);
+    input_.up(1, {300, 230}, 0);
+    input_.up(0, {160, 250}, 0);
+    EXPECT_EQ(table_->getContentOffset(), offset) << "a pinch does not scroll";
+    EXPECT_EQ(swatches_.calls.size(), 2u) << "and taps nothing";
+}
+
+TEST_F(TableViewExtTest, AFingerOutsideTheViewIsNotTracked) {
+    input_.down(9, {160, 350}, 0); // above the strip
+    input_.down(0, {260, 250}, 0); // so this one is the first finger: it highlights
+    EXPECT_EQ(swatches_.calls, std::vector<std::string>{"highlight 2"});
+    EXPECT_TRUE(table_->isDragging());
 }
