@@ -78,6 +78,7 @@ void AudioEngine::learnGrantedBuffer() {
     const Uint32 start = SDL_GetTicks();
     while (mixCount() == 0 && SDL_GetTicks() - start < kFirstMixWaitMs) SDL_Delay(1);
     const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && SDL_strcmp(driver, "dummy") == 0) return; // nothing is heard: its buffer tells no one anything
     if (framesPerMix() == 0) {
         log("AudioEngine: audio driver %s at %d Hz, %d frames per mix asked, no mix within %u ms",
             driver ? driver : "?", rate_, kChunkFrames, kFirstMixWaitMs);

@@ -114,11 +114,11 @@ TEST_F(AudioTest, LearnsAndLogsTheGrantedMixBuffer) {
     audio.close();
     LogCapture capture;
     ASSERT_TRUE(audio.open());
-    // The dummy driver grants what is asked: 256 frames at 48 kHz, learnt from the mixes themselves.
+    // The dummy driver grants what is asked: 256 frames at 48 kHz, learnt from the mixes themselves; it is
+    // not logged there (the headless runner's output stays its own).
     EXPECT_EQ(audio.outputRate(), 48000);
     EXPECT_EQ(audio.framesPerMix(), 256);
-    EXPECT_TRUE(capture.contains("audio driver dummy at 48000 Hz, 256 frames per mix asked, 256 granted (5.3 ms)"))
-        << capture.text();
+    EXPECT_FALSE(capture.contains("granted")) << capture.text();
     const unsigned long long mixes = audio.mixCount();
     SDL_Delay(30);
     EXPECT_GT(audio.mixCount(), mixes); // the device keeps mixing
