@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/Director.h"
 #include "base/Log.h"
@@ -14,7 +15,11 @@ namespace eng {
 namespace {
 
 constexpr int kFrequency = 48000;
-constexpr int kChunkFrames = 512; // 512 / 48000 s is about 10.7 ms of latency
+// A sound waits for the next mix: the smaller the mix, the sooner a tap is heard. 256 / 48000 s = 5.3 ms;
+// the device may grant another size (SDL then mixes that much per call rather than buffering on top).
+constexpr int kChunkFrames = 256;
+constexpr int kAllowedChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
+constexpr Uint32 kFirstMixWaitMs = 250;
 constexpr int kChannels = 32;
 constexpr const char* kReadableExtensions[] = {".ogg", ".wav", ".mp3", ".flac"};
 
@@ -45,10 +50,49 @@ AudioEngine::~AudioEngine() { close(); }
 
 bool AudioEngine::openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames) == 0) return true;
+    if (Mix_OpenAudioDevice(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkFrames, nullptr, kAllowedChanges) == 0) {
+        return true;
+    }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
+
+void AudioEngine::noteMix(void* engine, Uint8*, int bytes) {
+    auto* self = static_cast<AudioEngine*>(engine);
+    self->mixBytes_.store(bytes, std::memory_order_relaxed);
+    self->mixes_.fetch_add(1, std::memory_order_release);
+}
+
+void AudioEngine::learnGrantedBuffer() {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    rate_ = rate;
+    frameBytes_ = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    // SDL_mixer keeps the device's granted spec to itself, but every mix hands over exactly one device
+    // buffer: its size is what was granted.
+    mixBytes_.store(0, std::memory_order_relaxed);
+    mixes_.store(0, std::memory_order_relaxed);
+    Mix_SetPostMix(&AudioEngine::noteMix, this);
+    const Uint32 start = SDL_GetTicks();
+    while (mixCount() == 0 && SDL_GetTicks() - start < kFirstMixWaitMs) SDL_Delay(1);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && SDL_strcmp(driver, "dummy") == 0) return; // nothing is heard: its buffer tells no one anything
+    if (framesPerMix() == 0) {
+        log("AudioEngine: audio driver %s at %d Hz, %d frames per mix asked, no mix within %u ms",
+            driver ? driver : "?", rate_, kChunkFrames, kFirstMixWaitMs);
+        return;
+    }
+    log("AudioEngine: audio driver %s at %d Hz, %d frames per mix asked, %d granted (%.1f ms)",
+        driver ? driver : "?", rate_, kChunkFrames, framesPerMix(), 1000.0 * framesPerMix() / rate_);
+}
+
+int AudioEngine::framesPerMix() const {
+    return frameBytes_ > 0 ? mixBytes_.load(std::memory_order_relaxed) / frameBytes_ : 0;
+}
+
+unsigned long long AudioEngine::mixCount() const { return mixes_.load(std::memory_order_acquire); }
 
 bool AudioEngine::open() {
     if (open_) return true;
@@ -66,6 +110,7 @@ bool AudioEngine::open() {
     Mix_AllocateChannels(kChannels);
     channelOwners_.assign(kChannels, 0);
     open_ = true;
+    learnGrantedBuffer();
     setEffectsVolume(effectsVolume_);
     return true;
 }
@@ -79,10 +124,12 @@ void AudioEngine::close() {
     unplayable_.clear(); // the files may be there by the next open
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     channelOwners_.clear();
+    frameBytes_ = 0;
     open_ = false;
 }
 

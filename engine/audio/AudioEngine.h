@@ -3,6 +3,8 @@
 // ("piano/soundA.m4a"); a name the desktop decoder cannot play falls back to a sibling file with the same
 // stem (.ogg, .wav, .mp3, .flac). Every sound actually started is recorded (frame, requested name) for tests
 // and the runner's --audio-log. Failures log one line and play nothing; they never stop the game.
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -25,13 +27,19 @@ class AudioEngine {
 public:
     static AudioEngine& instance();
 
-    /// Opens the output device (48 kHz, 512-frame chunks, so a sound starts within about 10 ms).
+    /// Opens the output device, asking for 48 kHz and 256-frame mixes (a sound is mixed within 5.3 ms);
+    /// the device may grant another rate or size, logged with the driver once the first mix is done.
     /// Uses whatever SDL audio driver is selected (headless callers pick "dummy" first); without a usable
     /// device it falls back to the dummy driver (logged). False when not even that opens.
     bool open();
     /// Stops everything, frees every sound and closes the device.
     void close();
     bool isOpen() const { return open_; }
+    /// The output as granted: sample rate, and frames per mix (0 while closed or before the first mix).
+    int outputRate() const { return open_ ? rate_ : 0; }
+    int framesPerMix() const;
+    /// Mixes done since the device opened (counted on the audio thread).
+    unsigned long long mixCount() const;
 
     /// Loads an effect ahead of its first play; false (logged) when no playable file is found.
     bool preloadEffect(const std::string& file);
@@ -79,10 +87,16 @@ private:
     AudioEngine() = default;
     ~AudioEngine();
     bool openDevice();
+    void learnGrantedBuffer();
+    static void noteMix(void* engine, std::uint8_t* stream, int bytes);
     Mix_Chunk* loadChunk(const std::string& file);
     void record(const std::string& name, bool music);
 
     bool open_ = false;
+    int rate_ = 0;
+    int frameBytes_ = 0;
+    std::atomic<int> mixBytes_{0};
+    std::atomic<unsigned long long> mixes_{0};
     float effectsVolume_ = 1;
     std::unordered_map<std::string, Mix_Chunk*> chunks_; // by requested name
     std::unordered_set<std::string> unplayable_;         // names already logged as missing or undecodable

@@ -56,7 +56,8 @@ public:
     int loop(std::optional<double> seconds) {
         const double start = eng::Clock::monotonic();
         double last = start;
-        for (bool running = true; running;) {
+        long long frames = 0;
+        for (bool running = true; running; ++frames) {
             if (input_.isInBackground()) SDL_WaitEventTimeout(nullptr, 100); // nothing to draw: do not spin
             for (SDL_Event e; SDL_PollEvent(&e);) {
                 const DesktopInput::Result r = input_.handle(e, eng::Clock::monotonic());
@@ -72,6 +73,9 @@ public:
             if (eng::Director::instance().isEndRequested()) running = false;
             if (seconds && now - start >= *seconds) running = false;
         }
+        // The frame rate the window held, the figure that tells whether this machine's renderer keeps up.
+        const double elapsed = eng::Clock::monotonic() - start;
+        eng::log("Window: %lld frames in %.1f s (%.1f fps)", frames, elapsed, elapsed > 0 ? frames / elapsed : 0.0);
         return 0;
     }
 
@@ -81,6 +85,41 @@ private:
     eng::Renderer renderer_;
     DesktopInput input_;
 };
+
+/// True when the current GL context draws on the CPU (Mesa's llvmpipe or softpipe): such a GL renderer is
+/// several times slower than SDL's own software renderer at a phone's frame size.
+bool glRasterizesOnCpu() {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    return SDL_strstr(text, "llvmpipe") || SDL_strstr(text, "softpipe") || SDL_strstr(text, "Software Rasterizer");
+}
+
+/// Software renderer, drawing straight into the window's own surface. SDL would otherwise carry that
+/// surface to the screen through a GL texture, which on a machine without a GPU costs more than the frame.
+SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // a user's environment setting still wins
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+/// The GPU renderer where there is a GPU; otherwise (none, a CPU rasterizer behind GL, or
+/// SDL_RENDER_DRIVER=software) SDL's software renderer.
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (forced && SDL_strcasecmp(forced, "software") == 0) return createSoftwareRenderer(window);
+    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_RendererInfo info;
+    if (sdl && SDL_GetRendererInfo(sdl, &info) == 0 && SDL_strncmp(info.name, "opengl", 6) == 0 &&
+        glRasterizesOnCpu()) {
+        eng::log("Window: GL draws on the CPU here; the software renderer is faster");
+        SDL_DestroyRenderer(sdl);
+        sdl = nullptr;
+    }
+    return sdl ? sdl : createSoftwareRenderer(window);
+}
 
 void printNoDisplay(const char* why) {
     fprintf(stderr,
@@ -117,8 +156,7 @@ int runWindow(const CommandLine& options) {
         SDL_Quit();
         return 1;
     }
-    SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* sdl = createRenderer(window);
     if (!sdl) {
         fprintf(stderr, "marovel: cannot create a renderer: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);

@@ -8,6 +8,8 @@ Measures, on the software renderer the headless runner uses:
   run at 540x960 and 1080x1920 (render_bench)
 - per mode of tests/soak/modes.txt in steady autoplay: logic-only frame cost (Director::stepLogic), whole
   frame cost, operator new calls per frame, frames from a touch to its sound starting (perf_bench)
+- the mix buffer the audio device granted and the delay from a play call to the mix that first mixes the
+  sound (audio_bench, on the dummy driver, which paces its mixes like a device)
 - time from process start to the first rendered frame, and peak memory of a minute of autoplay per mode
   (the real program, build/bin/marovel --headless)"""
 import json
@@ -82,10 +84,17 @@ def peak_memory(build, mode):
         return run_program(build, ["--script", "run.script", "--data-dir", "d", "--seed", "1"], tmp)[1]
 
 
+def audio(build):
+    out = subprocess.run([os.path.join(build, "bin", "audio_bench")], env=ENV, check=True, capture_output=True,
+                         text=True).stdout
+    return json.loads(next(line for line in out.splitlines() if line.startswith("{")))
+
+
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     r = render(build)
     modes = steady(build)
+    a = audio(build)
     one, none = startup(build)
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     print(f"Machine: {cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}; build {build}")
@@ -113,6 +122,11 @@ def main():
     net = stalled_frames(build)
     print(f"| frames while 8 transfers stall: longest of 600 / mean | {net['longest_frame_us']:.0f} µs / "
           f"{net['real_time']:.1f} µs | < {net['frame_budget_us']:.0f} µs |")
+    print(f"| audio: frames per mix asked / granted ({a['driver']} driver, {a['rate']} Hz) | 256 / "
+          f"{a['frames_per_mix']} ({a['frames_per_mix'] * 1000 / a['rate']:.1f} ms) | 256 |")
+    print(f"| audio: play call to the end of the first mix with the sound (median / p95 / max of "
+          f"{a['trials']}) | {a['play_to_mix_median_ms']:.1f} / {a['play_to_mix_p95_ms']:.1f} / "
+          f"{a['play_to_mix_max_ms']:.1f} ms | |")
     print(f"| process start to first rendered frame (upper bound: start, one frame, exit) | {one * 1000:.0f} ms | |")
     print(f"| of which the first frame (one-frame run less a run that quits before any frame) | "
           f"{(one - none) * 1000:.0f} ms | |")

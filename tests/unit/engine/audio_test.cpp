@@ -108,3 +108,21 @@ TEST_F(AudioTest, MusicStartsIsRecordedAndPausesWithEverything) {
     audio.stopBackgroundMusic();
     EXPECT_FALSE(audio.isBackgroundMusicPlaying());
 }
+
+TEST_F(AudioTest, LearnsAndLogsTheGrantedMixBuffer) {
+    AudioEngine& audio = AudioEngine::instance();
+    audio.close();
+    LogCapture capture;
+    ASSERT_TRUE(audio.open());
+    // The dummy driver grants what is asked: 256 frames at 48 kHz, learnt from the mixes themselves; it is
+    // not logged there (the headless runner's output stays its own).
+    EXPECT_EQ(audio.outputRate(), 48000);
+    EXPECT_EQ(audio.framesPerMix(), 256);
+    EXPECT_FALSE(capture.contains("granted")) << capture.text();
+    const unsigned long long mixes = audio.mixCount();
+    SDL_Delay(30);
+    EXPECT_GT(audio.mixCount(), mixes); // the device keeps mixing
+    audio.close();
+    EXPECT_EQ(audio.framesPerMix(), 0);
+    EXPECT_EQ(audio.outputRate(), 0);
+}
