@@ -16,7 +16,9 @@
 #include "game/GameLightning.h"
 #include "game/GameRelay.h"
 #include "game/GameRush.h"
+#include "game/GameShake.h"
 #include "game/GameTriple.h"
+#include "game/GameTurning.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -53,6 +55,8 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeCandle: layer = new GameCandle(); break;
     case kModeCatchMe: layer = new GameCatchMe(subMode); break;
     case kModeColorful: layer = new GameColorful(1); break;
+    case kModeShake: layer = new GameShake(subMode); break;
+    case kModeTurning: layer = new GameTurning(subMode); break;
     // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;
     }
