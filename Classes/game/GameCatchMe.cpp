@@ -36,13 +36,6 @@ void GameCatchMe::scroll(float dt) {
     }
 }
 
-bool GameCatchMe::rowHasTouchable(int row) {
-    const int first = row * columns;
-    for (int i = first; i < first + columns && i < static_cast<int>(activeTiles.size()); ++i)
-        if (isTouchable(activeTiles[i])) return true;
-    return false;
-}
-
 void GameCatchMe::jump() {
     const int rowCount = static_cast<int>(activeTiles.size()) / columns;
     const int start = activeRowStart();

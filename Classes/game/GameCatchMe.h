@@ -21,7 +21,4 @@ public:
     float jumpTimer = 0;
 
     static constexpr float kJumpSeconds = 2;
-
-private:
-    bool rowHasTouchable(int row);
 };

@@ -312,6 +312,13 @@ int GameLayer::activeRowStart() {
     return -1;
 }
 
+bool GameLayer::rowHasTouchable(int row) {
+    const int first = row * columns;
+    for (int i = first; i < first + columns && i < static_cast<int>(activeTiles.size()); ++i)
+        if (isTouchable(activeTiles[i])) return true;
+    return false;
+}
+
 bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
     // The box reaches half a tile above and below: taps that land a little low still count.
     tile->setScaleY(2.0f);

@@ -143,6 +143,8 @@ protected:
     void markTappedRowsPassed();
     /// Index of the first tile of the lowest row that still holds a touchable tile, or -1.
     int activeRowStart();
+    /// Whether row `row` (a run of `columns` tiles of activeTiles) still holds a touchable tile.
+    bool rowHasTouchable(int row);
     /// The doubled-height and slack rules for one touchable tile: taps it (and answers true) when they accept.
     bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
     /// The board's touch judge, from the lowest row that still holds a touchable tile: that row alone, or

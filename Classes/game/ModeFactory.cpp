@@ -23,10 +23,12 @@
 #include "game/GameRelay.h"
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
+#include "game/GameShake.h"
 #include "game/GameStorm.h"
 #include "game/GameSweep.h"
 #include "game/GameSwing.h"
 #include "game/GameTriple.h"
+#include "game/GameTurning.h"
 #include "game/GameUpDown.h"
 #include "game/GameZen.h"
 
@@ -75,6 +77,8 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeStorm: layer = new GameStorm(); break;
     case kModeUpDown: layer = new GameUpDown(subMode); break;
     case kModeRace: layer = new GameRace(); break;
+    case kModeShake: layer = new GameShake(subMode); break;
+    case kModeTurning: layer = new GameTurning(subMode); break;
     // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;
     }

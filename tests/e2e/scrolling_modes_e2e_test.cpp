@@ -53,6 +53,12 @@ const Mode kModes[] = {
     {"Candle", 28, -1, "bestCandle", "12", 1},     // after its fifteenth miss
     {"CatchMeSingle", 29, 0, "bestCatchMeSINGLE-2", "12", 1},
     {"CatchMeDouble", 29, 1, "bestCatchMeDOUBLE-2", "12", 1},
+    {"ShakeSlight", 25, 0, "bestShakeSLIGHT", "12", 1},
+    {"ShakeStrong", 25, 1, "bestShakeSTRONG", "12", 1},
+    {"ShakeDoom", 25, 2, "bestShakeDOOM", "12", 1},
+    {"TurningNormal", 20, 0, "bestTurningNORMAL", "12"},
+    {"TurningFaster", 20, 1, "bestTurningFASTER", "12"},
+    {"TurningInferno", 20, 2, "bestTurningINFERNO", "12"},
 };
 
 /// The centre of the first node of `type` with `tag` (depth first), if any.

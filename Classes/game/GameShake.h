@@ -1,0 +1,24 @@
+#pragma once
+// Shake mode: the endless board shakes every 3 seconds; "STRONG" and "DOOM" (6 x 6) also move every
+// untapped black tile to another column of its row at each shake.
+#include "game/GameArcade.h"
+
+class GameShake : public GameArcade {
+public:
+    explicit GameShake(int subMode);
+
+    bool init() override;
+    void reload() override;
+    eng::Color3B getEndColor(eng::Node* tile) override;
+    /// The endless board's step, then the shake timer.
+    void scroll(float dt) override;
+
+    /// Shakes the tile node; in the strong sub-modes moves the black tile of every live row from the lowest up.
+    void shake();
+
+    float shakeTimer = 0;
+    float shakeFactor = 0.6f;
+
+    static constexpr float kShakeSeconds = 3;
+    static constexpr float kShakeDuration = 0.3f;
+};
