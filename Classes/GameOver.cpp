@@ -5,6 +5,7 @@
 
 #include "GameSelectionLayer.h"
 #include "Helper/Share/Analytics.h"
+#include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
@@ -22,6 +23,7 @@
 #include "scene/Sprite.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
+#include "text/Utf8.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
@@ -347,7 +349,7 @@ void GameOver::screenShoot() {
 void GameOver::share(Ref*) {
     screenShoot();
     std::string head = (subModeLabel ? subModeLabel->getString() : std::string()) + " " + modeLabel->getString();
-    if (head.size() > 63) head.resize(63);
+    head.resize(utf8PrefixLength(head, 63)); // whole characters only: mode names may be Chinese
     std::string text = fillFormat(tr("%s! %s %s!! Awesome! Who can beat me in # Marovel 6 #"),
                                   {head, scoreLabel ? scoreLabel->getString() : std::string(), std::string()});
     text += std::string(" -> ") + kStoreListingUrl;

@@ -6,6 +6,7 @@
 
 #include "CircularMenu.h"
 #include "Helper/Share/Helper.h"
+#include "Helper/Share/Sharer.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"

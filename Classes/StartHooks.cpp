@@ -2,6 +2,7 @@
 // hook. They hold no logic beyond creating the application object and passing the Java VM on.
 #include "GameApplication.h"
 #include "GameSelectionLayer.h"
+#include "Helper/Share/NativeUtils.h"
 #include "base/Log.h"
 #include "game/AutoPlayer.h"
 #include "platform/PlatformHooks.h"
@@ -20,6 +21,8 @@ extern "C" __attribute__((visibility("default"))) void marovel_create_applicatio
     (void)application;
     static AutoPlayer autoPlayer;
     eng::setAutoplayHook([] { autoPlayer.step(); });
+    // The desktop's back key takes the phone's path: the Java side's key-up callback with the back key's code.
+    eng::setBackKeyHook([] { NativeUtils::nativeBroadcastSpecialKeyUp(kBackKeyCode); });
     eng::setStartModeHook(
         [](const std::string& mode, int subMode) { return GameSelectionLayer::startGameNamed(mode, subMode); });
 }

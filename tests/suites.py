@@ -19,7 +19,7 @@ SUITES = {
 }
 # Present only in some builds: the JVM tests need a JDK and no sanitizer, the replay hashes are recorded
 # from the plain build.
-OPTIONAL = {"jvm": "jni_jvm_tests", "replay": "replay.sh"}
+OPTIONAL = {"jvm": ("jni_jvm_tests", "java"), "replay": "replay.sh"}
 
 
 def main():

@@ -95,6 +95,30 @@ void GameArcade::scroll(float dt) {
 
 // The bot ------------------------------------------------------------------------------------------------------
 
+Sprite* GameArcade::autoplayTarget() {
+    for (Sprite* tile : activeTiles)
+        if (isTouchable(tile) && std::find(missedTiles.begin(), missedTiles.end(), tile) == missedTiles.end())
+            return tile;
+    return nullptr;
+}
+
+void GameArcade::autoplayEveryDueTile(AutoplayInput& input) {
+    input.releaseAll();
+    if (gameOver) return;
+    if (!started) {
+        GameLayer::autoplayStep(input); // the first tap, at the bot's rhythm
+        return;
+    }
+    constexpr int kFingers = 10;
+    int finger = 0;
+    for (Sprite* tile : activeTiles) {
+        if (finger == kFingers) return;
+        if (!isTouchable(tile) || !tile->isVisible()) continue;
+        if (std::find(missedTiles.begin(), missedTiles.end(), tile) != missedTiles.end()) continue;
+        if (std::optional<Vec2> point = autoplayPoint(*tile, input)) input.press(finger++, *point);
+    }
+}
+
 std::optional<Vec2> GameArcade::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
     if (!started) return GameLayer::autoplayPoint(tile, input);
     // Board space: rows come down (or, on a turned board, the whole board is turned), y = 0 is the edge

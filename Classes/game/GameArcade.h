@@ -36,6 +36,11 @@ public:
     static constexpr const char* kScrollKey = "GameArcade::scroll";
 
 protected:
+    /// The lowest touchable tile that has not been missed already (modes that forgive a miss go on).
+    eng::Sprite* autoplayTarget() override;
     /// On a running board: the tile as it comes down past the middle, as fast as the board needs.
     std::optional<eng::Vec2> autoplayPoint(eng::Sprite& tile, const AutoplayInput& input) override;
+    /// A bot for boards with several tiles due at once: each frame it lifts last frame's fingers and presses
+    /// every due tile with a finger of its own (one event each), as a player uses several fingers.
+    void autoplayEveryDueTile(AutoplayInput& input);
 };

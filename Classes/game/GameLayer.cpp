@@ -33,6 +33,12 @@ constexpr const char* kTilePicture = "whiteBlock.png";
 constexpr int kColorRed = 3;
 
 int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
+
+/// The colour of a tapped tile: most of the way to white.
+Color3B paleOf(Color3B c) {
+    auto pale = [](uint8_t v) { return static_cast<uint8_t>(0.2f * v + 0.8f * 255); };
+    return {pale(c.r), pale(c.g), pale(c.b)};
+}
 } // namespace
 
 GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
@@ -199,7 +205,7 @@ void GameLayer::placeRow(float y, int blackColumn) {
     }
 }
 
-void GameLayer::reset() {
+void GameLayer::clearBoard() {
     lastBlackIndex = -1;
     scrollNode->setPosition(0, 0);
     for (Sprite* tile : activeTiles) {
@@ -214,6 +220,10 @@ void GameLayer::reset() {
         tile->setTag(kTileStart);
         tile->setColor(TILE_COLORS[kTileStart]);
     }
+}
+
+void GameLayer::reset() {
+    clearBoard();
     for (int r = 1; r < rows; ++r) placeRow((r + 0.5f) * tileSize.height, getBlackTileIndex());
 }
 
@@ -360,9 +370,7 @@ void GameLayer::onTouchEnded(Touch*, Event*) {
 void GameLayer::touch(Sprite* tile) {
     if (!tile) return;
     ++score;
-    const Color3B c = tile->getColor();
-    auto pale = [](uint8_t v) { return static_cast<uint8_t>(0.2f * v + 0.8f * 255); };
-    tile->setColor({pale(c.r), pale(c.g), pale(c.b)});
+    tile->setColor(paleOf(tile->getColor()));
     tile->setTag(kTileTapped);
     setUserObject(tile);
     push();
@@ -585,12 +593,23 @@ void GameLayer::moveBlackTile(int from, int to) {
     b->setTag(a->getTag());
     a->setTag(kTileWhite);
     RefPtr<Sprite> target = b;
-    copy->runAction(Sequence::create({EaseIn::create(ScaleTo::create(0.2f, 0), 2), Place::create(b->getPosition()),
+    const Vec2 destination = b->getPosition();
+    copy->runAction(Sequence::create({EaseIn::create(ScaleTo::create(0.2f, 0), 2), Place::create(destination),
                                       EaseElasticOut::create(ScaleTo::create(0.3f, 1), 0.8f),
-                                      CallFuncN::create([target](Node* node) {
-                                          target->setColor(node->getColor());
+                                      CallFuncN::create([this, target, destination](Node* node) {
+                                          colourMovedTile(target.get(), destination, node->getColor());
                                           node->removeFromParent();
                                       })}));
+}
+
+void GameLayer::colourMovedTile(Sprite* tile, Vec2 destination, Color3B colour) {
+    // Half a second has passed: the tile may have been tapped, or its row recycled and the sprite reused
+    // elsewhere; only a tile still waiting at its place takes the colour.
+    if (std::find(activeTiles.begin(), activeTiles.end(), tile) == activeTiles.end()) return;
+    if (tile->getPosition() != destination) return;
+    const int tag = tile->getTag();
+    if (tag == kTileBlack) tile->setColor(colour);
+    else if (tag == kTileTapped || tag == kTilePassed) tile->setColor(paleOf(colour));
 }
 
 int GameLayer::randomColumnOtherThan(int column) {

@@ -167,6 +167,8 @@ protected:
 
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
+    /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.
+    void clearBoard();
 
     eng::Node* boardNode = nullptr;
     eng::Node* scrollNode = nullptr;
@@ -181,6 +183,8 @@ private:
     void loadSelectedColors();
     void placeRow(float y, int blackColumn);
     eng::Sprite* newTileSprite();
+    /// The end of a moved black tile's flight: colours the tile it landed on, if that is still in play.
+    void colourMovedTile(eng::Sprite* tile, eng::Vec2 destination, eng::Color3B colour);
     int randomColumnOtherThan(int column);
 
     std::vector<eng::RefPtr<eng::Action>> pushActions_;

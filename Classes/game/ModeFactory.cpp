@@ -4,13 +4,19 @@
 #include "game/BaseGameLayer.h"
 #include "game/GameAmazing.h"
 #include "game/GameArcade.h"
+#include "game/GameCandle.h"
+#include "game/GameCatchMe.h"
 #include "game/GameClassic.h"
 #include "game/GameColorful.h"
+#include "game/GameColors.h"
+#include "game/GameDouble.h"
 #include "game/GameFrozen.h"
+#include "game/GameHeartbeat.h"
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
 #include "game/GameRelay.h"
 #include "game/GameRush.h"
+#include "game/GameTriple.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -40,6 +46,12 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeAmazing: layer = new GameAmazing(subMode); break;
     case kModeRelay: layer = new GameRelay(1); break;
     case kModeReverse: layer = new GameArcade(2); break;
+    case kModeHeartBeat: layer = new GameHeartbeat(); break;
+    case kModeDouble: layer = new GameDouble(subMode); break;
+    case kModeTriple: layer = new GameTriple(); break;
+    case kModeTrueColor: layer = new GameColors(subMode); break;
+    case kModeCandle: layer = new GameCandle(); break;
+    case kModeCatchMe: layer = new GameCatchMe(subMode); break;
     case kModeColorful: layer = new GameColorful(1); break;
     // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;

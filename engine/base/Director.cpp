@@ -5,6 +5,7 @@
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
 #include "audio/AudioEngine.h"
+#include "base/MainThread.h"
 #include "base/Scheduler.h"
 #include "base/View.h"
 #include "files/Files.h"
@@ -94,6 +95,8 @@ void Director::applyPendingScene() {
 }
 
 void Director::stepLogic(float dt) {
+    MainThread::adoptCurrentThread();
+    MainThread::runPending();
     applyPendingScene();
     lastDelta_ = dt;
     services_->actionManager.update(dt);
@@ -119,6 +122,9 @@ void Director::mainLoop(float dt) {
     if (animating_) {
         stepLogic(dt);
         drawScene();
+    } else {
+        MainThread::adoptCurrentThread();
+        MainThread::runPending(); // platform events still arrive while the app is in the background
     }
     AutoreleasePool::instance().drain();
 }

@@ -12,6 +12,7 @@ std::optional<Kind> kindOf(char code) {
     case 'V': return Kind::Void;
     case 'Z': return Kind::Bool;
     case 'I': return Kind::Int;
+    case 'J': return Kind::Long;
     case 'F': return Kind::Float;
     default: return std::nullopt;
     }
@@ -19,7 +20,7 @@ std::optional<Kind> kindOf(char code) {
 
 constexpr const char* kStringType = "Ljava/lang/String;";
 
-/// Reads one type at `pos`, advancing it; nullopt for anything but V, Z, I, F and String.
+/// Reads one type at `pos`, advancing it; nullopt for anything but V, Z, I, J, F and String.
 std::optional<Kind> readType(const std::string& sig, size_t& pos) {
     if (pos >= sig.size()) return std::nullopt;
     if (sig[pos] == 'L') {
@@ -34,8 +35,9 @@ bool argMatches(const Arg& arg, Kind kind) {
     switch (kind) {
     case Kind::Bool: return std::holds_alternative<bool>(arg);
     case Kind::Int: return std::holds_alternative<int>(arg);
+    case Kind::Long: return std::holds_alternative<std::int64_t>(arg);
     case Kind::Float: return std::holds_alternative<float>(arg);
-    case Kind::String: return std::holds_alternative<std::string>(arg);
+    case Kind::String: return std::holds_alternative<std::string>(arg) || std::holds_alternative<std::nullptr_t>(arg);
     case Kind::Void: return false;
     }
     return false;
@@ -91,7 +93,8 @@ std::optional<Signature> parseSignature(const std::string& signature) {
     if (pos >= signature.size()) return std::nullopt;
     ++pos; // ')'
     std::optional<Kind> result = readType(signature, pos);
-    if (!result || *result == Kind::Float || pos != signature.size()) return std::nullopt;
+    // No Java method of the bridge returns a long; the back ends pass every other kind both ways.
+    if (!result || *result == Kind::Long || pos != signature.size()) return std::nullopt;
     out.result = *result;
     return out;
 }
@@ -101,6 +104,8 @@ void callStaticVoid(const Call& call, const Args& args) { invoke(call, args, Kin
 bool callStaticBool(const Call& call, const Args& args) { return valueOr(invoke(call, args, Kind::Bool), false); }
 
 int callStaticInt(const Call& call, const Args& args) { return valueOr(invoke(call, args, Kind::Int), 0); }
+
+float callStaticFloat(const Call& call, const Args& args) { return valueOr(invoke(call, args, Kind::Float), 0.0f); }
 
 std::string callStaticString(const Call& call, const Args& args) {
     return valueOr(invoke(call, args, Kind::String), std::string());

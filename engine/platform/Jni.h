@@ -4,6 +4,8 @@
 // the one linked in installs itself while the program starts. Without one, calls log and return defaults.
 // A call whose arguments do not match its signature, or that the back end cannot make, logs one line and
 // returns the default (false, 0, "").
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,14 +13,18 @@
 
 namespace eng::jni {
 
-/// One argument: Java boolean, int, float or String.
-using Arg = std::variant<bool, int, float, std::string>;
+/// One argument: Java boolean, int, long, float or String; nullptr is a null String (strings are UTF-8 here
+/// and cross as UTF-16, malformed bytes becoming U+FFFD).
+using Arg = std::variant<bool, int, std::int64_t, float, std::string, std::nullptr_t>;
 using Args = std::vector<Arg>;
 
-/// What a call gives back: nothing (void), boolean, int or String.
-using Value = std::variant<std::monostate, bool, int, std::string>;
+/// A C string argument: nullptr stays a null String instead of reaching std::string.
+inline Arg stringArg(const char* text) { return text ? Arg(std::string(text)) : Arg(nullptr); }
 
-enum class Kind { Void, Bool, Int, Float, String };
+/// What a call gives back: nothing (void), boolean, int, float or String.
+using Value = std::variant<std::monostate, bool, int, float, std::string>;
+
+enum class Kind { Void, Bool, Int, Long, Float, String };
 
 /// A method signature such as "(ILjava/lang/String;)Z", reduced to the kinds this layer passes.
 struct Signature {
@@ -39,6 +45,7 @@ struct Call {
 void callStaticVoid(const Call& call, const Args& args = {});
 bool callStaticBool(const Call& call, const Args& args = {});
 int callStaticInt(const Call& call, const Args& args = {});
+float callStaticFloat(const Call& call, const Args& args = {});
 std::string callStaticString(const Call& call, const Args& args = {});
 
 /// Makes a call whose arguments already match `parsed`; returns a Value of the kind the signature returns,

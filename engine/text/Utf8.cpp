@@ -70,3 +70,49 @@ bool isBreakAnywhere(char32_t cp) {
 }
 
 } // namespace eng
+
+namespace eng {
+
+size_t utf8PrefixLength(std::string_view text, size_t maxBytes) {
+    size_t end = 0;
+    for (size_t i = 0; i < text.size();) {
+        nextCodePoint(text, i);
+        if (i > maxBytes) break;
+        end = i;
+    }
+    return end;
+}
+
+std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = nextCodePoint(text, i);
+        if (cp < 0x10000) {
+            out += static_cast<char16_t>(cp);
+        } else {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            appendUtf8(out, high || low ? kReplacementCharacter : char32_t(unit));
+        }
+    }
+    return out;
+}
+
+} // namespace eng

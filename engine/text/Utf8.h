@@ -15,3 +15,15 @@ void appendUtf8(std::string& out, char32_t cp);
 bool isBreakAnywhere(char32_t cp);
 
 } // namespace eng
+
+namespace eng {
+
+/// The length of the longest prefix of `text` of at most `maxBytes` bytes that ends between two code points
+/// (so a cut there never splits a character).
+size_t utf8PrefixLength(std::string_view text, size_t maxBytes);
+/// UTF-8 to UTF-16 (what a Java string holds); malformed bytes become U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+/// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+
+} // namespace eng

@@ -9,6 +9,7 @@
 #include "JavaVm.h"
 #include "base/Log.h"
 #include "platform/Jni.h"
+#include "text/Utf8.h"
 
 // Weak: null when the game is not linked in.
 extern "C" void marovel_on_library_load(JavaVM* vm) __attribute__((weak));
@@ -17,7 +18,8 @@ namespace eng::jni::android {
 namespace {
 JavaVM* g_vm = nullptr;
 
-/// Releases a local reference when the call returns (a long-lived native thread would leak them otherwise).
+/// Releases a local reference at once: a whole frame can run inside one native call on the phone, and the
+/// VM only guarantees room for a few live references.
 class LocalRef {
 public:
     LocalRef(JNIEnv* env, jobject object) : env_(env), object_(object) {}
@@ -42,15 +44,6 @@ bool clearException(JNIEnv* env, const Call& call) {
     return true;
 }
 
-std::string toUtf8(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const char* chars = env->GetStringUTFChars(s, nullptr);
-    if (!chars) return {};
-    std::string out(chars);
-    env->ReleaseStringUTFChars(s, chars);
-    return out;
-}
-
 Value invokeStatic(const Call& call, const Signature& parsed, const Args& args);
 
 // The phone's library links this file: real JNI is the back end.
@@ -66,18 +59,75 @@ struct ThreadDetacher {
 thread_local ThreadDetacher t_detacher;
 
 /// Classes by name, held as global references. The first lookup usually runs on a Java thread, whose class
-/// loader sees the app's classes; a thread attached from native code only sees the system's.
+/// loader sees the app's classes; a thread attached from native code only sees the system's. A failed
+/// lookup leaves its exception pending for the caller.
 jclass findClass(JNIEnv* env, const std::string& name) {
     static std::mutex mutex;
     static std::unordered_map<std::string, jclass> classes;
     std::lock_guard<std::mutex> lock(mutex);
     if (auto it = classes.find(name); it != classes.end()) return it->second;
-    jclass local = env->FindClass(name.c_str());
-    if (!local) return nullptr;
-    auto global = static_cast<jclass>(env->NewGlobalRef(local));
-    env->DeleteLocalRef(local);
+    LocalRef local(env, env->FindClass(name.c_str()));
+    if (!local.get() || env->ExceptionCheck()) return nullptr;
+    auto global = static_cast<jclass>(env->NewGlobalRef(local.get()));
+    if (!global) return nullptr;
     classes.emplace(name, global);
     return global;
+}
+
+/// The argument values of one call; the Java strings made for it are deleted when it returns.
+class ArgumentValues {
+public:
+    ArgumentValues(JNIEnv* env, const Args& args) : env_(env), values_(args.size()) {
+        for (size_t i = 0; i < args.size() && ok_; ++i) {
+            jvalue& v = values_[i];
+            if (const bool* b = std::get_if<bool>(&args[i])) v.z = *b ? JNI_TRUE : JNI_FALSE;
+            else if (const int* n = std::get_if<int>(&args[i])) v.i = *n;
+            else if (const std::int64_t* l = std::get_if<std::int64_t>(&args[i])) v.j = *l;
+            else if (const float* f = std::get_if<float>(&args[i])) v.f = *f;
+            else if (const std::string* text = std::get_if<std::string>(&args[i])) v.l = makeString(*text);
+            else v.l = nullptr; // a null String
+        }
+    }
+    ~ArgumentValues() {
+        for (jstring s : strings_) env_->DeleteLocalRef(s);
+    }
+    ArgumentValues(const ArgumentValues&) = delete;
+    ArgumentValues& operator=(const ArgumentValues&) = delete;
+
+    /// False when a string could not be made (its exception is pending).
+    bool ok() const { return ok_; }
+    const jvalue* data() const { return values_.data(); }
+
+private:
+    jstring makeString(const std::string& text) {
+        jstring s = newJavaString(env_, text);
+        if (s) strings_.push_back(s);
+        else ok_ = false;
+        return s;
+    }
+
+    JNIEnv* env_;
+    std::vector<jvalue> values_;
+    std::vector<jstring> strings_;
+    bool ok_ = true;
+};
+
+/// Makes the call; the caller checks for an exception before using the result.
+Value callWith(JNIEnv* env, jclass klass, jmethodID method, Kind result, const jvalue* values) {
+    switch (result) {
+    case Kind::Void: env->CallStaticVoidMethodA(klass, method, values); return {};
+    case Kind::Bool: return env->CallStaticBooleanMethodA(klass, method, values) != JNI_FALSE;
+    case Kind::Int: return static_cast<int>(env->CallStaticIntMethodA(klass, method, values));
+    case Kind::Float: return static_cast<float>(env->CallStaticFloatMethodA(klass, method, values));
+    case Kind::String: {
+        LocalRef s(env, env->CallStaticObjectMethodA(klass, method, values));
+        if (env->ExceptionCheck()) return {};
+        // A null Java string answers as an empty one.
+        return javaStringToUtf8(env, static_cast<jstring>(s.get())).value_or(std::string());
+    }
+    case Kind::Long: break; // parseSignature never gives a long result
+    }
+    return {};
 }
 
 } // namespace
@@ -99,6 +149,32 @@ JNIEnv* getEnv() {
     return nullptr;
 }
 
+// Modified UTF-8 (NewStringUTF, GetStringUTFChars) mangles characters outside the BMP and malformed bytes
+// without any warning, so strings cross as UTF-16.
+jstring newJavaString(JNIEnv* env, const std::string& utf8) {
+    const std::u16string units = utf8ToUtf16(utf8);
+    static_assert(sizeof(jchar) == sizeof(char16_t));
+    jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    if (env->ExceptionCheck()) return nullptr;
+    return s;
+}
+
+std::optional<std::string> javaStringToUtf8(JNIEnv* env, jstring s) {
+    if (!s) return std::nullopt;
+    const jsize length = env->GetStringLength(s);
+    if (env->ExceptionCheck()) return std::nullopt;
+    std::u16string units(static_cast<size_t>(length), u'\0');
+    env->GetStringRegion(s, 0, length, reinterpret_cast<jchar*>(units.data()));
+    if (env->ExceptionCheck()) return std::nullopt;
+    return utf16ToUtf8(units);
+}
+
+void cacheClass(JNIEnv* env, const char* name) {
+    if (findClass(env, name)) return;
+    env->ExceptionClear(); // absent from this app: calls into it are skipped later
+    log("jni: class %s not found while loading", name);
+}
+
 namespace {
 
 Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) {
@@ -107,44 +183,30 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) 
         log("jni: no Java VM for %s.%s", call.className.c_str(), call.method.c_str());
         return {};
     }
+    // A class or method the app lacks is skipped: its lookup's exception is cleared without a report.
     jclass klass = findClass(env, call.className);
     if (!klass) {
-        clearException(env, call);
+        env->ExceptionClear();
         log("jni: class %s not found", call.className.c_str());
         return {};
     }
     jmethodID method = env->GetStaticMethodID(klass, call.method.c_str(), call.signature.c_str());
-    if (!method) {
-        clearException(env, call);
+    if (!method || env->ExceptionCheck()) {
+        env->ExceptionClear();
         log("jni: static method %s.%s%s not found", call.className.c_str(), call.method.c_str(),
             call.signature.c_str());
         return {};
     }
-    std::vector<jvalue> values(args.size());
-    std::vector<jstring> strings;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (const bool* b = std::get_if<bool>(&args[i])) values[i].z = *b ? JNI_TRUE : JNI_FALSE;
-        else if (const int* n = std::get_if<int>(&args[i])) values[i].i = *n;
-        else if (const float* f = std::get_if<float>(&args[i])) values[i].f = *f;
-        else {
-            jstring s = env->NewStringUTF(std::get<std::string>(args[i]).c_str());
-            strings.push_back(s);
-            values[i].l = s;
-        }
-    }
     Value result;
-    switch (parsed.result) {
-    case Kind::Void: env->CallStaticVoidMethodA(klass, method, values.data()); break;
-    case Kind::Bool: result = env->CallStaticBooleanMethodA(klass, method, values.data()) == JNI_TRUE; break;
-    case Kind::Int: result = static_cast<int>(env->CallStaticIntMethodA(klass, method, values.data())); break;
-    case Kind::String: {
-        LocalRef s(env, env->CallStaticObjectMethodA(klass, method, values.data()));
-        if (!env->ExceptionCheck()) result = toUtf8(env, static_cast<jstring>(s.get()));
-        break;
+    {
+        ArgumentValues values(env, args);
+        if (!values.ok()) {
+            clearException(env, call);
+            log("jni: cannot pass the strings of %s.%s", call.className.c_str(), call.method.c_str());
+            return {};
+        }
+        result = callWith(env, klass, method, parsed.result, values.data());
     }
-    case Kind::Float: break; // parseSignature never gives a float result
-    }
-    for (jstring s : strings) env->DeleteLocalRef(s);
     if (clearException(env, call)) return {};
     return result;
 }
@@ -154,6 +216,8 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) 
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     eng::jni::android::setJavaVM(vm);
+    // The app's class loader is on the stack only now: threads attached later would not find the class.
+    if (JNIEnv* env = eng::jni::android::getEnv()) eng::jni::android::cacheClass(env, eng::jni::android::kNativeUtilsClass);
     if (marovel_on_library_load) marovel_on_library_load(vm);
     return JNI_VERSION_1_6;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 namespace marovel {
@@ -34,12 +35,34 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return true;
 }
 
+/// "a,b,c" without empty names.
+std::optional<std::set<std::string>> packageList(const std::string& text) {
+    std::set<std::string> names;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        if (comma == start) return std::nullopt;
+        names.insert(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
+
+/// Seconds since the epoch: a finite number, not negative.
+std::optional<double> epochSeconds(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0) return std::nullopt;
+    return v;
+}
+
 } // namespace
 
 const char* usageText() {
     return "usage: marovel [--demo] [--headless] [--size WxH] [--seconds S] [--script FILE] [--seed N]\n"
            "               [--data-dir DIR] [--resources DIR] [--language CODE] [--service-url URL]\n"
-           "               [--autoplay] [--log FILE] [--audio-log FILE] [--watchdog S]\n";
+           "               [--autoplay] [--log FILE] [--audio-log FILE] [--watchdog S]\n"
+           "               [--java-log FILE] [--installed PKG[,PKG]] [--signin ok|fail] [--clock EPOCH]\n";
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
@@ -107,10 +130,38 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.logFile)) return r;
         } else if (flag == "--audio-log") {
             if (!value(o.audioLog)) return r;
+        } else if (flag == "--java-log") {
+            if (!value(o.javaLog)) return r;
+        } else if (flag == "--installed") {
+            if (!value(v)) return r;
+            std::optional<std::set<std::string>> names = packageList(v);
+            if (!names) {
+                r.error = "--installed takes package names separated by commas, not \"" + v + "\"";
+                return r;
+            }
+            o.installed.insert(names->begin(), names->end());
+        } else if (flag == "--signin") {
+            if (!value(v)) return r;
+            if (v != "ok" && v != "fail") {
+                r.error = "--signin takes ok or fail, not \"" + v + "\"";
+                return r;
+            }
+            o.signInSucceeds = v == "ok";
+        } else if (flag == "--clock") {
+            if (!value(v)) return r;
+            o.clock = epochSeconds(v);
+            if (!o.clock) {
+                r.error = "--clock takes seconds since the epoch (0 or more), not \"" + v + "\"";
+                return r;
+            }
         } else {
             r.error = "unknown flag \"" + flag + "\" (see --help)";
             return r;
         }
+    }
+    if (o.clock && !o.headless && !r.help) {
+        r.error = "--clock needs --headless (a window runs on the real clock)";
+        return r;
     }
     if (o.headless && !r.help && o.script.empty() && !o.seconds) {
         r.error = "--headless needs --script FILE or --seconds S (or both)";

@@ -2,6 +2,7 @@
 // The program's command line. The flags are a contract that tests and outside checks rely on: add, never
 // rename.
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct CommandLine {
     std::string logFile;
     std::string audioLog;
     double watchdogSeconds = 10;    ///< wall time without a new frame before the run is declared hung
+    std::string javaLog;            ///< one JSON line per call to the Java side
+    std::set<std::string> installed; ///< packages the Java side reports installed
+    bool signInSucceeds = true;     ///< what a sign-in on the Java side reports (--signin ok|fail)
+    std::optional<double> clock;    ///< headless: the wall clock reads this epoch plus the game time
 };
 
 struct CommandLineResult {

@@ -16,7 +16,9 @@
 #include "Runner.h"
 #include "SceneDump.h"
 #include "Script.h"
+#include "Helper/Share/NativeUtils.h"
 #include "audio/AudioEngine.h"
+#include "base/Clock.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/View.h"
@@ -141,7 +143,7 @@ public:
     int run(const std::vector<ScriptCommand>& script) {
         for (const ScriptCommand& cmd : script) {
             if (finished()) break;
-            if (!execute(cmd)) return 1;
+            if (!executeNow(cmd)) return 1;
             if (quit_) return 0;
         }
         // With a script the run ends at its last line; without one it lasts --seconds.
@@ -151,13 +153,21 @@ public:
         return 0;
     }
 
-private:
     bool finished() const {
         return eng::Director::instance().isEndRequested() || (frameLimit_ && frames_ >= frameLimit_) ||
                StopSignals::received() != 0;
     }
 
+    /// Runs one command; false when it failed (the reason is printed).
+    bool execute(const ScriptCommand& cmd) {
+        if (quit_) return true;
+        return executeNow(cmd);
+    }
+
+private:
+
     void step() {
+        if (options_.clock) eng::Clock::setFixedNow(*options_.clock + now());
         eng::runAutoplayHook();
         eng::Director::instance().mainLoop(kStep);
         ++frames_;
@@ -183,7 +193,18 @@ private:
         return true;
     }
 
-    bool execute(const ScriptCommand& cmd) {
+    /// The same C++ entry points that the Java side's natives reach.
+    static void callNative(const ScriptCommand& cmd) {
+        using Native = ScriptCommand::Native;
+        switch (cmd.native) {
+        case Native::Key: NativeUtils::nativeBroadcastSpecialKeyUp(cmd.values[0]); break;
+        case Native::Ads: NativeUtils::nativeOnAdsResult(cmd.values[0], cmd.values[1]); break;
+        case Native::SignIn: NativeUtils::nativeReportGameSerivesResult(cmd.values[0]); break;
+        case Native::Push: NativeUtils::nativePushMessageReceived(cmd.values[0], cmd.text); break;
+        }
+    }
+
+    bool executeNow(const ScriptCommand& cmd) {
         using Kind = ScriptCommand::Kind;
         const eng::Vec2 at{cmd.x, cmd.y};
         switch (cmd.kind) {
@@ -229,6 +250,9 @@ private:
             eng::launchOptions().autoplay = cmd.on;
             eng::launchOptions().autoplayMissAfter = cmd.missAfter;
             return true;
+        case Kind::Native:
+            callNative(cmd);
+            return true;
         case Kind::Start:
             if (std::string problem = eng::runStartModeHook(cmd.mode, cmd.subMode); !problem.empty())
                 return fail(cmd, problem);
@@ -261,6 +285,62 @@ std::string endBySignal(int signal, unsigned long long frames) {
 
 } // namespace
 
+struct HeadlessSession::State {
+    explicit State(const CommandLine& o) : options(o) {}
+    const CommandLine& options;
+    bool sdlStarted = false;
+    std::unique_ptr<Offscreen> screen;
+    std::unique_ptr<HeadlessRun> run;
+};
+
+HeadlessSession::HeadlessSession(const CommandLine& options) : state_(std::make_unique<State>(options)) {}
+
+HeadlessSession::~HeadlessSession() {
+    if (!state_->sdlStarted) return;
+    state_->run.reset();
+    state_->screen.reset();
+    eng::AudioEngine::instance().close();
+    eng::AudioEngine::instance().setRecordFile("");
+    eng::setLogFile("");
+    SDL_Quit();
+}
+
+std::string HeadlessSession::open() {
+    const CommandLine& options = state_->options;
+    // The real mixer on SDL's dummy driver: sounds go through the same code and are recorded. SDL's own
+    // signal handlers would only queue a quit event that nothing reads here.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
+    state_->sdlStarted = true;
+    eng::AudioEngine::instance().open();
+    state_->screen = std::make_unique<Offscreen>();
+    if (!state_->screen->create(options.width, options.height)) {
+        return "cannot create a " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+               " off-screen frame: " + SDL_GetError();
+    }
+    eng::Director& d = eng::Director::instance();
+    eng::View* view = eng::View::create("marovel");
+    view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
+    d.setView(view);
+    d.setRenderer(state_->screen->renderer.get());
+    if (options.clock) eng::Clock::setFixedNow(*options.clock);
+    eng::Application* app = createApplication(options.demo);
+    if (!app->applicationDidFinishLaunching()) return "the application did not start";
+    state_->run = std::make_unique<HeadlessRun>(options, *app, *state_->screen);
+    return {};
+}
+
+bool HeadlessSession::execute(const ScriptCommand& cmd) { return state_->run && state_->run->execute(cmd); }
+
+bool HeadlessSession::finished() const { return !state_->run || state_->run->finished(); }
+
+int HeadlessSession::run(const std::vector<ScriptCommand>& script) { return state_->run ? state_->run->run(script) : 1; }
+
+std::string HeadlessSession::error() const { return state_->run ? state_->run->error() : std::string(); }
+
+unsigned long long HeadlessSession::frames() const { return state_->run ? state_->run->frames() : 0; }
+
 int runHeadless(const CommandLine& options) {
     StopSignals signals;
     std::vector<ScriptCommand> script;
@@ -276,48 +356,21 @@ int runHeadless(const CommandLine& options) {
         printErrorLine("marovel: " + problem);
         return 2;
     }
-    // The real mixer on SDL's dummy driver: sounds go through the same code and are recorded. SDL's own
-    // signal handlers would only queue a quit event that nothing reads here.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        printErrorLine(std::string("marovel: cannot start SDL: ") + SDL_GetError());
-        return 1;
-    }
-    eng::AudioEngine::instance().open();
     int code = 1;
     std::string error;
-    unsigned long long frames = 0;
     {
-        Offscreen screen;
-        if (!screen.create(options.width, options.height)) {
-            error = "marovel: cannot create a " + std::to_string(options.width) + "x" + std::to_string(options.height) +
-                    " off-screen frame: " + SDL_GetError();
+        HeadlessSession session(options);
+        if (std::string problem = session.open(); !problem.empty()) {
+            error = "marovel: " + problem;
         } else {
-            eng::Director& d = eng::Director::instance();
-            eng::View* view = eng::View::create("marovel");
-            view->setFrameSize(static_cast<float>(options.width), static_cast<float>(options.height));
-            d.setView(view);
-            d.setRenderer(screen.renderer.get());
-            eng::Application* app = createApplication(options.demo);
-            if (!app->applicationDidFinishLaunching()) {
-                error = "marovel: the application did not start";
-            } else {
-                HeadlessRun run(options, *app, screen);
-                code = run.run(script);
-                error = run.error();
-                frames = run.frames();
-            }
+            code = session.run(script);
+            error = session.error();
         }
         if (const int signal = StopSignals::received(); signal != 0 && error.empty()) {
-            error = endBySignal(signal, frames);
+            error = endBySignal(signal, session.frames());
             code = 128 + signal; // as the shell reports a death by that signal
         }
     }
-    eng::AudioEngine::instance().close();
-    eng::AudioEngine::instance().setRecordFile("");
-    eng::setLogFile("");
-    SDL_Quit();
     if (!error.empty()) printErrorLine(error);
     return code;
 }

@@ -16,4 +16,12 @@ void registerHandler(const eng::jni::Call& call, Handler handler);
 void unregisterHandler(const eng::jni::Call& call);
 void clearHandlers();
 
+/// Writes one JSON line per call that reaches the desktop back end (the runner's --java-log):
+/// {"frame": N, "class": ..., "method": ..., "signature": ..., "args": [...]}. Empty path stops it; false
+/// when the file cannot be opened.
+bool setJavaLogFile(const std::string& path);
+
+/// The JSON array of a call's arguments (strings escaped, a null String as null).
+std::string argumentsJson(const eng::jni::Args& args);
+
 } // namespace marovel::jni

@@ -1,9 +1,10 @@
 #include "Script.h"
 
-#include <filesystem>
-
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,12 +26,13 @@ constexpr Syntax kSyntax[] = {
     {"move", Kind::Move, "inn"},        {"up", Kind::Up, "inn"},           {"key", Kind::KeyBack, "k"},
     {"background", Kind::Background, ""}, {"foreground", Kind::Foreground, ""}, {"screenshot", Kind::Screenshot, "f"},
     {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"start", Kind::Start, "m"},
-    {"quit", Kind::Quit, ""},
+    {"quit", Kind::Quit, ""},           {"native", Kind::Native, ""},
 };
 
 constexpr const char* kUsage[] = {
     "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back", "background", "foreground",
     "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "start MODE [SUB]", "quit",
+    "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT",
 };
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -66,6 +68,48 @@ std::string readAutoplayMiss(const std::vector<std::string>& words, const std::s
         std::optional<int> hits = parseId(words[2]);
         if (!hits) return "bad hit count \"" + words[2] + "\" (a whole number from 0 to 9999)";
         cmd.missAfter = *hits;
+    }
+    return {};
+}
+
+std::optional<int> parseInt(const std::string& word) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+/// "native ...": the Java side's callbacks; a push message is the rest of the line after its type.
+std::string readNative(const std::vector<std::string>& words, const std::string& rawLine, const std::string& usage,
+                       ScriptCommand& cmd) {
+    struct Form {
+        const char* name;
+        ScriptCommand::Native native;
+        size_t numbers;
+    };
+    constexpr Form kForms[] = {{"key", ScriptCommand::Native::Key, 1}, {"ads", ScriptCommand::Native::Ads, 2},
+                               {"signin", ScriptCommand::Native::SignIn, 1}, {"push", ScriptCommand::Native::Push, 1}};
+    const Form* form = nullptr;
+    for (const Form& f : kForms) {
+        if (words.size() >= 2 && words[1] == f.name) form = &f;
+    }
+    if (!form) return (words.size() < 2 ? std::string("missing callback ") : "unknown callback \"" + words[1] + "\" ") + usage;
+    cmd.native = form->native;
+    const bool push = form->native == ScriptCommand::Native::Push;
+    if (words.size() < 2 + form->numbers + (push ? 1 : 0)) return "missing argument for \"native " + words[1] + "\" " + usage;
+    if (!push && words.size() > 2 + form->numbers) return "extra argument \"" + words[2 + form->numbers] + "\" " + usage;
+    for (size_t i = 0; i < form->numbers; ++i) {
+        std::optional<int> v = parseInt(words[2 + i]);
+        if (!v) return "not a whole number: \"" + words[2 + i] + "\" " + usage;
+        cmd.values[i] = *v;
+    }
+    if (push) {
+        // The message keeps its own spacing: everything after the type word and one separator.
+        size_t at = rawLine.find(words[2], rawLine.find(words[1]) + words[1].size()) + words[2].size();
+        at = rawLine.find_first_not_of(" \t", at);
+        cmd.text = rawLine.substr(at);
+        cmd.text.erase(cmd.text.find_last_not_of(" \t\r") + 1);
     }
     return {};
 }
@@ -155,7 +199,10 @@ ScriptParseResult parseScript(const std::string& text, const std::string& name) 
         ScriptCommand cmd;
         cmd.kind = kSyntax[index].kind;
         cmd.line = lineNumber;
-        if (std::string problem = readArguments(kSyntax[index], index, words, cmd); !problem.empty()) {
+        const std::string problem = cmd.kind == Kind::Native
+                                        ? readNative(words, line, std::string("(usage: ") + kUsage[index] + ")", cmd)
+                                        : readArguments(kSyntax[index], index, words, cmd);
+        if (!problem.empty()) {
             result.error = prefix + problem;
             result.commands.clear();
             return result;

@@ -7,7 +7,10 @@
 namespace marovel {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Start, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, KeyBack, Background, Foreground, Screenshot, Dump, Autoplay, Start, Native, Quit };
+    /// The Java side's four callbacks (`native key N`, `native ads FLAG RESULT`, `native signin FLAG`,
+    /// `native push TYPE TEXT`).
+    enum class Native { Key, Ads, SignIn, Push };
     Kind kind = Kind::Quit;
     int line = 0;         ///< 1-based line in the script file
     double seconds = 0;   ///< wait
@@ -18,6 +21,9 @@ struct ScriptCommand {
     int missAfter = -1;   ///< autoplay miss [N]: hits before the player lets a target pass; -1 = never
     std::string mode;     ///< start: the mode's name or number
     int subMode = 0;      ///< start: the sub-mode (0 when not given)
+    Native native = Native::Key;
+    int values[2] = {0, 0}; ///< native: the whole-number arguments
+    std::string text;     ///< native push: the message (the rest of the line)
 };
 
 struct ScriptParseResult {

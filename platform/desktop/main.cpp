@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "JavaSideDesktop.h"
 #include "Runner.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     }
     if (!parsed.ok()) {
         marovel::printErrorLine("marovel: " + parsed.error);
+        return 2;
+    }
+    if (std::string problem = marovel::applyJavaSideOptions(parsed.options); !problem.empty()) {
+        fprintf(stderr, "marovel: %s\n", problem.c_str());
         return 2;
     }
     return parsed.options.headless ? marovel::runHeadless(parsed.options) : marovel::runWindow(parsed.options);

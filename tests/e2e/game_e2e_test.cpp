@@ -157,7 +157,10 @@ TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
         {"start 18", "GameArcade", ""},
         {"start Amazing 8", "GameAmazing", ""},
         {"start Bogus", nullptr, "unknown mode \"Bogus\""},
-        {"start Triple", nullptr, "mode Triple is not built yet"},
+        {"start Triple", "GameTriple", ""},
+        {"start TrueColor 3", "GameColors", ""},
+        {"start HeartBeat", "GameHeartbeat", ""},
+        {"start Storm", nullptr, "mode Storm is not built yet"},
         {"start Classic 4", nullptr, "mode Classic has no sub-mode 4 (0 to 3)"},
         {"start Relay 1", nullptr, "mode Relay has no sub-mode 1 (only 0)"},
     };

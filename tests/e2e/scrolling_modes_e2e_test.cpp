@@ -28,7 +28,10 @@ struct Mode {
     int mode;            // the mode's cell carries this tag
     int subMode;         // -1: no sub-mode menu
     const char* bestKey; // where the result screen stores the best
-    const char* scoreText; // the result's score; empty: any positive speed text
+    const char* scoreText; // the result's score; empty: any positive speed text (or see atLeast)
+    int page = 0;          // the selection page of its cell
+    int atLeast = 0;       // > 0: the score is a number of at least this (several fingers may pass the mark at once)
+    int missAfter = 12;    // the bot lets a tile pass from this score on
 };
 
 const Mode kModes[] = {
@@ -39,6 +42,17 @@ const Mode kModes[] = {
     {"Amazing2x2", 12, 0, "bestAmazing2 X 2", "12"},
     {"Amazing10x10", 12, 8, "bestAmazing10 X 10", "12"},
     {"Reverse", 18, -1, "bestReverse", "12"},
+    {"HeartBeat", 14, -1, "bestHeartBeat", "252"}, // 21 per tile, after its life ran out
+    {"DoubleClassic", 21, 0, "bestDoubleCLASSIC", "", 0, 12},
+    {"DoubleTwins", 21, 1, "bestDoubleTWINS", "", 0, 12},
+    {"Triple", 23, -1, "bestTriple", "", 0, 12},
+    {"TrueColorCertain", 26, 0, "bestTrueColorCERTAIN", "", 1, 4, 4}, // one row in six holds the target
+    {"TrueColor2Color", 26, 1, "bestTrueColor2 COLOR", "", 1, 12},
+    {"TrueColorSwitch", 26, 2, "bestTrueColorSWITCH", "", 1, 4, 4},
+    {"TrueColor2Switch", 26, 3, "bestTrueColor2 SWITCH", "", 1, 12},
+    {"Candle", 28, -1, "bestCandle", "12", 1},     // after its fifteenth miss
+    {"CatchMeSingle", 29, 0, "bestCatchMeSINGLE-2", "12", 1},
+    {"CatchMeDouble", 29, 1, "bestCatchMeDOUBLE-2", "12", 1},
 };
 
 /// The centre of the first node of `type` with `tag` (depth first), if any.
@@ -67,14 +81,17 @@ protected:
 
 // Past the splash, then the start button of the home screen.
 const std::string kToSelection = "wait 4\ntap 384 608\nwait 1\n";
+// Then the next page's button.
+const std::string kToSecondPage = "tap 576 96\nwait 1\n";
 
 TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
     const Mode& m = GetParam();
-    ASSERT_EQ(run(kToSelection + "dump selection.json\n"), 0) << readFile(dir_ / "stderr.txt");
+    const std::string toPage = kToSelection + (m.page == 1 ? kToSecondPage : "");
+    ASSERT_EQ(run(toPage + "dump selection.json\n"), 0) << readFile(dir_ / "stderr.txt");
     const Json selection = dump("selection.json");
     const std::optional<Point> cell = centreOf(selection["scene"], "MenuItemSprite", m.mode);
     ASSERT_TRUE(cell) << "no cell for mode " << m.mode;
-    std::string choose = kToSelection + tap(*cell) + "wait 1\n";
+    std::string choose = toPage + tap(*cell) + "wait 1\n";
     if (m.subMode >= 0) {
         // The sub-mode menu unfolds around the cell: find its button in a dump of the unfolded menu.
         ASSERT_EQ(run(choose + "dump menu.json\n"), 0) << readFile(dir_ / "stderr.txt");
@@ -85,7 +102,7 @@ TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
     }
     const fs::path shot = fs::path(MAROVEL_BUILD_DIR) / "e2e_screens" / (std::string(m.name) + ".png");
     fs::create_directories(shot.parent_path());
-    ASSERT_EQ(run(choose + "autoplay miss 12\nwait 2\nscreenshot " + shot.string() + "\nwait 12\ndump result.json\n"), 0)
+    ASSERT_EQ(run(choose + "autoplay miss " + std::to_string(m.missAfter) + "\nwait 2\nscreenshot " + shot.string() + "\nwait 12\ndump result.json\n"), 0)
         << readFile(dir_ / "stderr.txt");
     EXPECT_TRUE(fs::exists(shot));
 
@@ -99,7 +116,11 @@ TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
     for (const std::string& t : texts) all += "\"" + t + "\" ";
     EXPECT_TRUE(has("NEW BEST")) << all;
     std::string scoreText = m.scoreText;
-    if (scoreText.empty()) {
+    if (m.atLeast > 0) {
+        for (const std::string& t : texts)
+            if (!t.empty() && std::all_of(t.begin(), t.end(), ::isdigit) && std::stoi(t) >= m.atLeast) scoreText = t;
+        ASSERT_FALSE(scoreText.empty()) << "no score of at least " << m.atLeast << " in " << all;
+    } else if (scoreText.empty()) {
         // Speed: the speed reached, "%.3f" tiles per second, above the start speed's 7.9/s.
         for (const std::string& t : texts) {
             char* end = nullptr;
@@ -113,12 +134,13 @@ TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
     // The best, in the store file of the data folder, under the mode's key (thousandths for Speed).
     const std::string store = readFile(dir_ / "data" / "UserDefault.xml");
     std::string value = scoreText;
-    if (m.scoreText[0] == '\0') value = std::to_string(static_cast<int>(std::stod(scoreText) * 1000 + 0.5));
+    const bool speed = m.scoreText[0] == '\0' && m.atLeast == 0;
+    if (speed) value = std::to_string(static_cast<int>(std::stod(scoreText) * 1000 + 0.5));
     const std::string entry = std::string("<int key=\"") + m.bestKey + "\" value=\"";
     const size_t at = store.find(entry);
     ASSERT_NE(at, std::string::npos) << store;
     const std::string stored = store.substr(at + entry.size(), store.find('"', at + entry.size()) - at - entry.size());
-    if (m.scoreText[0] == '\0') {
+    if (speed) {
         EXPECT_NEAR(std::stoi(stored), std::stoi(value), 1) << store; // the text rounds, the score truncates
     } else {
         EXPECT_EQ(stored, value) << store;

@@ -86,6 +86,9 @@ class Monkey:
         self.out.append("key back")
         self.wait(self.rng.uniform(*BACK_KEY_CLOSE_DELAY))
         self.out.append("key back")
+        # Past the dialog's 0.25 s fade-out: a back key during it finds the closing dialog and does nothing,
+        # so the next pair would raise a dialog and leave it open.
+        self.wait(0.3)
 
     def free_finger(self):
         while True:

@@ -8,6 +8,18 @@
 #ifndef MAROVEL_CONTACT_EMAIL
 #define MAROVEL_CONTACT_EMAIL "feedback@example.com"
 #endif
+#ifndef MAROVEL_BANNER_UNIT_ID
+#define MAROVEL_BANNER_UNIT_ID "marovel-banner-unit-000000000000000000"
+#endif
+#ifndef MAROVEL_FULLSCREEN_UNIT_ID
+#define MAROVEL_FULLSCREEN_UNIT_ID "marovel-fullscreen-unit-00000000000000"
+#endif
+#ifndef MAROVEL_LEADERBOARD_ID
+#define MAROVEL_LEADERBOARD_ID "marovel-board-0000"
+#endif
+#ifndef MAROVEL_STORE_LISTING_URL
+#define MAROVEL_STORE_LISTING_URL "https://store.example.com/store/apps/details?id=com.varen.marovel"
+#endif
 
 /// The analytics kit's application key: 24 lower-case hexadecimal characters.
 inline constexpr const char* kAnalyticsAppKey = MAROVEL_ANALYTICS_KEY;
@@ -15,3 +27,11 @@ inline constexpr const char* kAnalyticsAppKey = MAROVEL_ANALYTICS_KEY;
 inline constexpr const char* kAnalyticsChannel = "360_Store";
 /// The feedback address the settings screen shows and mails.
 inline constexpr const char* kContactEmail = MAROVEL_CONTACT_EMAIL;
+/// The ad network's unit ids (38 characters each): the banner's and the full-screen ad's.
+inline constexpr const char* kBannerUnitId = MAROVEL_BANNER_UNIT_ID;
+inline constexpr const char* kFullScreenUnitId = MAROVEL_FULLSCREEN_UNIT_ID;
+/// The games service's leaderboard id (18 characters).
+inline constexpr const char* kLeaderboardId = MAROVEL_LEADERBOARD_ID;
+/// The game's store listing: an https address whose path is "/store/apps/details" and whose query "id"
+/// names the game's package.
+inline constexpr const char* kStoreListingUrl = MAROVEL_STORE_LISTING_URL;

@@ -5,6 +5,7 @@
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/UniqueNotificationCenter.h"
+#include "Helper/Share/UserData.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -54,6 +55,11 @@ Sharer::~Sharer() {
 Helper* Sharer::shareHelper() {
     if (!helper_) helper_ = Helper::create();
     return helper_.get();
+}
+
+UserData* Sharer::shareUserData() {
+    if (!userData_) userData_ = UserData::create();
+    return userData_.get();
 }
 
 LocalizedString* Sharer::shareLocalizedString() {

@@ -8,6 +8,7 @@
 class Helper;
 class LocalizedString;
 class UniqueNotificationCenter;
+class UserData;
 
 inline constexpr const char* kNotificationDidEnterBackground = "KNotificationDidEnterBackground";
 inline constexpr const char* kNotificationDidEnterForeground = "KNotificationDidEnterForeground";
@@ -21,6 +22,7 @@ public:
 
     // Services: made on the first call, owned by the hub; callers never release them.
     Helper* shareHelper();
+    UserData* shareUserData();
     LocalizedString* shareLocalizedString();
     UniqueNotificationCenter* shareUniqueNotificationCenter();
 
@@ -51,5 +53,6 @@ private:
     eng::RefPtr<Helper> helper_;
     eng::RefPtr<LocalizedString> localizedString_;
     eng::RefPtr<UniqueNotificationCenter> notificationCenter_;
+    eng::RefPtr<UserData> userData_;
     bool analyticsStarted_ = false;
 };

@@ -1,4 +1,5 @@
-// The phone's JNI back end inside a real JVM: JDK classes stand in for the Java side.
+// The phone's JNI back end inside a real JVM started with -Xcheck:jni (CTest fails on its WARNING lines):
+// JDK classes stand in for the Java side.
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -16,9 +17,11 @@ namespace {
 class JvmEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        JavaVMOption check{const_cast<char*>("-Xcheck:jni"), nullptr};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_6;
-        args.nOptions = 0;
+        args.options = &check;
+        args.nOptions = 1;
         args.ignoreUnrecognized = JNI_TRUE;
         JavaVM* vm = nullptr;
         JNIEnv* env = nullptr;
@@ -46,6 +49,39 @@ TEST(JvmCalls, StringsRoundTripAsUtf8) {
     EXPECT_EQ(jni::callStaticString(get, {std::string("marovel.test")}), "钢琴 é");
     // A null Java string comes back as an empty one.
     EXPECT_EQ(jni::callStaticString(get, {std::string("marovel.unset")}), "");
+}
+
+TEST(JvmCalls, StringsCrossAsUtf16) {
+    const jni::Call set{"java/lang/System", "setProperty", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;"};
+    const jni::Call get{"java/lang/System", "getProperty", "(Ljava/lang/String;)Ljava/lang/String;"};
+    struct Case {
+        std::string sent;
+        std::string back;
+    };
+    const Case cases[] = {
+        {"a\xF0\x9F\x8E\xB9" "b", "a\xF0\x9F\x8E\xB9" "b"}, // outside the BMP: a surrogate pair in Java
+        {std::string("a\0b", 3), std::string("a\0b", 3)}, // an embedded NUL stays one byte
+        {"x\xC3(y", "x\xEF\xBF\xBD(y"},                  // a malformed byte becomes U+FFFD
+        {"\xED\xA0\xBC", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // an encoded surrogate is no text
+    };
+    for (const Case& c : cases) {
+        jni::callStaticString(set, {std::string("marovel.utf16"), c.sent});
+        EXPECT_EQ(jni::callStaticString(get, {std::string("marovel.utf16")}), c.back);
+    }
+}
+
+TEST(JvmCalls, LongArgumentsFloatResultsAndNullStrings) {
+    EXPECT_EQ(jni::callStaticString({"java/lang/Long", "toString", "(J)Ljava/lang/String;"}, {std::int64_t{-3000000000}}),
+              "-3000000000");
+    EXPECT_FLOAT_EQ(jni::callStaticFloat({"java/lang/Float", "intBitsToFloat", "(I)F"}, {0x40200000}), 2.5f);
+    LogCapture capture;
+    EXPECT_FALSE(jni::callStaticBool({"java/lang/Boolean", "parseBoolean", "(Ljava/lang/String;)Z"}, {jni::stringArg(nullptr)}));
+    EXPECT_EQ(capture.text(), ""); // a Java null, not a failure
+}
+
+TEST(JvmCalls, ManyCallsInOneNativeFrameKeepNoLocalReferences) {
+    const jni::Call get{"java/lang/System", "getProperty", "(Ljava/lang/String;)Ljava/lang/String;"};
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(jni::callStaticString(get, {std::string("marovel.unset")}), "");
 }
 
 TEST(JvmCalls, FailuresLogAndReturnTheDefault) {

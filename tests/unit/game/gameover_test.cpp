@@ -4,11 +4,14 @@
 
 #include "GameFixture.h"
 #include "GameOver.h"
+#include "Helper/Share/NativeUtils.h"
+#include "JniRegistry.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "game/GameLayer.h"
 #include "input/EventDispatcher.h"
 #include "text/Label.h"
+#include "text/Utf8.h"
 #include "ui/Menu.h"
 
 using namespace eng;
@@ -69,13 +72,21 @@ TEST_F(ResultScreen, NewBestCheers) {
 }
 
 TEST_F(ResultScreen, EveryThirdGameAsksForAFullScreenAd) {
+    std::vector<std::string> javaCalls;
+    for (const char* method : {"prepareAd", "showFullScreenAd"}) {
+        marovel::jni::registerHandler({kNativeUtilsClassName, method, "(Z)V"}, [&javaCalls, method](const jni::Args& a) {
+            javaCalls.push_back(std::string(method) + (std::get<bool>(a[0]) ? " true" : " false"));
+            return jni::Value{};
+        });
+    }
     for (int game = 1; game <= 6; ++game) {
-        LogCapture capture;
+        javaCalls.clear();
         finish(kModeArcade, 0, game)->popupAd();
-        EXPECT_EQ(capture.contains("show fullscreen ads"), game % 3 == 0) << game;
-        EXPECT_EQ(capture.contains("Helper::prepareAd(1)"), game % 3 != 0) << game;
+        const std::vector<std::string> expected{game % 3 == 0 ? "showFullScreenAd true" : "prepareAd true"};
+        EXPECT_EQ(javaCalls, expected) << game;
         EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("total_played_times"), game);
     }
+    marovel::jni::clearHandlers();
 }
 
 TEST_F(ResultScreen, ButtonsWakeUpOnlyOnceTheScreenHasGrown) {
@@ -114,6 +125,25 @@ TEST_F(ResultScreen, AgainRestartsTheBoardAndAnnouncesIt) {
     EXPECT_EQ(announced, board);
     EXPECT_FALSE(board->gameOver);
     EXPECT_EQ(board->getChildByTag(board->resultTag), nullptr);
+}
+
+TEST_F(ResultScreen, ShareTextCutsTheModeNamesOnWholeCharacters) {
+    std::string shared;
+    marovel::jni::registerHandler({kNativeUtilsClassName, "socialShare", "(ILjava/lang/String;Ljava/lang/String;)Z"},
+                                  [&shared](const jni::Args& a) {
+                                      shared = std::get<std::string>(a[1]);
+                                      return jni::Value{true};
+                                  });
+    Director::instance().runWithScene(Scene::create());
+    GameOver* screen = finish(kModeArcade, 0, 12);
+    std::string name;
+    for (int i = 0; i < 21; ++i) name += "\xE6\xA8\xA1"; // three bytes each
+    screen->modeLabel->setString(name);
+    screen->share(nullptr);
+    marovel::jni::clearHandlers();
+    // "NORMAL " and 18 characters make 61 bytes; the 19th would end past the 63-byte head.
+    EXPECT_EQ(shared.rfind("NORMAL " + name.substr(0, 54) + "! ", 0), 0u) << shared;
+    EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(shared)), shared) << "not valid UTF-8";
 }
 
 TEST_F(ResultScreen, SharingTwiceShootsOnceButFlashesAndClicksTwice) {

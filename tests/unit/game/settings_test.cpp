@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "Helper/Share/BuildSettings.h"
+#include "Helper/Share/NativeUtils.h"
+#include "JniRegistry.h"
 #include "HomeLayer.h"
 #include "SettingLayer.h"
 #include "base/Log.h"
@@ -93,17 +96,19 @@ TEST_F(SettingsTest, EachTapIsHeardInTheNewTypeAndFourTapsComeBack) {
 }
 
 TEST_F(SettingsTest, ContactRateAndMoreGamesGoThroughTheHubsPlatformCalls) {
+    std::vector<std::string> opened;
+    marovel::jni::registerHandler({kNativeUtilsClassName, "openUrl", "(Ljava/lang/String;)Z"},
+                                  [&opened](const eng::jni::Args& a) {
+                                      opened.push_back(std::get<std::string>(a[0]));
+                                      return eng::jni::Value{true};
+                                  });
     open();
-    LogCapture capture;
     tapBar(1);
     tapBar(3);
     tapBar(4);
-    EXPECT_NE(capture.text().find("Helper::openUrl(mailto:feedback@example.com?subject=Feedback)"), std::string::npos);
-    size_t storePages = 0;
-    for (size_t at = capture.text().find("Helper::openUrl(market://"); at != std::string::npos;
-         at = capture.text().find("Helper::openUrl(market://", at + 1))
-        ++storePages;
-    EXPECT_EQ(storePages, 2u);
+    marovel::jni::clearHandlers();
+    EXPECT_EQ(opened, (std::vector<std::string>{std::string("mailto:") + kContactEmail + "?subject=Feedback",
+                                                kStoreListingUrl, kStoreListingUrl}));
 }
 
 TEST_F(SettingsTest, BackSlidesHomeInAndASecondTapDuringTheSlideDoesNothing) {

@@ -29,6 +29,20 @@ TEST_F(JniRegistryTest, RegisteredHandlerGetsTheArgumentsAndAnswers) {
     EXPECT_EQ(std::get<bool>(received[2]), true);
     EXPECT_FLOAT_EQ(std::get<float>(received[3]), 0.5f);
 
+    const jni::Call score{"com/varen/utils/NativeUtils", "submitScore", "(Ljava/lang/String;J)V"};
+    marovel::jni::registerHandler(score, [&](const jni::Args& args) {
+        received = args;
+        return jni::Value{};
+    });
+    jni::callStaticVoid(score, {jni::stringArg(nullptr), std::int64_t{-3000000000}});
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(received[0])); // a null C string stays a null String
+    EXPECT_EQ(std::get<std::int64_t>(received[1]), -3000000000);
+
+    const jni::Call ratio{"com/varen/utils/NativeUtils", "ratio", "()F"};
+    marovel::jni::registerHandler(ratio, [](const jni::Args&) { return jni::Value{0.25f}; });
+    EXPECT_FLOAT_EQ(jni::callStaticFloat(ratio), 0.25f);
+
     const jni::Call name{"com/varen/utils/NativeUtils", "getName", "()Ljava/lang/String;"};
     marovel::jni::registerHandler(name, [](const jni::Args&) { return jni::Value{std::string("desk")}; });
     EXPECT_EQ(jni::callStaticString(name), "desk");
@@ -48,7 +62,8 @@ TEST_F(JniRegistryTest, CallsThatCannotBeAnsweredLogAndReturnTheDefault) {
         {{"a/B", "missing", "()I"}, {}, "jni: no desktop handler for a/B.missing()I"},
         {{"a/B", "count", "(I)I"}, {std::string("7")}, "arguments do not match the signature"},
         {{"a/B", "count", "(I)I"}, {}, "arguments do not match the signature"},
-        {{"a/B", "count", "(J)I"}, {1}, "unsupported signature"},
+        {{"a/B", "count", "(J)I"}, {1}, "arguments do not match the signature"}, // an int is no long
+        {{"a/B", "count", "(D)I"}, {1.0f}, "unsupported signature"},
         {{"a/B", "count", "(I"}, {1}, "unsupported signature"},
         {{"a/B", "wrongKind", "()I"}, {}, "returned the wrong kind"},
     };
@@ -65,11 +80,14 @@ TEST_F(JniRegistryTest, CallsThatCannotBeAnsweredLogAndReturnTheDefault) {
 }
 
 TEST(JniSignature, ParsesTheKindsThisLayerPasses) {
-    auto sig = jni::parseSignature("(ZIFLjava/lang/String;)Ljava/lang/String;");
+    auto sig = jni::parseSignature("(ZIJFLjava/lang/String;)Ljava/lang/String;");
     ASSERT_TRUE(sig);
-    EXPECT_EQ(sig->params, (std::vector<jni::Kind>{jni::Kind::Bool, jni::Kind::Int, jni::Kind::Float, jni::Kind::String}));
+    EXPECT_EQ(sig->params, (std::vector<jni::Kind>{jni::Kind::Bool, jni::Kind::Int, jni::Kind::Long, jni::Kind::Float,
+                                                   jni::Kind::String}));
     EXPECT_EQ(sig->result, jni::Kind::String);
-    for (const char* bad : {"", "()", "I)V", "(V)V", "()F", "(Ljava/lang/Object;)V", "()VV", "([I)V"}) {
+    ASSERT_TRUE(jni::parseSignature("()F"));
+    EXPECT_EQ(jni::parseSignature("()F")->result, jni::Kind::Float);
+    for (const char* bad : {"", "()", "I)V", "(V)V", "()J", "(D)V", "(Ljava/lang/Object;)V", "()VV", "([I)V"}) {
         EXPECT_FALSE(jni::parseSignature(bad)) << bad;
     }
 }

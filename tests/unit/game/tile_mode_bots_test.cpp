@@ -1,0 +1,77 @@
+// The bots of the several-target and forgiving tile modes: a long run at full pace without a fault, and
+// `autoplay miss N` letting the run end on its result screen under the mode's best key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TileModeFixture.h"
+#include "game/AutoPlayer.h"
+#include "storage/KeyValueStore.h"
+#include "text/Label.h"
+
+using namespace eng;
+
+namespace {
+struct BotCase {
+    GameMode mode;
+    int sub;
+    const char* key;
+    int resultPerTile; // the result's score per tile tapped
+};
+const BotCase kBotCases[] = {
+    {kModeDouble, 0, "bestDoubleCLASSIC", 1},      {kModeDouble, 1, "bestDoubleTWINS", 1},
+    {kModeTriple, 0, "bestTriple", 1},             {kModeTrueColor, 0, "bestTrueColorCERTAIN", 1},
+    {kModeTrueColor, 1, "bestTrueColor2 COLOR", 1}, {kModeTrueColor, 2, "bestTrueColorSWITCH", 1},
+    {kModeTrueColor, 3, "bestTrueColor2 SWITCH", 1}, {kModeHeartBeat, 0, "bestHeartBeat", 21},
+    {kModeCandle, 0, "bestCandle", 1},             {kModeCatchMe, 0, "bestCatchMeSINGLE-2", 1},
+    {kModeCatchMe, 1, "bestCatchMeDOUBLE-2", 1},
+};
+} // namespace
+
+class TileModeBots : public test::TileModeFixture {
+protected:
+    void playWithBot(AutoPlayer& player, int frames) {
+        for (int i = 0; i < frames && !board_->gameOver; ++i) {
+            player.step();
+            play(1);
+        }
+    }
+};
+
+TEST_F(TileModeBots, PlayAMinuteAtTheCeilingWithoutAFault) {
+    for (const BotCase& c : kBotCases) {
+        auto* b = make(c.mode, c.sub);
+        b->acceleration *= 20; // at the ceiling within seconds
+        AutoPlayer player;
+        for (int i = 0; i < 60 * 60 && b->missedTiles.empty() && !b->gameOver; ++i) {
+            player.step();
+            play(1);
+        }
+        const bool switching = c.mode == kModeTrueColor && c.sub >= 2;
+        if (switching && !b->missedTiles.empty()) {
+            // A switch may make a target of a tile with a sliver left on the screen, gone in the next frame:
+            // no player takes that one. Anything else is the bot's fault.
+            const float y = b->convert(b->missedTiles[0]->getPosition()).y + 0.5f * b->tileSize.height;
+            EXPECT_GT(y, -b->currentSpeed) << c.key << ": a tile the bot had time for";
+            continue;
+        }
+        EXPECT_FALSE(b->gameOver) << c.key;
+        EXPECT_EQ(b->currentSpeed, b->maxSpeed) << c.key;
+        EXPECT_TRUE(b->missedTiles.empty()) << c.key << ": the bot let a tile pass";
+        EXPECT_GT(b->score, 30) << c.key;
+    }
+}
+
+TEST_F(TileModeBots, MissNEndsTheRunOnItsResultAndKeepsTheBest) {
+    for (const BotCase& c : kBotCases) {
+        auto* b = make(c.mode, c.sub);
+        launchOptions().autoplayMissAfter = 5;
+        AutoPlayer player;
+        playWithBot(player, 60 * 90);
+        ASSERT_NE(result(), nullptr) << c.key;
+        EXPECT_EQ(resultCount(), 1) << c.key;
+        EXPECT_GE(b->score, 5) << c.key; // fingers of one frame may pass the mark together
+        EXPECT_EQ(*result()->scoreLabel->getDumpText(), std::to_string(b->score * c.resultPerTile)) << c.key;
+        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.key, 0), b->score * c.resultPerTile) << c.key;
+    }
+}

@@ -1,0 +1,162 @@
+// TrueColor: targets, the coloured rows, the switch and its countdown, retry and the retag.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "TileModeFixture.h"
+#include "game/AutoPlayer.h"
+#include "game/GameColors.h"
+#include "text/Label.h"
+#include "ui/Scale9Sprite.h"
+
+using namespace eng;
+
+namespace {
+constexpr Color3B kWhite{245, 245, 245};
+constexpr Color3B kRed{252, 62, 57};
+} // namespace
+
+class TrueColorBoard : public test::TileModeFixture {
+protected:
+    GameColors* colors() { return static_cast<GameColors*>(board_); }
+    bool isTarget(Color3B c) {
+        return std::any_of(colors()->targetColors.begin(), colors()->targetColors.end(),
+                           [c](int i) { return BLINK_COLORS[i] == c; });
+    }
+    std::string label(Label* l) { return l->isVisible() ? *l->getDumpText() : std::string("hidden"); }
+    /// Plays with the bot until `done` holds or the frames run out; answers the frames played.
+    template <class Done>
+    int playUntil(AutoPlayer& player, int limit, Done done) {
+        int frame = 0;
+        for (; frame < limit && !done(); ++frame) {
+            player.step();
+            play(1);
+        }
+        return frame;
+    }
+};
+
+TEST_F(TrueColorBoard, TargetsAndRowsPerSubMode) {
+    for (int sub = 0; sub < 4; ++sub) {
+        auto* b = make<GameColors>(kModeTrueColor, sub);
+        const size_t targets = (sub == 1 || sub == 3) ? 2 : 1;
+        ASSERT_EQ(b->targetColors.size(), targets) << sub;
+        if (targets == 2) {
+            EXPECT_NE(b->targetColors[0], b->targetColors[1]);
+        }
+        EXPECT_EQ(b->leftIndicator->isVisible(), targets == 2) << sub;
+        EXPECT_EQ(b->rightIndicator->getColor(), BLINK_COLORS[b->targetColors.back()]) << sub;
+        // The first row to tap always holds the first target.
+        Sprite* first = firstWithTag(1, kTileBlack);
+        ASSERT_NE(first, nullptr) << sub;
+        EXPECT_EQ(first->getColor(), BLINK_COLORS[b->targetColors[0]]);
+        while (rowCount() < 80) b->newRow();
+        for (int r = 2; r < rowCount(); ++r) {
+            int coloured = 0;
+            for (Sprite* tile : row(r)) {
+                if (tile->getColor() == kWhite) {
+                    EXPECT_EQ(tile->getTag(), kTileWhite);
+                    continue;
+                }
+                ++coloured;
+                EXPECT_EQ(tile->getTag() == kTileBlack, isTarget(tile->getColor())) << "sub " << sub << " row " << r;
+            }
+            EXPECT_EQ(coloured, 1) << "sub " << sub << " row " << r;
+        }
+    }
+}
+
+TEST_F(TrueColorBoard, EndsOnRedForAWrongTileAndOnTheSubModesColourForAMissedTarget) {
+    const Color3B missColours[4] = {{26, 159, 232}, {240, 142, 40}, {252, 46, 104}, {210, 39, 233}};
+    for (int sub = 0; sub < 4; ++sub) {
+        make<GameColors>(kModeTrueColor, sub);
+        tap(at(firstWithTag(1, kTileBlack)));
+        for (int frame = 0; frame < 900 && !result(); ++frame) play(1);
+        ASSERT_NE(result(), nullptr) << sub;
+        EXPECT_EQ(resultColour(), missColours[sub]) << sub;
+    }
+    // A tap on a coloured tile that is not a target, or on white while no target is on the board.
+    auto* b = make<GameColors>(kModeTrueColor, 0);
+    Sprite* other = firstWithTag(2, kTileWhite);
+    b->targetColors.assign(1, 0);
+    for (Sprite* tile : b->activeTiles) tile->setTag(tile->getTag() == kTileBlack ? kTileWhite : tile->getTag());
+    ASSERT_EQ(b->getTouchableTile(0), nullptr);
+    tap(at(other));
+    ASSERT_NE(result(), nullptr);
+    EXPECT_EQ(resultColour(), kRed);
+}
+
+TEST_F(TrueColorBoard, TheSwitchCountsDownThreeTwoOneAndRetagsTheBoard) {
+    for (int sub : {2, 3}) {
+        auto* b = make<GameColors>(kModeTrueColor, sub);
+        b->acceleration = 0; // this is about the clock, not about keeping up
+        AutoPlayer player;
+        ASSERT_EQ(playUntil(player, 120, [b] { return b->started; }) < 120, true);
+        const int quiet = playUntil(player, 400, [b] { return b->switchPending; });
+        EXPECT_NEAR(quiet / 60.0, 3.0, 0.05) << sub;
+        EXPECT_EQ(label(b->rightCountLabel), "3");
+        EXPECT_EQ(label(b->leftCountLabel), sub == 3 ? "3" : "hidden");
+        const std::vector<int> before = b->targetColors;
+        std::vector<std::string> seen;
+        const int countdown = playUntil(player, 400, [&] {
+            if (seen.empty() || seen.back() != label(b->rightCountLabel)) seen.push_back(label(b->rightCountLabel));
+            return !b->switchPending;
+        });
+        EXPECT_EQ(seen, (std::vector<std::string>{"3", "2", "1", "hidden"})) << sub;
+        EXPECT_NEAR(countdown / 60.0, 3.0, 0.05) << sub;
+        EXPECT_EQ(b->targetColors.size(), before.size());
+        EXPECT_EQ(b->rightIndicator->getColor(), BLINK_COLORS[b->targetColors.back()]);
+        // Every coloured tile on the screen is now touchable exactly when it shows a new target.
+        for (Sprite* tile : b->activeTiles) {
+            if (tile->getColor() == kWhite || b->convert(tile->getPosition()).y + 0.5f * b->tileSize.height < 0) continue;
+            EXPECT_EQ(tile->getTag() == kTileBlack, isTarget(tile->getColor())) << sub;
+        }
+        // And it goes on switching, cycle after cycle.
+        int switches = 0;
+        bool wasPending = false;
+        playUntil(player, 6 * 60 * 3 + 30, [&] {
+            if (wasPending && !b->switchPending) ++switches;
+            wasPending = b->switchPending;
+            return false;
+        });
+        EXPECT_FALSE(b->gameOver) << sub;
+        EXPECT_EQ(switches, 3) << sub;
+    }
+}
+
+TEST_F(TrueColorBoard, ARetryStopsTheSwitchOfThePreviousRun) {
+    auto* b = make<GameColors>(kModeTrueColor, 2);
+    AutoPlayer player;
+    playUntil(player, 400, [b] { return b->switchPending; });
+    ASSERT_TRUE(b->switchPending);
+    tap(at(firstWithTag(rowCount() - 1, kTileWhite), 0, 0)); // the top row: a wrong tap ends the run
+    ASSERT_NE(result(), nullptr);
+    result()->removeFromParent();
+    b->reload();
+    const std::vector<int> targets = b->targetColors;
+    play(5 * 60); // the new run waits for its first tap
+    EXPECT_EQ(b->targetColors, targets);
+    EXPECT_FALSE(b->switchPending);
+    EXPECT_EQ(label(b->rightCountLabel), "hidden");
+    for (Sprite* tile : row(0)) EXPECT_EQ(tile->getTag(), kTileStart);
+    tap(at(firstWithTag(1, kTileBlack)));
+    EXPECT_EQ(b->score, 1);
+    EXPECT_FALSE(b->gameOver);
+}
+
+TEST_F(TrueColorBoard, ASwitchLeavesRowsBelowTheScreenAlone) {
+    auto* b = make<GameColors>(kModeTrueColor, 2);
+    const float h = b->tileSize.height;
+    b->tileNode->getParent()->setPositionY(-2.2f * h); // row 1 has left the screen, row 2 has not
+    Sprite* below = firstWithTag(1, kTileBlack);
+    Sprite* onScreen = row(2)[0];
+    below->setTag(kTileWhite);
+    below->setColor(BLINK_COLORS[4]);
+    onScreen->setTag(kTileWhite);
+    onScreen->setColor(BLINK_COLORS[4]);
+    b->targetColors.assign(1, 4);
+    b->changeTouchableColor();
+    EXPECT_EQ(below->getTag(), kTileWhite) << "a tile the player never saw must not become one to miss";
+    EXPECT_EQ(onScreen->getTag(), kTileBlack);
+}
