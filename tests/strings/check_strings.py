@@ -22,8 +22,8 @@ STRING = r'"((?:[^"\\]|\\.)*)"'
 # (file glob under Classes/, regex whose first group spans the text holding the keys as literals)
 KEY_SOURCES = [
     ("**/*.cpp", r'(?:\btr|localizedStringForKey)\(\s*((?:' + STRING + r'\s*)+)\)'),
-    ("**/*.cpp", r'\b(?:makeButton|makeBarItem|showPopup)\(\s*(' + STRING + r')'),
-    ("**/*.cpp", r'\bPopupLayer::create\(([^;]*)\)'),
+    ("**/*.cpp", r'\b(?:makeButton|makeBarItem)\(\s*(' + STRING + r')'),
+    ("**/*.cpp", r'\bshowDialog\(([^;{]*)\);'),
     ("SettingLayer.cpp", r'kSoundLabels\[[^\]]*\]\s*=\s*\{([^}]*)\}'),
     ("GameOver.cpp", r'\{\s*(' + STRING + r')\s*,\s*&GameOver::'),
 ]
@@ -94,7 +94,8 @@ def check(keys, folder):
 def self_test():
     source = """
         x = tr("Start"); y = tr(kName); m->localizedStringForKey("Time Out");
-        makeBarItem("BACK", 0, w); constexpr const char* kSoundLabels[2] = {"Sound: OFF", "Sound: Piano"};
+        makeBarItem("BACK", 0, w); showDialog(kTag, "Oops",
+        "", "No"); constexpr const char* kSoundLabels[2] = {"Sound: OFF", "Sound: Piano"};
         {kModeClassic,   "Classic",   "GameClassic",   {"25", "NORMAL"}, 1000},
     """
     ok = True
@@ -103,7 +104,7 @@ def self_test():
         (Path(tmp) / "Classes" / "SettingLayer.cpp").write_text(source)
         (Path(tmp) / "Classes" / "GameMode.cpp").write_text(source)
         keys = code_keys(tmp)
-        expected = {"Start", "Time Out", "BACK", "Sound: OFF", "Sound: Piano", "Classic", "25", "NORMAL"}
+        expected = {"Oops", "No", "Start", "Time Out", "BACK", "Sound: OFF", "Sound: Piano", "Classic", "25", "NORMAL"}
         if keys != expected:
             print(f"self-test: keys {sorted(keys)} != {sorted(expected)}")
             ok = False
