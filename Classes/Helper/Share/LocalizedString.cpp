@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "files/Files.h"
 #include "storage/KeyValueStore.h"
+#include "text/FontLocator.h"
 
 namespace {
 constexpr const char* kLanguageTexts[LocalizedString::kLanguageCount] = {
@@ -49,6 +50,9 @@ bool LocalizedString::isSupport(int language) {
 }
 
 void LocalizedString::createNewDictLang() {
+    // Han characters take the forms of the reader's language: the CJK collection's face per language.
+    const int face = language_ == 1 ? 2 : language_ == 2 ? 3 : language_ == 9 ? 1 : 0;
+    eng::FontLocator::instance().setCjkFace(face);
     strings_.clear();
     hasStrings_ = eng::Files::instance().isFileExist(fileName(language_));
     if (hasStrings_) strings_ = eng::Files::instance().getValueMapFromFile(fileName(language_));
