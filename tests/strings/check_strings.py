@@ -21,7 +21,7 @@ STRING = r'"((?:[^"\\]|\\.)*)"'
 
 # (file glob under Classes/, regex whose first group spans the text holding the keys as literals)
 KEY_SOURCES = [
-    ("**/*.cpp", r'(?:\btr|localizedStringForKey)\(\s*((?:' + STRING + r'\s*)+)\)'),
+    ("**/*.cpp", r'(?:\btr|\blocalized|localizedStringForKey)\(\s*((?:' + STRING + r'\s*)+)\)'),
     ("**/*.cpp", r'\b(?:makeButton|makeBarItem)\(\s*(' + STRING + r')'),
     ("**/*.cpp", r'\bshowDialog\(([^;{]*)\);'),
     ("SettingLayer.cpp", r'kSoundLabels\[[^\]]*\]\s*=\s*\{([^}]*)\}'),
