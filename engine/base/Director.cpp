@@ -1,5 +1,7 @@
 #include "base/Director.h"
 
+#include <cctype>
+
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
 #include "audio/AudioEngine.h"
@@ -154,6 +156,27 @@ void Director::reset() {
     frames_ = 0;
     elapsed_ = 0;
     lastDelta_ = 0;
+}
+
+int Director::languageNumberForCode(const std::string& code) {
+    static const struct {
+        const char* primary;
+        int number;
+    } kCodes[] = {{"en", 0}, {"fr", 3}, {"it", 4},  {"de", 5},  {"es", 6},  {"nl", 7},  {"ru", 8}, {"ko", 9},
+                  {"ja", 10}, {"hu", 11}, {"pt", 12}, {"ar", 13}, {"nb", 18}, {"pl", 19}};
+    const size_t dash = code.find_first_of("-_");
+    std::string primary = code.substr(0, dash);
+    for (char& c : primary) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (primary == "zh") {
+        std::string region = dash == std::string::npos ? std::string() : code.substr(dash + 1);
+        for (char& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (region == "CN") return 1;
+        if (region == "TW") return 2;
+        return 0;
+    }
+    for (const auto& row : kCodes)
+        if (primary == row.primary) return row.number;
+    return 0;
 }
 
 } // namespace eng

@@ -67,6 +67,11 @@ public:
     void setLanguageCode(std::string code) { language_ = std::move(code); }
     const std::string& getLanguageCode() const { return language_; }
     bool isLanguageChinese() const { return language_.rfind("zh", 0) == 0; }
+    /// The game's language number for the device code (languageNumberForCode).
+    int getCurrentLanguage() const { return languageNumberForCode(language_); }
+    /// Matches the primary subtag ("fr-FR" is French); Chinese goes by region: "zh-CN" 1, "zh-TW" 2, and
+    /// any other Chinese tag ("zh", "zh-HK", "zh-Hans") 0 like every code outside the table.
+    static int languageNumberForCode(const std::string& code);
 
     /// One frame: switches scenes, runs callbacks and actions for dt seconds, draws, drains the pool.
     void mainLoop(float dt);

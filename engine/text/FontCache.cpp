@@ -13,16 +13,16 @@ FontCache& FontCache::instance() {
 
 FontCache::~FontCache() { clear(); }
 
-TTF_Font* FontCache::get(const std::string& path, int pointSize, int outline) {
+TTF_Font* FontCache::get(const std::string& path, int pointSize, int outline, int face) {
     if (path.empty() || pointSize <= 0) return nullptr;
-    const auto key = std::make_tuple(path, pointSize, outline);
+    const auto key = std::make_tuple(path, pointSize, outline, face);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     if (failed_.count(path)) return nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         log("FontCache::get() - cannot start the font library: %s", TTF_GetError());
         return nullptr;
     }
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pointSize, face);
     if (!font) {
         log("FontCache::get() - cannot open font %s: %s", path.c_str(), TTF_GetError());
         failed_.insert(path);

@@ -14,15 +14,15 @@ public:
     static FontCache& instance();
     ~FontCache();
 
-    /// The font in `path` at `pointSize` with an `outline` (pixels, 0 = none); owned by the cache until
-    /// clear(). Null, with one log line per file, when it cannot be opened.
-    TTF_Font* get(const std::string& path, int pointSize, int outline = 0);
+    /// The font in `path` at `pointSize` with an `outline` (pixels, 0 = none), face `face` of a collection;
+    /// owned by the cache until clear(). Null, with one log line per file, when it cannot be opened.
+    TTF_Font* get(const std::string& path, int pointSize, int outline = 0, int face = 0);
     /// Closes every font (labels re-open what they need on their next render).
     void clear();
 
 private:
     FontCache() = default;
-    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+    std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
 };
 

@@ -8,10 +8,42 @@
 
 namespace eng {
 
+namespace {
+bool isArabic(char32_t cp) {
+    return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
+           (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
+}
+
+/// The ISO 15924 script of the first letter of `piece` that belongs to one; "Latn" when none does.
+const char* scriptOf(std::string_view piece) {
+    for (size_t i = 0; i < piece.size();) {
+        const char32_t cp = nextCodePoint(piece, i);
+        if (isArabic(cp)) return "Arab";
+        if (cp >= 0x0E00 && cp <= 0x0E7F) return "Thai";
+        if ((cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xAC00 && cp <= 0xD7AF))
+            return "Hang";
+        if (cp >= 0x3040 && cp <= 0x30FF) return "Kana";
+        if ((cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF)) return "Hani";
+        if (cp >= 0x0400 && cp <= 0x04FF) return "Cyrl";
+        if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F)) return "Latn";
+    }
+    return "Latn";
+}
+} // namespace
+
 FontChain::FontChain(const std::vector<std::string>& files, int pointSize, int outline) {
     for (const std::string& file : files) {
-        if (TTF_Font* font = FontCache::instance().get(file, pointSize, outline)) fonts_.push_back({file, font});
+        TTF_Font* font = FontCache::instance().get(file, pointSize, outline, FontLocator::instance().faceFor(file));
+        if (!font) continue;
+        if (arabicFont_ < 0 && file.find("Arabic") != std::string::npos) arabicFont_ = static_cast<int>(fonts_.size());
+        fonts_.push_back({file, font});
     }
+}
+
+void FontChain::prepareRun(TTF_Font* font, std::string_view piece) {
+    const char* script = scriptOf(piece);
+    TTF_SetFontScriptName(font, script);
+    TTF_SetFontDirection(font, script[0] == 'A' ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
 
 FontChain FontChain::withFallbacks(const std::string& primary, int pointSize, int outline) {
@@ -24,6 +56,8 @@ FontChain FontChain::withFallbacks(const std::string& primary, int pointSize, in
 
 int FontChain::fontFor(char32_t cp) const {
     if (fonts_.empty()) return -1;
+    if (arabicFont_ >= 0 && isArabic(cp) && TTF_GlyphIsProvided32(fonts_[static_cast<size_t>(arabicFont_)].font, cp))
+        return arabicFont_;
     for (size_t i = 0; i < fonts_.size(); ++i) {
         if (TTF_GlyphIsProvided32(fonts_[i].font, cp)) return static_cast<int>(i);
     }
@@ -55,6 +89,7 @@ int FontChain::measure(std::string_view text) const {
     for (const Run& run : runs) {
         piece.assign(text.substr(run.begin, run.end - run.begin));
         int w = 0;
+        prepareRun(fontAt(run.font), piece);
         if (TTF_SizeUTF8(fontAt(run.font), piece.c_str(), &w, nullptr) == 0) width += w;
     }
     return width;

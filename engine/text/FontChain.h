@@ -1,7 +1,7 @@
 #pragma once
 // A primary font and its fallbacks at one size: each character is drawn by the first font that has it.
-// Fonts belong to the FontCache. Shaping and right-to-left ordering are not done: Arabic shows its
-// isolated letter forms in logical order.
+// Fonts belong to the FontCache and are shared, so each run sets its script and direction before it is
+// measured or drawn (HarfBuzz joins Arabic and places Thai marks only with them).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +35,9 @@ public:
     /// Splits `text` (no line breaks) into maximal runs of one font. A space stays in the run around it
     /// when that font has one, so spaced CJK text is not cut into pieces.
     void splitRuns(std::string_view text, std::vector<Run>& runs) const;
+    /// Sets the script and direction of `font` for `piece` (one run): Arabic right to left, the others
+    /// left to right with their own script, so the shaper joins and places marks.
+    static void prepareRun(TTF_Font* font, std::string_view piece);
     /// Width of `text` in pixels (runs measured in their own fonts).
     int measure(std::string_view text) const;
 
@@ -44,6 +47,7 @@ private:
         TTF_Font* font;
     };
     std::vector<Entry> fonts_;
+    int arabicFont_ = -1; // a font made for Arabic: DejaVu has Arabic letters too, but not their good forms
 };
 
 } // namespace eng

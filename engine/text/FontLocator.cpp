@@ -62,6 +62,13 @@ FontLocator& FontLocator::instance() {
 
 FontLocator::FontLocator() { resetToDefaults(); }
 
+int FontLocator::faceFor(const std::string& file) const {
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    return name.rfind("NotoSansCJK", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".ttc") == 0
+               ? cjkFace_
+               : 0;
+}
+
 void FontLocator::setFallbackFonts(std::vector<Candidates> slots) {
     slots_ = std::move(slots);
     fallbacksResolved_ = false;
@@ -74,6 +81,7 @@ void FontLocator::setFontDirectories(std::vector<std::string> dirs) {
 }
 
 void FontLocator::resetToDefaults() {
+    cjkFace_ = 0;
     setFallbackFonts(defaultSlots());
     setFontDirectories(defaultDirectories());
 }

@@ -23,6 +23,12 @@ public:
     /// Back to the Debian paths and folders.
     void resetToDefaults();
 
+    /// The face of the CJK collection that draws Han text: the glyph forms differ per language
+    /// (0 Japanese, 1 Korean, 2 Simplified Chinese, 3 Traditional Chinese). Back to 0 on resetToDefaults.
+    void setCjkFace(int face) { cjkFace_ = face; }
+    /// The face to open `file` at: cjkFace for the CJK collection, 0 for every other file.
+    int faceFor(const std::string& file) const;
+
     /// The existing fallback files, in slot order. Slots with no file are skipped with one log line.
     const std::vector<std::string>& fallbackFiles();
     /// A file for a system font `name` (file name like "Foo-Bold.ttf" or family like "DejaVu Sans"):
@@ -38,6 +44,7 @@ private:
     std::vector<Candidates> slots_;
     std::vector<std::string> dirs_;
     bool scanned_ = false;
+    int cjkFace_ = 0;
     std::unordered_map<std::string, std::string> byFileName_; // lower-case file name -> path
     std::unordered_map<std::string, std::string> byFamily_;   // letters and digits of the stem -> path
     bool fallbacksResolved_ = false;

@@ -50,7 +50,9 @@ void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw,
         piece.assign(line, run.begin, run.end - run.begin);
         TTF_Font* font = fill.fontAt(run.font);
         int advance = 0;
+        FontChain::prepareRun(font, piece);
         TTF_SizeUTF8(font, piece.c_str(), &advance, nullptr);
+        FontChain::prepareRun(draw.fontAt(run.font), piece);
         if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(draw.fontAt(run.font), piece.c_str(), color)) {
             SDL_Rect dst{x + shift, baseline - TTF_FontAscent(font) + shift, glyphs->w, glyphs->h};
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);

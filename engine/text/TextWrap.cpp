@@ -7,6 +7,23 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 
+/// Marks drawn on the letter before them (Latin accents, Arabic vowels, Thai vowels and tones).
+bool isCombiningMark(char32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 || cp == 0x0E31 ||
+           (cp >= 0x0E34 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E);
+}
+
+/// Moves `i` past one letter and the marks on it: a line never starts with a mark.
+char32_t nextCluster(std::string_view text, size_t& i) {
+    const char32_t cp = nextCodePoint(text, i);
+    while (i < text.size()) {
+        size_t next = i;
+        if (!isCombiningMark(nextCodePoint(text, next))) break;
+        i = next;
+    }
+    return cp;
+}
+
 std::string_view trimRight(std::string_view s) {
     while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
     return s;
@@ -24,7 +41,7 @@ std::vector<std::string_view> tokenize(std::string_view paragraph, bool breakWit
     while (i < paragraph.size()) {
         const size_t at = i;
         const bool space = isSpace(paragraph[at]);
-        const char32_t cp = nextCodePoint(paragraph, i);
+        const char32_t cp = nextCluster(paragraph, i);
         const bool prevSpace = at > start && isSpace(paragraph[at - 1]);
         if (at > start && space != prevSpace) cut(at);
         if (!space && (breakWithoutSpace || isBreakAnywhere(cp))) {
@@ -63,7 +80,7 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, bool breakWithout
         // A word longer than the line: break it between characters.
         for (size_t i = 0; i < token.size() && lines.size() < maxLines;) {
             const size_t at = i;
-            nextCodePoint(token, i);
+            nextCluster(token, i);
             std::string piece = line;
             piece += token.substr(at, i - at);
             if (!line.empty() && measure(piece) > maxWidth) {
