@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/View.h"
 #include "files/Files.h"
+#include "game/KeyLanes.h"
 #include "scene/Node.h"
 
 using namespace eng;
@@ -28,6 +29,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setContentScaleFactor(kPictureScale);
     prepare();
     createOverlay();
+    KeyLanes::install();
     director.runWithScene(HomeLayer::scene());
     return true;
 }

@@ -31,7 +31,7 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArgumentsAndLine) {
     using K = ScriptCommand::Kind;
     std::vector<K> kinds;
     for (const auto& c : r.commands) kinds.push_back(c.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::Down, K::Move, K::Up, K::KeyBack, K::Background,
+    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::Down, K::Move, K::Up, K::Key, K::Background,
                                      K::Foreground, K::Screenshot, K::Dump, K::Autoplay, K::Autoplay, K::Quit}));
     EXPECT_DOUBLE_EQ(r.commands[0].seconds, 0.5);
     EXPECT_EQ(r.commands[0].line, 2);
@@ -68,6 +68,14 @@ TEST(ScriptParser, StartTakesAModeAndAnOptionalSubMode) {
     EXPECT_EQ(r.commands[1].subMode, 0);
 }
 
+TEST(ScriptParser, KeyTakesBackSpaceALetterOrADigit) {
+    ScriptParseResult r = parseScript("key back\nkey space\nkey d\nkey 7\n", "s.txt");
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::string keys;
+    for (const auto& c : r.commands) keys += c.key == 0 ? '^' : c.key;
+    EXPECT_EQ(keys, "^ d7");
+}
+
 TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
     struct Case {
         const char* text;
@@ -88,6 +96,8 @@ TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
         {"move -1 1 2", "s.txt:1: bad finger id \"-1\""},
         {"up 1.5 1 2", "s.txt:1: bad finger id \"1.5\""},
         {"key home", "s.txt:1: unknown key \"home\""},
+        {"key D", "s.txt:1: unknown key \"D\""},
+        {"key df", "s.txt:1: unknown key \"df\""},
         {"key", "s.txt:1: missing argument for \"key\""},
         {"autoplay maybe", "s.txt:1: autoplay takes on, off or miss"},
         {"autoplay miss x", "s.txt:1: bad hit count \"x\""},
