@@ -354,6 +354,12 @@ SDL_Event windowEvent(Uint8 what) {
 
 } // namespace
 
+std::string keyName(eng::KeyCode code, eng::Event* event) {
+    if (code == eng::KeyCode::Back) return "back";
+    if (code == eng::KeyCode::Character) return std::string(1, static_cast<eng::EventKeyboard*>(event)->character);
+    return "?";
+}
+
 /// The window's events as the game sees them: a 100 x 50 point window drawn at 200 x 100 pixels (hi-DPI).
 class DesktopInputTest : public eng::test::HeadlessFixture {
 protected:
@@ -367,8 +373,8 @@ protected:
         touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) { note("ended", t); };
         touches->onTouchCancelled = [this](eng::Touch* t, eng::Event*) { note("cancelled", t); };
         auto* keys = eng::EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back down" : "?"); };
-        keys->onKeyReleased = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back up" : "?"); };
+        keys->onKeyPressed = [this](eng::KeyCode c, eng::Event* e) { seen_.push_back(keyName(c, e) + " down"); };
+        keys->onKeyReleased = [this](eng::KeyCode c, eng::Event* e) { seen_.push_back(keyName(c, e) + " up"); };
         auto& dispatcher = eng::Director::instance().getEventDispatcher();
         dispatcher.addEventListenerWithSceneGraphPriority(touches, eng::Director::instance().getRunningScene());
         dispatcher.addEventListenerWithFixedPriority(keys, 1);
@@ -422,9 +428,20 @@ TEST_F(DesktopInputTest, EscapeAndBackspaceAreTheBackKeyWithTheHookOnRelease) {
     send(key(SDL_KEYDOWN, SDLK_ESCAPE));
     send(key(SDL_KEYDOWN, SDLK_ESCAPE, true)); // auto-repeat
     send(key(SDL_KEYUP, SDLK_ESCAPE));
-    send(key(SDL_KEYUP, SDLK_a));
+    send(key(SDL_KEYUP, SDLK_F1));
     send(key(SDL_KEYUP, SDLK_BACKSPACE));
     EXPECT_EQ(seen_, (std::vector<std::string>{"back down", "back up", "hook", "back up", "hook"}));
+}
+
+TEST_F(DesktopInputTest, LettersDigitsAndSpaceAreCharacterKeysAndAHeldKeyIsOnePress) {
+    send(key(SDL_KEYDOWN, SDLK_d));
+    send(key(SDL_KEYDOWN, SDLK_d, true)); // auto-repeat while held
+    send(key(SDL_KEYDOWN, SDLK_d, true));
+    send(key(SDL_KEYUP, SDLK_d));
+    send(key(SDL_KEYDOWN, SDLK_SPACE));
+    send(key(SDL_KEYUP, SDLK_7));
+    send(key(SDL_KEYDOWN, SDLK_LSHIFT));
+    EXPECT_EQ(seen_, (std::vector<std::string>{"d down", "d up", "  down", "7 up"}));
 }
 
 TEST_F(DesktopInputTest, StartUpFlickerOfANewWindowIsNoTripToTheBackground) {
