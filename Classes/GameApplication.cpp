@@ -1,5 +1,6 @@
 #include "GameApplication.h"
 
+#include "Helper/Share/NetWork/VNet/VHttpRequest.h"
 #include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"
 #include "Sound.h"
@@ -8,6 +9,7 @@
 #include "base/View.h"
 #include "files/Files.h"
 #include "game/KeyLanes.h"
+#include "platform/PlatformHooks.h"
 #include "scene/Node.h"
 
 using namespace eng;
@@ -16,6 +18,8 @@ namespace {
 constexpr float kDesignWidth = 768;
 // The game's pictures are drawn at two pixels per design unit, so they stay sharp on 1080-wide screens.
 constexpr float kPictureScale = 2;
+// A cancelled transfer stops at its next progress call, up to about a second later.
+constexpr double kTransferShutdownSeconds = 3.0;
 } // namespace
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -30,6 +34,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     prepare();
     createOverlay();
     KeyLanes::install();
+    setNetworkBusyHook([] { return VHttpRequest::pendingCount() > 0; });
     director.runWithScene(HomeLayer::scene());
     return true;
 }
@@ -42,6 +47,12 @@ void GameApplication::applicationDidEnterBackground() {
 void GameApplication::applicationWillEnterForeground() {
     Director::instance().startAnimation();
     Sharer::shareApp()->applicationWillEnterForeground();
+}
+
+void GameApplication::applicationWillTerminate() {
+    if (!VHttpRequest::cancelAllAndWait(kTransferShutdownSeconds)) {
+        log("GameApplication::applicationWillTerminate() - %d transfers still running", VHttpRequest::liveWorkerCount());
+    }
 }
 
 void GameApplication::prepare() { Sound::resetPiano(); }

@@ -14,7 +14,8 @@ SUITES = {
     "e2e": "e2e_tests",
     "crash": "crash_tests",
     "soak and monkey": "run.sh",
-    "benchmarks": ("render_bench", "perf_bench"),
+    "network": "net_tests",
+    "benchmarks": ("render_bench", "perf_bench", "net_bench"),
     "include graph": "check_includes.py",
 }
 # Present only in some builds: the JVM tests need a JDK and no sanitizer, the replay hashes are recorded

@@ -7,6 +7,7 @@ MAROVEL_PACKAGES=(
   libtinyxml2-dev libfreetype-dev
   libgtest-dev libbenchmark-dev
   libminizip-dev zlib1g-dev rapidjson-dev libcurl4-openssl-dev libexpat1-dev
+  libcpp-httplib-dev openssl
   librsvg2-bin fonts-noto-cjk fonts-noto-core fonts-dejavu-core python3
   xvfb xauth
   openjdk-17-jdk-headless
@@ -47,4 +48,12 @@ marovel_build() {
   shift
   cmake -S . -B "$dir" -G "Unix Makefiles" -DMAROVEL_WERROR=ON "$@" >/dev/null &&
     cmake --build "$dir" -j "$(nproc)"
+}
+
+# Configures one build folder and builds only one target: marovel_build_target DIR TARGET [cmake options...]
+marovel_build_target() {
+  local dir=$1 target=$2
+  shift 2
+  cmake -S . -B "$dir" -G "Unix Makefiles" -DMAROVEL_WERROR=ON "$@" >/dev/null &&
+    cmake --build "$dir" -j "$(nproc)" --target "$target"
 }

@@ -20,7 +20,7 @@ std::array<T, kModeCount> column(Column column) {
 const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     // mode          name         class            sub-modes                                divisor best  cell picture         page arc                built
     {kModeClassic,   "Classic",   "GameClassic",   {"25", "50", "100", "200"},              1000, kLow,  kPlainCell,          0, {300, 0, -90},      true},
-    {kModeFlappy,    "Flappy",    "GameFlappyBird", {},                                     1,    kHigh, "flappyBg3.png",     0, kNoArc,             false},
+    {kModeFlappy,    "Flappy",    "GameFlappyBird", {},                                     1,    kHigh, "flappyBg3.png",     0, kNoArc,             true},
     {kModeArcade,    "Arcade",    "GameArcade",    {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, -120, -60},   true},
     {kModeTimed,     "Timed",     "GameZen",       {"10\"", "30\"", "60\"", "100\""},       1,    kHigh, "timedBg2.png",      0, {300, 180, 270},    true},
     {kModeUpDown,    "UpDown",    "GameUpDown",    {"NORMAL", "DISCO"},                     1,    kHigh, "upDownBg2.png",     0, {200, 30, -30},     false},
@@ -29,8 +29,8 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     {kModeRace,      "Race",      "GameRace",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
     {kModeCrazy,     "Crazy",     "GameBomb",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
     {kModeFrozen,    "Frozen",    "GameFrozen",    {},                                      1000, kLow,  "IceBlock2.png",     0, kNoArc,             true},
-    {kModeRunning,   "Running",   "GameRunning",   {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, 150, 210},    false},
-    {kModeJumping,   "Jumping",   "GameJumping",   {"SINGLE", "DOUBLE", "TRIPLE", "QUAD"},  1,    kHigh, "JumpBg2.png",       0, {200, 100, 260},    false},
+    {kModeRunning,   "Running",   "GameRunning",   {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, 150, 210},    true},
+    {kModeJumping,   "Jumping",   "GameJumping",   {"SINGLE", "DOUBLE", "TRIPLE", "QUAD"},  1,    kHigh, "JumpBg2.png",       0, {200, 100, 260},    true},
     {kModeAmazing,   "Amazing",   "GameAmazing",   {"2 X 2", "3 X 3", "4 X 4", "5 X 5", "6 X 6", "7 X 7", "8 X 8", "9 X 9", "10 X 10"},
                                                                                             1,    kHigh, "amazingBg2.png",    0, kUpToTheTop,        true},
     {kModeRelay,     "Relay",     "GameRelay",     {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
@@ -39,7 +39,7 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     {kModeSide,      "Side",      "GameSide",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
     {kModeMoving,    "Moving",    "GameMoving",    {},                                      1,    kHigh, "fireBg2.png",       0, kNoArc,             false},
     {kModeReverse,   "Reverse",   "GameArcade",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeForce,     "Force",     "GameForce",     {},                                      1,    kHigh, "foreBg2.png",       0, kNoArc,             false},
+    {kModeForce,     "Force",     "GameForce",     {},                                      1,    kHigh, "foreBg2.png",       0, kNoArc,             true},
     {kModeTurning,   "Turning",   "GameTurning",   {"NORMAL", "FASTER", "INFERNO"},         1,    kHigh, "turningBg2.png",    0, {200, 50, -50},     false},
     {kModeDouble,    "Double",    "GameDouble",    {"CLASSIC", "TWINS"},                    1,    kHigh, kPlainCell,          0, {200, 120, 60},     true},
     {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     false},

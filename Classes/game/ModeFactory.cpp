@@ -8,13 +8,17 @@
 #include "game/GameCatchMe.h"
 #include "game/GameClassic.h"
 #include "game/GameColorful.h"
+#include "game/GameFlappyBird.h"
+#include "game/GameForce.h"
+#include "game/GameFrozen.h"
+#include "game/GameJumping.h"
 #include "game/GameColors.h"
 #include "game/GameDouble.h"
-#include "game/GameFrozen.h"
 #include "game/GameHeartbeat.h"
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
 #include "game/GameRelay.h"
+#include "game/GameRunning.h"
 #include "game/GameRush.h"
 #include "game/GameTriple.h"
 #include "game/GameZen.h"
@@ -24,6 +28,10 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     switch (mode) {
     // The action mini-games: their own creation functions build, initialise and autorelease them (null
     // when their init fails).
+    case kModeFlappy: layer = GameFlappyBird::create(); break;
+    case kModeRunning: layer = GameRunning::create(subMode); break;
+    case kModeJumping: layer = GameJumping::create(subMode); break;
+    case kModeForce: layer = GameForce::create(); break;
     default: layer = GameLayer::create(mode, subMode); break;
     }
     if (!layer) {

@@ -20,6 +20,8 @@ public:
     virtual void applicationDidEnterBackground() {}
     /// The app is about to return to the foreground.
     virtual void applicationWillEnterForeground() {}
+    /// The program is about to end (after the last frame, before the platform tears down).
+    virtual void applicationWillTerminate() {}
 };
 
 } // namespace eng

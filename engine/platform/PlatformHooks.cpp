@@ -10,6 +10,10 @@ std::function<void()>& autoplayHook() {
     static std::function<void()> hook;
     return hook;
 }
+std::function<bool()>& networkBusyHook() {
+    static std::function<bool()> hook;
+    return hook;
+}
 StartModeHook& startModeHook() {
     static StartModeHook hook;
     return hook;
@@ -26,6 +30,10 @@ void setBackKeyHook(std::function<void()> hook) { backKeyHook() = std::move(hook
 void runBackKeyHook() {
     if (backKeyHook()) backKeyHook()();
 }
+
+void setNetworkBusyHook(std::function<bool()> hook) { networkBusyHook() = std::move(hook); }
+
+bool isNetworkBusy() { return networkBusyHook() && networkBusyHook()(); }
 
 void setAutoplayHook(std::function<void()> hook) { autoplayHook() = std::move(hook); }
 

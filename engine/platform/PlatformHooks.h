@@ -22,6 +22,11 @@ void setBackKeyHook(std::function<void()> hook);
 /// Runs the back-key hook if one is registered.
 void runBackKeyHook();
 
+/// Answers whether the game has network requests running or undelivered (the runner's `waitnet`). Empty = none.
+void setNetworkBusyHook(std::function<bool()> hook);
+/// The hook's answer; false without one.
+bool isNetworkBusy();
+
 /// Called once per frame, before the frame runs, while autoplay is on. Empty = none.
 void setAutoplayHook(std::function<void()> hook);
 /// Runs the autoplay hook when autoplay is on and a hook is registered.

@@ -178,6 +178,20 @@ private:
     double now() const { return frames_ * static_cast<double>(kStep); }
 
     /// Kept for the end of the run, so that no log line of the wind-down follows it.
+    /// Runs frames until the game has no request running or undelivered, at most `cmd.seconds` of wall time
+    /// (the transfers take real time while frames take almost none).
+    bool waitForNetwork(const ScriptCommand& cmd) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(cmd.seconds);
+        while (eng::isNetworkBusy() && !finished()) {
+            if (std::chrono::steady_clock::now() >= end) {
+                return fail(cmd, "the network is still busy after " + std::to_string(cmd.seconds) + " s");
+            }
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     bool fail(const ScriptCommand& cmd, const std::string& problem) {
         error_ = options_.script + ":" + std::to_string(cmd.line) + ": " + problem;
         return false;
@@ -216,6 +230,8 @@ private:
         case Kind::Wait:
             for (long n = std::lround(cmd.seconds * 60); n > 0 && !finished(); --n) step();
             return true;
+        case Kind::WaitNet:
+            return waitForNetwork(cmd);
         case Kind::Tap:
             touches_.down(0, at, now());
             step();
@@ -307,6 +323,9 @@ HeadlessSession::HeadlessSession(const CommandLine& options) : state_(std::make_
 
 HeadlessSession::~HeadlessSession() {
     if (!state_->sdlStarted) return;
+    if (state_->run) {
+        if (eng::Application* app = eng::Application::getInstance()) app->applicationWillTerminate();
+    }
     state_->run.reset();
     state_->screen.reset();
     eng::AudioEngine::instance().close();

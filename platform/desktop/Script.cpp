@@ -27,13 +27,13 @@ constexpr Syntax kSyntax[] = {
     {"move", Kind::Move, "inn"},        {"up", Kind::Up, "inn"},           {"key", Kind::Key, "k"},
     {"background", Kind::Background, ""}, {"foreground", Kind::Foreground, ""}, {"screenshot", Kind::Screenshot, "f"},
     {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"start", Kind::Start, "m"},
-    {"quit", Kind::Quit, ""},           {"native", Kind::Native, ""},
+    {"quit", Kind::Quit, ""},           {"native", Kind::Native, ""},      {"waitnet", Kind::WaitNet, "n"},
 };
 
 constexpr const char* kUsage[] = {
     "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back|space|LETTER|DIGIT", "background", "foreground",
     "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "start MODE [SUB]", "quit",
-    "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT",
+    "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT", "waitnet S",
 };
 
 std::vector<std::string> splitWords(const std::string& line) {
@@ -144,7 +144,7 @@ std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::ve
         case 'n': {
             std::optional<double> v = parseNumber(w);
             if (!v) return "not a number: \"" + w + "\" " + usage;
-            if (syntax.kind == Kind::Wait) {
+            if (syntax.kind == Kind::Wait || syntax.kind == Kind::WaitNet) {
                 if (*v < 0) return "negative wait \"" + w + "\"";
                 if (*v > kMaxRunSeconds) return "wait beyond a day of game time \"" + w + "\" (at most 86400)";
                 cmd.seconds = *v;

@@ -7,13 +7,13 @@
 namespace marovel {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, Key, Background, Foreground, Screenshot, Dump, Autoplay, Start, Native, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, Key, Background, Foreground, Screenshot, Dump, Autoplay, Start, Native, WaitNet, Quit };
     /// The Java side's four callbacks (`native key N`, `native ads FLAG RESULT`, `native signin FLAG`,
     /// `native push TYPE TEXT`).
     enum class Native { Key, Ads, SignIn, Push };
     Kind kind = Kind::Quit;
     int line = 0;         ///< 1-based line in the script file
-    double seconds = 0;   ///< wait
+    double seconds = 0;   ///< wait; waitnet: the most wall seconds
     int id = 0;           ///< down / move / up: finger id (>= 0)
     float x = 0, y = 0;   ///< tap / down / move / up
     std::string file;     ///< screenshot / dump

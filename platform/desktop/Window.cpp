@@ -144,6 +144,7 @@ int runWindow(const CommandLine& options) {
         } else {
             run.updateOutputSize(); // the game set its design resolution: recompute the scale
             code = run.loop(options.seconds);
+            app->applicationWillTerminate();
         }
         d.reset();
         d.setRenderer(nullptr);

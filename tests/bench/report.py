@@ -35,6 +35,12 @@ def render(build):
     return rows
 
 
+def stalled_frames(build):
+    out = subprocess.run([os.path.join(build, "bin", "net_bench"), "--benchmark_format=json"],
+                         env=ENV, check=True, capture_output=True, text=True).stdout
+    return json.loads(out)["benchmarks"][0]
+
+
 def steady(build):
     out = subprocess.run([os.path.join(build, "bin", "perf_bench")], env=ENV, check=True, capture_output=True,
                          text=True).stdout
@@ -104,6 +110,9 @@ def main():
               f"touches; {m['touches_silent']} silent of {m['touches']}) | {m['touch_to_sound_max']} / "
               f"{m['touch_to_sound_mean']:.2f} | 0 |")
         print(f"| {name}: peak memory, 60 s of autoplay | {peak_memory(build, name) / 1024:.0f} MiB | |")
+    net = stalled_frames(build)
+    print(f"| frames while 8 transfers stall: longest of 600 / mean | {net['longest_frame_us']:.0f} µs / "
+          f"{net['real_time']:.1f} µs | < {net['frame_budget_us']:.0f} µs |")
     print(f"| process start to first rendered frame (upper bound: start, one frame, exit) | {one * 1000:.0f} ms | |")
     print(f"| of which the first frame (one-frame run less a run that quits before any frame) | "
           f"{(one - none) * 1000:.0f} ms | |")

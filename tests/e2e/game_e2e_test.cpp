@@ -265,7 +265,9 @@ TEST_P(TallFrames, EveryScreenOfAGameIsDrawn) {
                                "wait 0.5\nscreenshot selection.png\n" + tapCell(4, 2) +
                                "wait 0.3\nautoplay miss 3\nwait 1\nscreenshot game.png\nwait 3\n"
                                "screenshot result.png\ndump d.json\n";
-    Json dump = play(script, {"--size", size});
+    // A full-size screenshot is encoded inside one frame: on a loaded machine that can outlast the default
+    // ten-second watchdog without the run being stuck.
+    Json dump = play(script, {"--size", size, "--watchdog", "60"});
     EXPECT_NE(findFirst(scene(dump), "GameOver"), nullptr) << "the game ended on its result screen";
     const int width = std::stoi(size), height = std::stoi(size.substr(size.find('x') + 1));
     for (const char* shot : {"splash.png", "home.png", "selection.png", "game.png", "result.png"}) {

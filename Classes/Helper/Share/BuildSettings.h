@@ -17,6 +17,12 @@
 #ifndef MAROVEL_LEADERBOARD_ID
 #define MAROVEL_LEADERBOARD_ID "marovel-board-0000"
 #endif
+#ifndef MAROVEL_SERVICE_URL
+#define MAROVEL_SERVICE_URL ""
+#endif
+#ifndef MAROVEL_VADS_UNIT_ID
+#define MAROVEL_VADS_UNIT_ID "marovel-vads"
+#endif
 #ifndef MAROVEL_STORE_LISTING_URL
 #define MAROVEL_STORE_LISTING_URL "https://store.example.com/store/apps/details?id=com.varen.marovel"
 #endif
@@ -35,3 +41,10 @@ inline constexpr const char* kLeaderboardId = MAROVEL_LEADERBOARD_ID;
 /// The game's store listing: an https address whose path is "/store/apps/details" and whose query "id"
 /// names the game's package.
 inline constexpr const char* kStoreListingUrl = MAROVEL_STORE_LISTING_URL;
+/// The game's service: every JSON request is posted here. It ends in "/?"; https for a release. Empty (the
+/// desktop default) refuses every request at once, so no run reaches outside the machine by accident; the
+/// runner's --service-url names a server instead.
+inline constexpr const char* kServiceUrl = MAROVEL_SERVICE_URL;
+/// The in-house interstitial's unit id (a short text) and its channel label.
+inline constexpr const char* kVAdsUnitId = MAROVEL_VADS_UNIT_ID;
+inline constexpr const char* kVAdsChannel = "360";

@@ -13,6 +13,8 @@ public:
 
     std::string localizedStringForKey(const std::string& key) const;
     int getLanguage() const { return language_; }
+    /// The language text of the current language ("en", "cns", "fr", ...; "en" outside the known ones).
+    std::string getLanguageString() const;
 
     explicit LocalizedString(int language) : language_(language) {}
 

@@ -3,6 +3,8 @@
 #include "Helper/Share/Analytics.h"
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
+#include "Helper/Share/NetWork/FileGetter.h"
+#include "Helper/Share/NetWork/HttpNetwork.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/UniqueNotificationCenter.h"
 #include "Helper/Share/UserData.h"
@@ -72,6 +74,16 @@ UniqueNotificationCenter* Sharer::shareUniqueNotificationCenter() {
     return notificationCenter_.get();
 }
 
+HttpNetwork* Sharer::shareNetwork() {
+    if (!network_) network_ = HttpNetwork::create();
+    return network_.get();
+}
+
+FileGetter* Sharer::shareFileGetter() {
+    if (!fileGetter_) fileGetter_ = FileGetter::create();
+    return fileGetter_.get();
+}
+
 void Sharer::startSchedule() {
     Director::instance().getScheduler().schedule([this](float dt) { onTimeOfSchedule(dt); }, this, 0, 0,
                                                  kScheduleDelay, false, "onTimeOfSchedule");
@@ -79,8 +91,7 @@ void Sharer::startSchedule() {
 
 void Sharer::onTimeOfSchedule(float) {
     staticSetting();
-    // The server-settings request follows here once the settings client is part of the build.
-    log("Sharer::onTimeOfSchedule() - no server-settings client in this build");
+    shareNetwork()->sendGetSetting();
 }
 
 void Sharer::staticSetting() {

@@ -5,7 +5,9 @@
 // and notification steps. Main thread only.
 #include "base/Ref.h"
 
+class FileGetter;
 class Helper;
+class HttpNetwork;
 class LocalizedString;
 class UniqueNotificationCenter;
 class UserData;
@@ -25,6 +27,8 @@ public:
     UserData* shareUserData();
     LocalizedString* shareLocalizedString();
     UniqueNotificationCenter* shareUniqueNotificationCenter();
+    HttpNetwork* shareNetwork();
+    FileGetter* shareFileGetter();
 
     /// Runs onTimeOfSchedule once, 0.2 s from now (the splash calls this when it is entered).
     void startSchedule();
@@ -54,5 +58,7 @@ private:
     eng::RefPtr<LocalizedString> localizedString_;
     eng::RefPtr<UniqueNotificationCenter> notificationCenter_;
     eng::RefPtr<UserData> userData_;
+    eng::RefPtr<HttpNetwork> network_;
+    eng::RefPtr<FileGetter> fileGetter_;
     bool analyticsStarted_ = false;
 };

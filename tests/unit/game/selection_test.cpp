@@ -112,7 +112,7 @@ TEST_F(Selection, AModeNotBuiltYetIsGreyedSaysSoonAndStartsNothing) {
     }
     GameSelectionLayer* page = showPage(0);
     Scene* before = Director::instance().getRunningScene();
-    page->onGameClicked(cell(page, kModeFlappy));
+    page->onGameClicked(cell(page, kModeRace));
     page->onGameClicked(cell(page, kModeUpDown));
     runFrames(1);
     EXPECT_EQ(Director::instance().getRunningScene(), before);

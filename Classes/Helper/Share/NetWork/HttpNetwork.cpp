@@ -1,0 +1,74 @@
+#include "Helper/Share/NetWork/HttpNetwork.h"
+
+#include "Helper/Share/Analytics.h"
+#include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/OBTimeUtil.h"
+#include "Helper/Share/ObjectTools.h"
+#include "Helper/Share/Sharer.h"
+#include "Helper/Share/UserData.h"
+#include "base/Clock.h"
+#include "storage/KeyValueStore.h"
+
+#include <cstdlib>
+#include <random>
+
+using namespace eng;
+
+namespace {
+
+// Its own generator, seeded per run: every device gets its own delay, and the game's lrand48 stream (and
+// with it every replay) stays untouched.
+int drawSettingsDelay() {
+    std::random_device seed;
+    std::mt19937 generator(seed());
+    return static_cast<int>(generator() % static_cast<unsigned>(HttpNetwork::kSettingsDelayRange));
+}
+
+std::tm localNow() { return *OBTimeUtil::get_tm(static_cast<long>(Clock::now()), true); }
+
+} // namespace
+
+HttpNetwork* HttpNetwork::create() { return createAutoreleased<HttpNetwork>(); }
+
+HttpNetwork::HttpNetwork() : settingsDelay_(drawSettingsDelay()) {}
+
+bool HttpNetwork::hasDoneSinceToday(const char* key, int delay) {
+    const int stored = KeyValueStore::instance().getIntegerForKey(key, 0);
+    const std::tm now = localNow();
+    const int days = std::abs(now.tm_yday - stored);
+    if (days > 1) return false;
+    if (days == 0) return true;
+    return now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec < delay;
+}
+
+void HttpNetwork::setNowAsLastTime(const char* key, bool flush) {
+    KeyValueStore& store = KeyValueStore::instance();
+    store.setIntegerForKey(key, localNow().tm_yday);
+    if (flush) store.flush();
+}
+
+bool HttpNetwork::sendGetSetting() {
+    if (hasDoneSinceToday(kLastSettingDayKey, settingsDelay_)) return false;
+    const std::map<std::string, std::string> values = {
+        {"r", "api/setting"},
+        {"platformId", "360"},
+        {"version", kThisVersionText},
+        {"lang", Sharer::shareApp()->shareLocalizedString()->getLanguageString()},
+    };
+    return sendRequest(kGetSettingTag, values, this, jsonSelector(&HttpNetwork::responseOfGetSetting));
+}
+
+void HttpNetwork::responseOfGetSetting(const VHttpExtraInfo*, rapidjson::Document& document) {
+    if (ObjectTools::toInt(ObjectTools::member(document, "error"), -1) != 0) {
+        analytics::event("network", "setting_error");
+        return;
+    }
+    setNowAsLastTime(kLastSettingDayKey, false);
+    UserData* userData = Sharer::shareApp()->shareUserData();
+    const int newVersion = ObjectTools::toInt(ObjectTools::member(document, "newVersion"), 0);
+    if (userData->getNewestVersion() < newVersion) userData->setNewestVersion(newVersion, false);
+    KeyValueStore& store = KeyValueStore::instance();
+    store.setIntegerForKey(kVAdsFrequencyKey, ObjectTools::toInt(ObjectTools::member(document, "af"), 0));
+    store.flush();
+    analytics::event("network", "setting_good");
+}

@@ -1,0 +1,92 @@
+#pragma once
+// An action mini-game built by the factory and running alone in its scene, fed by fingers through the real
+// touch path, stepped frame by frame; with the sounds it started and its result screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "GameOver.h"
+#include "audio/AudioEngine.h"
+#include "base/Clock.h"
+#include "game/BaseGameLayer.h"
+#include "input/EventDispatcher.h"
+#include "platform/TouchInput.h"
+#include "scene/Scene.h"
+
+namespace eng::test {
+
+class MiniGameFixture : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        KeyValueStore::instance().setIntegerForKey("SOUND", 2); // the plain click: "touch.m4a", "error.m4a"
+        scene_ = Scene::create();
+        Director::instance().runWithScene(scene_);
+        Director::instance().stepLogic(0); // the scene is running: listeners of added layers hear touches
+    }
+    /// Builds `mode` through the factory, alone in the scene, and answers it as `T` (null on a wrong class).
+    template <class T>
+    T* start(GameMode mode, int subMode = 0) {
+        if (layer_) layer_->removeFromParent();
+        auto* layer = dynamic_cast<T*>(BaseGameLayer::create(mode, subMode));
+        EXPECT_NE(layer, nullptr) << "mode " << mode << " is not the expected class";
+        if (layer) scene_->addChild(layer);
+        layer_ = layer;
+        AudioEngine::instance().clearRecords();
+        return layer;
+    }
+    /// Runs `frames` frames of `dt` seconds (logic only: these tests look at the nodes, not at pixels).
+    void step(int frames = 1, float dt = 1.0f / 60) {
+        for (int i = 0; i < frames; ++i) {
+            Director::instance().stepLogic(dt);
+            AutoreleasePool::instance().drain();
+        }
+    }
+    void down(int finger, Vec2 at) { fingers_.down(finger, at, Clock::monotonic()); }
+    void move(int finger, Vec2 at) { fingers_.move(finger, at, Clock::monotonic()); }
+    void up(int finger, Vec2 at) { fingers_.up(finger, at, Clock::monotonic()); }
+    void tap(Vec2 at, int finger = 0) {
+        down(finger, at);
+        up(finger, at);
+    }
+    /// One touch event that carries a finger at each point (as a phone reports simultaneous fingers).
+    void downAtOnce(const std::vector<Vec2>& points) {
+        EventTouch event;
+        event.phase = EventTouch::Phase::Began;
+        for (size_t i = 0; i < points.size(); ++i) {
+            auto* touch = new Touch();
+            touch->autorelease();
+            touch->setTouchInfo(static_cast<int>(200 + i), points[i], Clock::monotonic(), true);
+            event.touches.push_back(touch);
+        }
+        Director::instance().getEventDispatcher().dispatchTouchEvent(&event);
+    }
+    /// How many times `name` was started since the mode was built.
+    int played(const std::string& name) const {
+        const auto& records = AudioEngine::instance().getRecords();
+        return static_cast<int>(
+            std::count_if(records.begin(), records.end(), [&](const SoundRecord& r) { return r.name == name; }));
+    }
+    /// The result screens on the layer (a run must show exactly one).
+    std::vector<GameOver*> results() const {
+        std::vector<GameOver*> found;
+        if (layer_)
+            for (const auto& child : layer_->getChildren())
+                if (auto* screen = dynamic_cast<GameOver*>(child.get())) found.push_back(screen);
+        return found;
+    }
+    GameOver* result() const {
+        auto found = results();
+        return found.empty() ? nullptr : found.front();
+    }
+    Size winSize() const { return Director::instance().getWinSize(); }
+
+    Scene* scene_ = nullptr;
+    BaseGameLayer* layer_ = nullptr;
+    TouchInput fingers_;
+};
+
+} // namespace eng::test
