@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/View.h"
 #include "files/Files.h"
+#include "game/KeyLanes.h"
 #include "platform/PlatformHooks.h"
 #include "scene/Node.h"
 
@@ -32,6 +33,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director.setContentScaleFactor(kPictureScale);
     prepare();
     createOverlay();
+    KeyLanes::install();
     setNetworkBusyHook([] { return VHttpRequest::pendingCount() > 0; });
     director.runWithScene(HomeLayer::scene());
     return true;

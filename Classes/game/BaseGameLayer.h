@@ -1,6 +1,7 @@
 #pragma once
 // The base of every mode layer: its mode, sub-mode and the play state of the action mini-games, the one way
 // a run raises its result screen, and the hook of the mode's bot.
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -28,6 +29,12 @@ public:
     /// One frame of this mode's perfect player: it presses, holds or lifts through `input`, which reaches
     /// the mode's real touch listeners. The default does nothing: a mode without a bot idles.
     virtual void autoplayStep(AutoplayInput& input);
+
+    /// Keyboard play (KeyLanes): the lanes of this mode's key group (4 or 6 get keys; 0: none), the point
+    /// a lane key presses, and the point of the one-touch key (none by default: only one-touch games have it).
+    virtual int laneCount() { return 0; }
+    virtual std::optional<eng::Vec2> lanePoint(int) { return std::nullopt; }
+    virtual std::optional<eng::Vec2> oneTouchPoint() { return std::nullopt; }
 
     /// A result screen's background: a colour, a picture file or a ready node.
     using ResultBackground = std::variant<eng::Color3B, std::string, eng::Node*>;

@@ -5,6 +5,7 @@
 
 #include "Sound.h"
 #include "actions/Actions.h"
+#include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
@@ -187,4 +188,9 @@ void GameFlappyBird::autoplayStep(AutoplayInput& input) {
     // (about 250) keeps it clear of both pipes, and leaves room to climb to the next gap in time.
     constexpr float kMargin = 30;
     if (gameState == kReady || bird->getPositionY() < nextGapCentre() - kMargin) input.tap(bird->getPosition());
+}
+
+std::optional<Vec2> GameFlappyBird::oneTouchPoint() {
+    const Size win = Director::instance().getWinSize();
+    return Vec2{win.width / 2, win.height / 2};
 }

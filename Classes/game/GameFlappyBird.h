@@ -12,6 +12,8 @@ public:
     void update(float dt) override;
     bool init() override;
     virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
+    /// The one-touch key flaps as a tap anywhere does: at the middle of the screen.
+    std::optional<eng::Vec2> oneTouchPoint() override;
     void reload() override;
     /// Flaps whenever the bird sinks below the middle of the next gap, less a margin.
     void autoplayStep(AutoplayInput& input) override;

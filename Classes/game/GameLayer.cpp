@@ -465,6 +465,19 @@ std::optional<Vec2> GameLayer::autoplayPointWhileScrolling(Sprite& tile, const A
     return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
 }
 
+std::optional<Vec2> GameLayer::lanePoint(int lane) {
+    const int start = activeRowStart();
+    if (gameOver || start < 0 || lane < 0 || lane >= columns) return std::nullopt;
+    const size_t index = static_cast<size_t>(start + lane);
+    if (index >= activeTiles.size()) return std::nullopt;
+    const Sprite* tile = activeTiles[index];
+    Vec2 point = tile->getParent()->convertToWorldSpace(tile->getPosition());
+    // A row scrolling out at the bottom: press the part of the tile still on screen, as a finger must.
+    const float top = point.y + tileSize.height / 2;
+    if (point.y < 1 && top > 1) point.y = 1;
+    return point;
+}
+
 void GameLayer::autoplayStep(AutoplayInput& input) {
     if (gameOver) return;
     Sprite* tile = autoplayTarget();

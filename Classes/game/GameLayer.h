@@ -97,6 +97,12 @@ public:
     /// Taps the bot's target tile when autoplayPoint() says it is time.
     void autoplayStep(AutoplayInput& input) override;
 
+    /// Keyboard lanes: one per column.
+    int laneCount() override { return columns; }
+    /// The centre of column `lane`'s tile in the lowest row that still holds a touchable tile, white or not,
+    /// as a finger on that tile would press; nothing once the run is over or the board is empty.
+    std::optional<eng::Vec2> lanePoint(int lane) override;
+
     int columns = 4;
     int rows = 4;
     int tapActionTag = 9678;

@@ -37,13 +37,16 @@ public:
     std::vector<Touch*> touches;
 };
 
-enum class KeyCode { Back, Menu, Other };
+/// Character: a desktop keyboard's letter, digit or space key (`character` says which); a phone sends none.
+enum class KeyCode { Back, Menu, Character, Other };
 
 class EventKeyboard : public Event {
 public:
-    EventKeyboard(KeyCode code, bool pressed) : Event(Type::Keyboard), keyCode(code), isPressed(pressed) {}
+    EventKeyboard(KeyCode code, bool pressed, char character = 0)
+        : Event(Type::Keyboard), keyCode(code), isPressed(pressed), character(character) {}
     KeyCode keyCode;
     bool isPressed;
+    char character; ///< Character keys: 'a'..'z', '0'..'9' or ' '
 };
 
 class EventCustom : public Event {

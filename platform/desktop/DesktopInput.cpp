@@ -123,10 +123,14 @@ DesktopInput::Result DesktopInput::handle(const SDL_Event& e, double stamp) {
     case SDL_FINGERUP: handleFinger(e.tfinger, stamp); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (e.type == SDL_KEYDOWN && e.key.repeat) break; // a held key is one press
         const SDL_Keycode k = e.key.keysym.sym;
-        if (k != SDLK_ESCAPE && k != SDLK_BACKSPACE && k != SDLK_AC_BACK) break;
-        if (e.type == SDL_KEYDOWN && e.key.repeat) break;
-        backKey(e.type == SDL_KEYDOWN);
+        if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
+            backKey(e.type == SDL_KEYDOWN);
+        } else if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9) || k == SDLK_SPACE) {
+            eng::EventKeyboard key(eng::KeyCode::Character, e.type == SDL_KEYDOWN, static_cast<char>(k));
+            eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
+        }
         break;
     }
     default: break;

@@ -218,6 +218,11 @@ private:
         }
     }
 
+    static void characterKey(char character, bool pressed) {
+        eng::EventKeyboard key(eng::KeyCode::Character, pressed, character);
+        eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
+    }
+
     bool executeNow(const ScriptCommand& cmd) {
         using Kind = ScriptCommand::Kind;
         const eng::Vec2 at{cmd.x, cmd.y};
@@ -245,12 +250,17 @@ private:
                 touches_.up(cmd.id, at, now());
             }
             return true;
-        case Kind::KeyBack: {
-            eng::EventKeyboard key(eng::KeyCode::Back, false);
-            eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
-            eng::runBackKeyHook();
+        case Kind::Key:
+            if (cmd.key == 0) {
+                eng::EventKeyboard key(eng::KeyCode::Back, false);
+                eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
+                eng::runBackKeyHook();
+            } else {
+                characterKey(cmd.key, true); // pressed for one frame, as tap holds a finger
+                step();
+                characterKey(cmd.key, false);
+            }
             return true;
-        }
         case Kind::Background:
             app_.applicationDidEnterBackground();
             return true;

@@ -1,5 +1,6 @@
 #include "Script.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -18,19 +19,19 @@ using Kind = ScriptCommand::Kind;
 struct Syntax {
     const char* name;
     Kind kind;
-    const char* args; // one letter per argument: n = number, i = finger id, f = file, a = on|off|miss [N], k = "back", m = start's MODE [SUB]
+    const char* args; // one letter per argument: n = number, i = finger id, f = file, a = on|off|miss [N], k = back, space, a letter or a digit, m = start's MODE [SUB]
 };
 
 constexpr Syntax kSyntax[] = {
     {"wait", Kind::Wait, "n"},          {"tap", Kind::Tap, "nn"},          {"down", Kind::Down, "inn"},
-    {"move", Kind::Move, "inn"},        {"up", Kind::Up, "inn"},           {"key", Kind::KeyBack, "k"},
+    {"move", Kind::Move, "inn"},        {"up", Kind::Up, "inn"},           {"key", Kind::Key, "k"},
     {"background", Kind::Background, ""}, {"foreground", Kind::Foreground, ""}, {"screenshot", Kind::Screenshot, "f"},
     {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"start", Kind::Start, "m"},
     {"quit", Kind::Quit, ""},           {"native", Kind::Native, ""},      {"waitnet", Kind::WaitNet, "n"},
 };
 
 constexpr const char* kUsage[] = {
-    "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back", "background", "foreground",
+    "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back|space|LETTER|DIGIT", "background", "foreground",
     "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "start MODE [SUB]", "quit",
     "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT", "waitnet S",
 };
@@ -164,7 +165,13 @@ std::string readArguments(const Syntax& syntax, size_t usageIndex, const std::ve
             cmd.on = w == "on";
             break;
         case 'k':
-            if (w != "back") return "unknown key \"" + w + "\" (only back)";
+            if (w == "space") {
+                cmd.key = ' ';
+            } else if (w.size() == 1 && (std::islower(static_cast<unsigned char>(w[0])) || std::isdigit(static_cast<unsigned char>(w[0])))) {
+                cmd.key = w[0];
+            } else if (w != "back") {
+                return "unknown key \"" + w + "\" (back, space, a to z or 0 to 9)";
+            }
             break;
         }
     }

@@ -31,7 +31,7 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArgumentsAndLine) {
     using K = ScriptCommand::Kind;
     std::vector<K> kinds;
     for (const auto& c : r.commands) kinds.push_back(c.kind);
-    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::Down, K::Move, K::Up, K::KeyBack, K::Background,
+    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Tap, K::Down, K::Move, K::Up, K::Key, K::Background,
                                      K::Foreground, K::Screenshot, K::Dump, K::Autoplay, K::Autoplay, K::Quit}));
     EXPECT_DOUBLE_EQ(r.commands[0].seconds, 0.5);
     EXPECT_EQ(r.commands[0].line, 2);
@@ -68,6 +68,14 @@ TEST(ScriptParser, StartTakesAModeAndAnOptionalSubMode) {
     EXPECT_EQ(r.commands[1].subMode, 0);
 }
 
+TEST(ScriptParser, KeyTakesBackSpaceALetterOrADigit) {
+    ScriptParseResult r = parseScript("key back\nkey space\nkey d\nkey 7\n", "s.txt");
+    ASSERT_TRUE(r.ok()) << r.error;
+    std::string keys;
+    for (const auto& c : r.commands) keys += c.key == 0 ? '^' : c.key;
+    EXPECT_EQ(keys, "^ d7");
+}
+
 TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
     struct Case {
         const char* text;
@@ -88,6 +96,8 @@ TEST(ScriptParser, RejectsBadLinesWithTheLineNumber) {
         {"move -1 1 2", "s.txt:1: bad finger id \"-1\""},
         {"up 1.5 1 2", "s.txt:1: bad finger id \"1.5\""},
         {"key home", "s.txt:1: unknown key \"home\""},
+        {"key D", "s.txt:1: unknown key \"D\""},
+        {"key df", "s.txt:1: unknown key \"df\""},
         {"key", "s.txt:1: missing argument for \"key\""},
         {"autoplay maybe", "s.txt:1: autoplay takes on, off or miss"},
         {"autoplay miss x", "s.txt:1: bad hit count \"x\""},
@@ -344,6 +354,12 @@ SDL_Event windowEvent(Uint8 what) {
 
 } // namespace
 
+std::string keyName(eng::KeyCode code, eng::Event* event) {
+    if (code == eng::KeyCode::Back) return "back";
+    if (code == eng::KeyCode::Character) return std::string(1, static_cast<eng::EventKeyboard*>(event)->character);
+    return "?";
+}
+
 /// The window's events as the game sees them: a 100 x 50 point window drawn at 200 x 100 pixels (hi-DPI).
 class DesktopInputTest : public eng::test::HeadlessFixture {
 protected:
@@ -357,8 +373,8 @@ protected:
         touches->onTouchEnded = [this](eng::Touch* t, eng::Event*) { note("ended", t); };
         touches->onTouchCancelled = [this](eng::Touch* t, eng::Event*) { note("cancelled", t); };
         auto* keys = eng::EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back down" : "?"); };
-        keys->onKeyReleased = [this](eng::KeyCode c, eng::Event*) { seen_.push_back(c == eng::KeyCode::Back ? "back up" : "?"); };
+        keys->onKeyPressed = [this](eng::KeyCode c, eng::Event* e) { seen_.push_back(keyName(c, e) + " down"); };
+        keys->onKeyReleased = [this](eng::KeyCode c, eng::Event* e) { seen_.push_back(keyName(c, e) + " up"); };
         auto& dispatcher = eng::Director::instance().getEventDispatcher();
         dispatcher.addEventListenerWithSceneGraphPriority(touches, eng::Director::instance().getRunningScene());
         dispatcher.addEventListenerWithFixedPriority(keys, 1);
@@ -412,9 +428,20 @@ TEST_F(DesktopInputTest, EscapeAndBackspaceAreTheBackKeyWithTheHookOnRelease) {
     send(key(SDL_KEYDOWN, SDLK_ESCAPE));
     send(key(SDL_KEYDOWN, SDLK_ESCAPE, true)); // auto-repeat
     send(key(SDL_KEYUP, SDLK_ESCAPE));
-    send(key(SDL_KEYUP, SDLK_a));
+    send(key(SDL_KEYUP, SDLK_F1));
     send(key(SDL_KEYUP, SDLK_BACKSPACE));
     EXPECT_EQ(seen_, (std::vector<std::string>{"back down", "back up", "hook", "back up", "hook"}));
+}
+
+TEST_F(DesktopInputTest, LettersDigitsAndSpaceAreCharacterKeysAndAHeldKeyIsOnePress) {
+    send(key(SDL_KEYDOWN, SDLK_d));
+    send(key(SDL_KEYDOWN, SDLK_d, true)); // auto-repeat while held
+    send(key(SDL_KEYDOWN, SDLK_d, true));
+    send(key(SDL_KEYUP, SDLK_d));
+    send(key(SDL_KEYDOWN, SDLK_SPACE));
+    send(key(SDL_KEYUP, SDLK_7));
+    send(key(SDL_KEYDOWN, SDLK_LSHIFT));
+    EXPECT_EQ(seen_, (std::vector<std::string>{"d down", "d up", "  down", "7 up"}));
 }
 
 TEST_F(DesktopInputTest, StartUpFlickerOfANewWindowIsNoTripToTheBackground) {
