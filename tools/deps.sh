@@ -9,7 +9,7 @@ MAROVEL_PACKAGES=(
   libminizip-dev zlib1g-dev rapidjson-dev libcurl4-openssl-dev libexpat1-dev
   libcpp-httplib-dev openssl
   librsvg2-bin fonts-noto-cjk fonts-noto-core fonts-dejavu-core python3
-  xvfb xauth
+  xvfb xauth xdotool
   openjdk-17-jdk-headless
 )
 

@@ -22,7 +22,8 @@ BaseGameLayer* AutoPlayer::findModeLayer() {
 }
 
 void AutoPlayer::step() {
-    if (input_.beginFrame()) return;
+    // The step the frame about to run takes: the same as the last one's, as the platforms run fixed steps.
+    if (input_.beginFrame(Director::instance().getDeltaTime())) return;
     BaseGameLayer* layer = findModeLayer();
     if (!layer) return;
     const int missAfter = launchOptions().autoplayMissAfter;

@@ -14,7 +14,9 @@ void AutoplayInput::tap(Vec2 point) {
     input_.down(kTapFinger, point, Clock::monotonic());
     tapped_ = point;
     tapDown_ = true;
-    framesSinceTap_ = 0;
+    // A tap on the beat keeps what the frame ran past the beat; one long overdue or off the beat starts it.
+    const double period = tapInterval + 1;
+    sinceTap_ = sinceTap_ >= period && sinceTap_ < 2 * period ? sinceTap_ - period : 0;
 }
 
 void AutoplayInput::press(int finger, Vec2 point) {
@@ -46,12 +48,12 @@ bool AutoplayInput::onScreen(Vec2 point) {
     return point.x >= 0 && point.x <= screen.width && point.y >= 0 && point.y <= screen.height;
 }
 
-bool AutoplayInput::beginFrame() {
+bool AutoplayInput::beginFrame(float dt) {
+    sinceTap_ += static_cast<double>(dt) * 60;
     if (tapDown_) {
         input_.up(kTapFinger, tapped_, Clock::monotonic());
         tapDown_ = false;
         return true;
     }
-    ++framesSinceTap_;
     return false;
 }

@@ -60,7 +60,7 @@ void GameFlappyBird::reload() {
     gameState = kReady;
     velocity = 0;
     showScore(0);
-    genTwoPipes();
+    genTwoPipes(getContentSize().width);
     bird->stopAllActions(); // a bob left over from the last game would drift the bird
     bird->setPosition(birdStart());
     MoveBy* bob = MoveBy::create(0.2f, {0, 10});
@@ -72,7 +72,7 @@ Sprite* GameFlappyBird::dequeuePipe() {
     return takeSprite(pipes, this, [] { return Sprite::create("pipe.png"); }, {0, 0, 0});
 }
 
-void GameFlappyBird::genTwoPipes() {
+void GameFlappyBird::genTwoPipes(float x) {
     Sprite* upper = dequeuePipe();
     Sprite* lower = dequeuePipe();
     // On an absurdly short screen the range is empty: every lower pipe is then the lowest one.
@@ -88,10 +88,10 @@ void GameFlappyBird::genTwoPipes() {
     const Size size = getContentSize();
     lower->setFlippedY(false);
     lower->setAnchorPoint({0, 0});
-    lower->setPosition(size.width, groundHeight);
+    lower->setPosition(x, groundHeight);
     upper->setFlippedY(true);
     upper->setAnchorPoint({0, 1});
-    upper->setPosition(size.width, size.height);
+    upper->setPosition(x, size.height);
 }
 
 void GameFlappyBird::recyclePipe() { recycleOldest(pipes); }
@@ -105,7 +105,14 @@ void GameFlappyBird::scrollPipes(float distance) {
         recyclePipe();
         recyclePipe();
     }
-    if (active.empty() || active.back()->getPositionX() + pipeSpacing <= getContentSize().width) genTwoPipes();
+    const float width = getContentSize().width;
+    if (active.empty()) {
+        genTwoPipes(width);
+    } else if (const float due = active.back()->getPositionX() + pipeSpacing; due <= width) {
+        // At the spacing's end, not at the edge: a pair placed at the edge would sit a frame's motion
+        // further on, so the gaps (and the game) would change with the display's refresh rate.
+        genTwoPipes(due);
+    }
 }
 
 bool GameFlappyBird::checkCollision() const {

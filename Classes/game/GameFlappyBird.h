@@ -43,7 +43,8 @@ private:
     bool checkCollision() const;
     void gotoGameOver();
     eng::Sprite* dequeuePipe();
-    void genTwoPipes();
+    /// A new pair with its left edges at `x`.
+    void genTwoPipes(float x);
     void scrollGround(float distance);
     void recyclePipe();
     void scrollPipes(float distance);

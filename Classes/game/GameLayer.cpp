@@ -446,7 +446,7 @@ void GameLayer::complete() {}
 Sprite* GameLayer::autoplayTarget() { return getTouchableTile(0); }
 
 std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
-    if (input.framesSinceTap() < input.tapInterval) return std::nullopt;
+    if (!input.tapDue()) return std::nullopt;
     const Vec2 centre = tile.getParent()->convertToWorldSpace(tile.getPosition());
     return AutoplayInput::onScreen(centre) ? std::optional<Vec2>(centre) : std::nullopt;
 }

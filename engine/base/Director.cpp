@@ -118,10 +118,10 @@ void Director::drawScene() {
     renderer_->endFrame();
 }
 
-void Director::mainLoop(float dt) {
+void Director::mainLoop(float dt, bool draw) {
     if (animating_) {
         stepLogic(dt);
-        drawScene();
+        if (draw) drawScene();
     } else {
         MainThread::adoptCurrentThread();
         MainThread::runPending(); // platform events still arrive while the app is in the background

@@ -73,8 +73,9 @@ public:
     /// any other Chinese tag ("zh", "zh-HK", "zh-Hans") 0 like every code outside the table.
     static int languageNumberForCode(const std::string& code);
 
-    /// One frame: switches scenes, runs callbacks and actions for dt seconds, draws, drains the pool.
-    void mainLoop(float dt);
+    /// One frame: switches scenes, runs callbacks and actions for dt seconds, draws (unless `draw` is false:
+    /// a window catching up on frames it cannot show), drains the pool.
+    void mainLoop(float dt, bool draw = true);
     /// Updates without drawing (logic-only benchmarks and tests).
     void stepLogic(float dt);
     void drawScene();

@@ -110,11 +110,16 @@ bool Scheduler::isTargetPaused(const void* target) const {
 
 void Scheduler::runTimer(Timer& t, float dt) {
     t.elapsed += dt;
-    float due = t.useDelay ? t.delay : t.interval;
-    if (t.elapsed < due) return;
-    float elapsed = t.elapsed;
-    // After a delay the remainder counts towards the first interval; after an interval it is dropped, so a
-    // long frame fires a repeating timer once with the whole elapsed time.
+    t.phase += dt;
+    const float due = t.useDelay ? t.delay : t.interval;
+    if (t.phase < due) return;
+    const float elapsed = t.elapsed;
+    // The due moments stay a whole number of intervals apart whatever the frame step, so a 0.05 s timer
+    // fires 20 times a second at 90 or 144 Hz too, each call at most a frame late. After a delay the
+    // remainder also counts towards the callback's first interval. A long frame (past a second interval)
+    // fires a repeating timer once with the whole elapsed time and starts its count afresh.
+    t.phase -= due;
+    if (!t.useDelay && t.phase >= t.interval) t.phase = 0;
     t.elapsed = t.useDelay ? t.elapsed - t.delay : 0;
     t.useDelay = false;
     ++t.timesExecuted;

@@ -46,7 +46,8 @@ private:
         SchedulerCallback callback;
         float interval = 0;
         float delay = 0;
-        float elapsed = 0;
+        float elapsed = 0; // since the last call: what the callback gets
+        float phase = 0;   // towards the next call, keeping what frames ran past the due moments
         unsigned repeat = 0;
         unsigned timesExecuted = 0;
         bool useDelay = false;

@@ -62,7 +62,8 @@ const char* usageText() {
     return "usage: marovel [--demo] [--headless] [--size WxH] [--seconds S] [--script FILE] [--seed N]\n"
            "               [--data-dir DIR] [--resources DIR] [--language CODE] [--service-url URL]\n"
            "               [--autoplay] [--log FILE] [--audio-log FILE] [--watchdog S]\n"
-           "               [--java-log FILE] [--installed PKG[,PKG]] [--signin ok|fail] [--clock EPOCH]\n";
+           "               [--java-log FILE] [--installed PKG[,PKG]] [--signin ok|fail] [--clock EPOCH]\n"
+           "               [--refresh HZ] [--record FILE] [--dump FILE]\n";
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
@@ -154,13 +155,24 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
                 r.error = "--clock takes seconds since the epoch (0 or more), not \"" + v + "\"";
                 return r;
             }
+        } else if (flag == "--refresh") {
+            if (!value(v)) return r;
+            o.refresh = positiveNumber(v);
+            if (!o.refresh || *o.refresh < kMinRefresh || *o.refresh > kMaxRefresh) {
+                r.error = "--refresh takes frames per second from 10 to 1000, not \"" + v + "\"";
+                return r;
+            }
+        } else if (flag == "--record") {
+            if (!value(o.record)) return r;
+        } else if (flag == "--dump") {
+            if (!value(o.dumpAtExit)) return r;
         } else {
             r.error = "unknown flag \"" + flag + "\" (see --help)";
             return r;
         }
     }
-    if (o.clock && !o.headless && !r.help) {
-        r.error = "--clock needs --headless (a window runs on the real clock)";
+    if (!o.record.empty() && o.headless && !r.help) {
+        r.error = "--record needs a window (a headless run is its own script)";
         return r;
     }
     if (o.headless && !r.help && o.script.empty() && !o.seconds) {

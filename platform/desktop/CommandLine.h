@@ -29,8 +29,14 @@ struct CommandLine {
     std::string javaLog;            ///< one JSON line per call to the Java side
     std::set<std::string> installed; ///< packages the Java side reports installed
     bool signInSucceeds = true;     ///< what a sign-in on the Java side reports (--signin ok|fail)
-    std::optional<double> clock;    ///< headless: the wall clock reads this epoch plus the game time
+    std::optional<double> clock;    ///< the wall clock reads this epoch plus the game time
+    std::optional<double> refresh;  ///< frames per second of game time (headless default 60; window: the display's)
+    std::string record;             ///< window: the runner script the session is recorded into
+    std::string dumpAtExit;         ///< the scene dump written after the last frame
 };
+
+/// The refresh rates a run accepts (--refresh), in frames per second.
+constexpr double kMinRefresh = 10, kMaxRefresh = 1000;
 
 struct CommandLineResult {
     CommandLine options;

@@ -1,5 +1,7 @@
 #include "DesktopInput.h"
 
+#include "SessionRecorder.h"
+
 #include <algorithm>
 
 #include "base/Director.h"
@@ -47,9 +49,55 @@ void DesktopInput::dropFinger(SDL_FingerID finger) {
 }
 
 void DesktopInput::backKey(bool pressed) {
+    if (recorder_) recorder_->key(0, pressed);
     eng::EventKeyboard key(eng::KeyCode::Back, pressed);
     eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
     if (!pressed) eng::runBackKeyHook();
+}
+
+void DesktopInput::characterKey(char character, bool pressed) {
+    if (recorder_) recorder_->key(character, pressed);
+    eng::EventKeyboard key(eng::KeyCode::Character, pressed, character);
+    eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
+}
+
+void DesktopInput::touchDown(int id, eng::Vec2 at, double stamp) {
+    if (touches_.isDown(id)) return touchMove(id, at, stamp); // as TouchInput takes it, and a script can say
+    if (recorder_) recorder_->touch("down", id, at);
+    touches_.down(id, at, stamp);
+}
+
+void DesktopInput::touchMove(int id, eng::Vec2 at, double stamp) {
+    if (!touches_.isDown(id)) return;
+    if (recorder_) recorder_->touch("move", id, at);
+    touches_.move(id, at, stamp);
+}
+
+void DesktopInput::touchUp(int id, eng::Vec2 at, double stamp) {
+    if (!touches_.isDown(id)) return;
+    if (recorder_) recorder_->touch("up", id, at);
+    touches_.up(id, at, stamp);
+}
+
+void DesktopInput::enterBackground(double stamp) {
+    // Some window systems show, hide and show a new window before it is first drawn: that is no trip to
+    // the background.
+    if (!shown_ || background_) return;
+    background_ = true;
+    if (touches_.downCount() > 0) {
+        if (recorder_) recorder_->event("cancel");
+        touches_.cancelAll(stamp); // fingers that were down will never be seen lifting
+    }
+    fingers_.clear();
+    if (recorder_) recorder_->event("background");
+    app_.applicationDidEnterBackground();
+}
+
+void DesktopInput::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (recorder_) recorder_->event("foreground");
+    app_.applicationWillEnterForeground();
 }
 
 DesktopInput::Result DesktopInput::handleWindow(const SDL_WindowEvent& w, double stamp) {
@@ -60,22 +108,14 @@ DesktopInput::Result DesktopInput::handleWindow(const SDL_WindowEvent& w, double
         return Result::Handled;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
-        // Some window systems show, hide and show a new window before it is first drawn: that is no trip
-        // to the background.
-        if (shown_ && !background_) {
-            background_ = true;
-            touches_.cancelAll(stamp); // fingers that were down will never be seen lifting
-            fingers_.clear();
-            app_.applicationDidEnterBackground();
-        }
+    case SDL_WINDOWEVENT_FOCUS_LOST: // as a phone pauses when another app comes to the front
+        enterBackground(stamp);
         return Result::Handled;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
-        if (background_) {
-            background_ = false;
-            app_.applicationWillEnterForeground();
-        }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        enterForeground();
         return Result::Handled;
     default: return Result::Handled;
     }
@@ -85,15 +125,15 @@ void DesktopInput::handleFinger(const SDL_TouchFingerEvent& f, double stamp) {
     if (f.touchId == SDL_MOUSE_TOUCHID) return; // SDL's touch copies of the mouse
     const eng::Vec2 at = pixelsToDesign(f.x * outputWidth_, f.y * outputHeight_);
     if (f.type == SDL_FINGERDOWN) {
-        touches_.down(fingerId(f.fingerId, true), at, stamp);
+        touchDown(fingerId(f.fingerId, true), at, stamp);
         return;
     }
     const int id = fingerId(f.fingerId, false);
     if (id < 0) return;
     if (f.type == SDL_FINGERMOTION) {
-        touches_.move(id, at, stamp);
+        touchMove(id, at, stamp);
     } else {
-        touches_.up(id, at, stamp);
+        touchUp(id, at, stamp);
         dropFinger(f.fingerId);
     }
 }
@@ -108,15 +148,15 @@ DesktopInput::Result DesktopInput::handle(const SDL_Event& e, double stamp) {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         const eng::Vec2 at = toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         if (e.type == SDL_MOUSEBUTTONDOWN) {
-            touches_.down(0, at, stamp);
+            touchDown(0, at, stamp);
         } else {
-            touches_.up(0, at, stamp);
+            touchUp(0, at, stamp);
         }
         break;
     }
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-        touches_.move(0, toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), stamp);
+        touchMove(0, toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), stamp);
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -128,8 +168,9 @@ DesktopInput::Result DesktopInput::handle(const SDL_Event& e, double stamp) {
         if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
             backKey(e.type == SDL_KEYDOWN);
         } else if ((k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9) || k == SDLK_SPACE) {
-            eng::EventKeyboard key(eng::KeyCode::Character, e.type == SDL_KEYDOWN, static_cast<char>(k));
-            eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
+            characterKey(static_cast<char>(k), e.type == SDL_KEYDOWN);
+        } else if (k == SDLK_F11 && e.type == SDL_KEYDOWN) {
+            return Result::ToggleFullScreen; // the window's own key: the game never sees it
         }
         break;
     }

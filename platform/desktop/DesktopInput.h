@@ -1,6 +1,7 @@
 #pragma once
 // Maps the window's SDL events to what a phone would deliver: the mouse as finger 0, touch-screen fingers
-// as more fingers, Escape/Backspace as the back key, minimise/restore as background/foreground.
+// as more fingers, Escape/Backspace as the back key, minimise/restore and focus loss/return as
+// background/foreground. A recorder, when set, notes each of them as the game received it.
 #include <SDL.h>
 
 #include <utility>
@@ -15,6 +16,8 @@ class Application;
 
 namespace marovel {
 
+class SessionRecorder;
+
 class DesktopInput {
 public:
     explicit DesktopInput(eng::Application& app);
@@ -22,7 +25,9 @@ public:
     /// The window in points and its drawable in pixels (they differ on hi-DPI screens).
     void setSizes(int windowWidth, int windowHeight, int outputWidth, int outputHeight);
 
-    enum class Result { Handled, Quit, Resized };
+    void setRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+
+    enum class Result { Handled, Quit, Resized, ToggleFullScreen };
     /// Handles one event; `stamp` is its Clock::monotonic time in seconds.
     Result handle(const SDL_Event& e, double stamp);
 
@@ -38,8 +43,15 @@ private:
     void handleFinger(const SDL_TouchFingerEvent& f, double stamp);
     Result handleWindow(const SDL_WindowEvent& w, double stamp);
     void backKey(bool pressed);
+    void characterKey(char character, bool pressed);
+    void touchDown(int id, eng::Vec2 at, double stamp);
+    void touchMove(int id, eng::Vec2 at, double stamp);
+    void touchUp(int id, eng::Vec2 at, double stamp);
+    void enterBackground(double stamp);
+    void enterForeground();
 
     eng::Application& app_;
+    SessionRecorder* recorder_ = nullptr;
     eng::TouchInput touches_;
     std::vector<std::pair<SDL_FingerID, int>> fingers_;
     int windowWidth_ = 1, windowHeight_ = 1, outputWidth_ = 1, outputHeight_ = 1;

@@ -1,4 +1,5 @@
-// The headless runner: a software renderer on an off-screen surface, a fixed 1/60 s step, a script of
+// The headless runner: a software renderer on an off-screen surface, a fixed step (1/60 s, or 1/HZ with
+// --refresh), a script of
 // touches and keys, and a watchdog that ends a run whose frames stop advancing.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "FrameStepper.h"
 #include "Runner.h"
 #include "SceneDump.h"
 #include "Script.h"
@@ -32,8 +34,6 @@
 
 namespace marovel {
 namespace {
-
-constexpr float kStep = 1.0f / 60;
 
 volatile sig_atomic_t g_stopSignal = 0;
 
@@ -128,16 +128,18 @@ struct Offscreen {
 class HeadlessRun {
 public:
     HeadlessRun(const CommandLine& options, eng::Application& app, Offscreen& screen)
-        : options_(options), app_(app), screen_(screen), watchdog_(options.watchdogSeconds) {
+        : options_(options), app_(app), screen_(screen), watchdog_(options.watchdogSeconds),
+          frames_(options.refresh.value_or(kDefaultRefresh), options.clock) {
         // A limit shorter than a frame still runs one (zero would mean no limit at all).
         if (options.seconds) {
-            frameLimit_ = std::max(1ull, static_cast<unsigned long long>(std::ceil(*options.seconds * 60 - 1e-6)));
+            frameLimit_ = std::max(
+                1ull, static_cast<unsigned long long>(std::ceil(*options.seconds * frames_.refresh() - 1e-6)));
         }
     }
 
     /// The problem that ended the run, as its one error line; empty when none did.
     const std::string& error() const { return error_; }
-    unsigned long long frames() const { return frames_; }
+    unsigned long long frames() const { return frames_.frames(); }
 
     /// Runs the script (if any), then frames until --seconds (if given). Returns the exit code.
     int run(const std::vector<ScriptCommand>& script) {
@@ -154,7 +156,7 @@ public:
     }
 
     bool finished() const {
-        return eng::Director::instance().isEndRequested() || (frameLimit_ && frames_ >= frameLimit_) ||
+        return eng::Director::instance().isEndRequested() || (frameLimit_ && frames_.frames() >= frameLimit_) ||
                StopSignals::received() != 0;
     }
 
@@ -167,15 +169,12 @@ public:
 private:
 
     void step() {
-        if (options_.clock) eng::Clock::setFixedNow(*options_.clock + now());
-        eng::runAutoplayHook();
-        eng::Director::instance().mainLoop(kStep);
-        ++frames_;
+        frames_.run();
         watchdog_.beat();
     }
 
     /// Touch time stamps follow game time headless, so a replay gives the same events.
-    double now() const { return frames_ * static_cast<double>(kStep); }
+    double now() const { return frames_.gameTime(); }
 
     /// Kept for the end of the run, so that no log line of the wind-down follows it.
     /// Runs frames until the game has no request running or undelivered, at most `cmd.seconds` of wall time
@@ -218,9 +217,11 @@ private:
         }
     }
 
-    static void characterKey(char character, bool pressed) {
-        eng::EventKeyboard key(eng::KeyCode::Character, pressed, character);
+    /// A key as the window delivers it: 0 is the back key, whose release also runs the back-key hook.
+    static void dispatchKey(char character, bool pressed) {
+        eng::EventKeyboard key(character ? eng::KeyCode::Character : eng::KeyCode::Back, pressed, character);
         eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
+        if (!character && !pressed) eng::runBackKeyHook();
     }
 
     bool executeNow(const ScriptCommand& cmd) {
@@ -228,7 +229,7 @@ private:
         const eng::Vec2 at{cmd.x, cmd.y};
         switch (cmd.kind) {
         case Kind::Wait:
-            for (long n = std::lround(cmd.seconds * 60); n > 0 && !finished(); --n) step();
+            for (unsigned long long n = frames_.framesIn(cmd.seconds); n > 0 && !finished(); --n) step();
             return true;
         case Kind::WaitNet:
             return waitForNetwork(cmd);
@@ -252,14 +253,19 @@ private:
             return true;
         case Kind::Key:
             if (cmd.key == 0) {
-                eng::EventKeyboard key(eng::KeyCode::Back, false);
-                eng::Director::instance().getEventDispatcher().dispatchKeyboardEvent(&key);
-                eng::runBackKeyHook();
+                dispatchKey(0, false);
             } else {
-                characterKey(cmd.key, true); // pressed for one frame, as tap holds a finger
+                dispatchKey(cmd.key, true); // pressed for one frame, as tap holds a finger
                 step();
-                characterKey(cmd.key, false);
+                dispatchKey(cmd.key, false);
             }
+            return true;
+        case Kind::Press:
+        case Kind::Release:
+            dispatchKey(cmd.key, cmd.kind == Kind::Press);
+            return true;
+        case Kind::Cancel:
+            touches_.cancelAll(now());
             return true;
         case Kind::Background:
             app_.applicationDidEnterBackground();
@@ -295,7 +301,7 @@ private:
     Offscreen& screen_;
     Watchdog watchdog_;
     eng::TouchInput touches_;
-    unsigned long long frames_ = 0;
+    FrameStepper frames_;
     unsigned long long frameLimit_ = 0; // 0 = no limit
     bool quit_ = false;
     std::string error_;
@@ -394,6 +400,10 @@ int runHeadless(const CommandLine& options) {
         } else {
             code = session.run(script);
             error = session.error();
+            if (!options.dumpAtExit.empty() && !writeSceneDump(options.dumpAtExit) && error.empty()) {
+                error = "marovel: --dump: cannot write \"" + options.dumpAtExit + "\"";
+                code = 1;
+            }
         }
         if (const int signal = StopSignals::received(); signal != 0 && error.empty()) {
             error = endBySignal(signal, session.frames());

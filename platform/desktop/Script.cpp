@@ -28,12 +28,14 @@ constexpr Syntax kSyntax[] = {
     {"background", Kind::Background, ""}, {"foreground", Kind::Foreground, ""}, {"screenshot", Kind::Screenshot, "f"},
     {"dump", Kind::Dump, "f"},          {"autoplay", Kind::Autoplay, "a"}, {"start", Kind::Start, "m"},
     {"quit", Kind::Quit, ""},           {"native", Kind::Native, ""},      {"waitnet", Kind::WaitNet, "n"},
+    {"press", Kind::Press, "k"},        {"release", Kind::Release, "k"},   {"cancel", Kind::Cancel, ""},
 };
 
 constexpr const char* kUsage[] = {
     "wait S", "tap X Y", "down ID X Y", "move ID X Y", "up ID X Y", "key back|space|LETTER|DIGIT", "background", "foreground",
     "screenshot FILE", "dump FILE", "autoplay on|off|miss [N]", "start MODE [SUB]", "quit",
     "native key N | native ads FLAG RESULT | native signin FLAG | native push TYPE TEXT", "waitnet S",
+    "press back|space|LETTER|DIGIT", "release back|space|LETTER|DIGIT", "cancel",
 };
 
 std::vector<std::string> splitWords(const std::string& line) {

@@ -7,7 +7,7 @@
 namespace marovel {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, Key, Background, Foreground, Screenshot, Dump, Autoplay, Start, Native, WaitNet, Quit };
+    enum class Kind { Wait, Tap, Down, Move, Up, Key, Press, Release, Cancel, Background, Foreground, Screenshot, Dump, Autoplay, Start, Native, WaitNet, Quit };
     /// The Java side's four callbacks (`native key N`, `native ads FLAG RESULT`, `native signin FLAG`,
     /// `native push TYPE TEXT`).
     enum class Native { Key, Ads, SignIn, Push };
@@ -18,7 +18,7 @@ struct ScriptCommand {
     float x = 0, y = 0;   ///< tap / down / move / up
     std::string file;     ///< screenshot / dump
     bool on = false;      ///< autoplay
-    char key = 0;         ///< key: 0 for back, else the character key ('a'..'z', '0'..'9', ' ' for space)
+    char key = 0;         ///< key / press / release: 0 for back, else the character key ('a'..'z', '0'..'9', ' ' for space)
     int missAfter = -1;   ///< autoplay miss [N]: hits before the player lets a target pass; -1 = never
     std::string mode;     ///< start: the mode's name or number
     int subMode = 0;      ///< start: the sub-mode (0 when not given)

@@ -1,12 +1,20 @@
-// The desktop window: real-time frames, the mouse as finger 0, touch-screen fingers as multi-touch,
-// Escape/Backspace as the phone's back key, minimise/restore as background/foreground.
+// The desktop window: fixed-step frames at the display's refresh rate, the mouse as finger 0, touch-screen
+// fingers as multi-touch, Escape/Backspace as the phone's back key, minimise/restore and focus as
+// background/foreground, F11 for full screen, and --record writing the session as a runner script.
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
 
 #include "DesktopInput.h"
+#include "FrameStepper.h"
 #include "Runner.h"
+#include "SceneDump.h"
+#include "SessionRecorder.h"
 #include "audio/AudioEngine.h"
 #include "base/Clock.h"
 #include "base/Director.h"
@@ -15,11 +23,12 @@
 #include "platform/Application.h"
 #include "platform/PlatformHooks.h"
 #include "render/Renderer.h"
+#include "storage/KeyValueStore.h"
 
 namespace marovel {
 namespace {
 
-constexpr float kMaxStep = 0.25f; // a stall (debugger, drag of the window) must not jump the game ahead
+constexpr double kMaxStall = 0.25; // a stall (debugger, drag of the window) must not jump the game ahead
 
 /// The device language from SDL's preferred locales ("en", "zh-CN", ...); empty when unknown.
 std::string systemLanguage() {
@@ -34,56 +43,150 @@ std::string systemLanguage() {
     return code;
 }
 
+/// --refresh, else the rate of the display the window opens on, else 60.
+double frameRate(const CommandLine& options, SDL_Window* window) {
+    if (options.refresh) return *options.refresh;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= kMinRefresh &&
+        mode.refresh_rate <= kMaxRefresh)
+        return mode.refresh_rate;
+    return kDefaultRefresh;
+}
+
+/// What makes a recorded session replay exactly: the same seed and a clock that runs with game time. The
+/// run's own --seed and --clock when given, else picked here.
+struct Replayable {
+    long seed;
+    double epoch;
+};
+
+Replayable pickReplayable(const CommandLine& options) {
+    const auto now = static_cast<double>(std::time(nullptr));
+    Replayable r{options.seed.value_or(static_cast<long>(std::fmod(now, 2147483647.0))), options.clock.value_or(now)};
+    srand48(r.seed);
+    return r;
+}
+
+std::string recordingHeader(const CommandLine& options, const Replayable& r, int width, int height, double refresh,
+                            const std::string& storeCopy) {
+    char line[512];
+    std::string header = "# A window session of marovel, recorded with --record: every input at the frame it came.\n";
+    snprintf(line, sizeof line,
+             "# Replay: marovel --headless --size %dx%d --refresh %.17g --seed %ld --clock %.17g --language %s%s "
+             "--script THIS_FILE\n",
+             width, height, refresh, r.seed, r.epoch, eng::Director::instance().getLanguageCode().c_str(),
+             options.autoplay ? " --autoplay" : "");
+    header += line;
+    header += storeCopy.empty()
+                  ? "# The session started with no store: replay with an empty --data-dir.\n"
+                  : "# The store it started with is " + std::filesystem::path(storeCopy).filename().string() +
+                        ": replay with a --data-dir holding a copy of it named UserDefault.xml.\n";
+    if (!options.serviceUrl.empty()) header += "# It talked to a service: a replay meets that server's answers again.\n";
+    return header;
+}
+
+/// Copies the store the session starts from beside the recording; the copy's path, or empty when the
+/// session starts without one.
+std::string copyStartingStore(const std::string& recording) {
+    const std::string store = eng::KeyValueStore::instance().filePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(store, ec)) return {};
+    const std::string copy = recording + ".UserDefault.xml";
+    std::filesystem::copy_file(store, copy, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        eng::log("Window: cannot copy the store to \"%s\": %s", copy.c_str(), ec.message().c_str());
+        return {};
+    }
+    return copy;
+}
+
 class WindowRun {
 public:
-    WindowRun(SDL_Window* window, SDL_Renderer* sdl, eng::Application& app)
-        : window_(window), sdl_(sdl), renderer_(sdl), input_(app) {}
+    WindowRun(SDL_Window* window, SDL_Renderer* sdl, eng::Application& app, double refresh,
+              std::optional<double> epoch)
+        : window_(window), sdl_(sdl), renderer_(sdl), input_(app), frames_(refresh, epoch) {}
 
     eng::Renderer& renderer() { return renderer_; }
+    DesktopInput& input() { return input_; }
+    const FrameStepper& frames() const { return frames_; }
+    int frameWidth() const { return frameWidth_; }
+    int frameHeight() const { return frameHeight_; }
 
-    /// Reads the drawable size (pixels, hi-DPI aware) into the renderer, the view and the input mapping.
-    void updateOutputSize() {
+    /// The drawable size (pixels, hi-DPI aware) becomes the frame the game lays out in.
+    void takeFrameSize() {
         int w = 0, h = 0, ww = 0, wh = 0;
         SDL_GetRendererOutputSize(sdl_, &w, &h);
         SDL_GetWindowSize(window_, &ww, &wh);
         if (w <= 0 || h <= 0) return;
+        frameWidth_ = w;
+        frameHeight_ = h;
         input_.setSizes(ww, wh, w, h);
         eng::View* view = eng::Director::instance().getView();
         if (view) view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
         renderer_.setViewport(w, h, view ? view->getScaleX() : 1, view ? view->getScaleY() : 1);
     }
 
+    /// From now on the frame stays the size it had at launch: the game laid its screens out for it. A
+    /// resized or full-screen window shows it scaled to fit, with bars on the sides or at the top and
+    /// bottom; SDL maps the mouse and fingers back into the frame.
+    void keepFrame() {
+        takeFrameSize();
+        SDL_RenderSetLogicalSize(sdl_, frameWidth_, frameHeight_);
+        input_.setSizes(frameWidth_, frameHeight_, frameWidth_, frameHeight_);
+    }
+
     int loop(std::optional<double> seconds) {
         const double start = eng::Clock::monotonic();
-        double last = start;
-        long long frames = 0;
-        for (bool running = true; running; ++frames) {
+        double last = start, owed = 0;
+        long long shown = 0;
+        for (bool running = true; running;) {
             if (input_.isInBackground()) SDL_WaitEventTimeout(nullptr, 100); // nothing to draw: do not spin
             for (SDL_Event e; SDL_PollEvent(&e);) {
                 const DesktopInput::Result r = input_.handle(e, eng::Clock::monotonic());
                 if (r == DesktopInput::Result::Quit) running = false;
-                if (r == DesktopInput::Result::Resized) updateOutputSize();
+                if (r == DesktopInput::Result::ToggleFullScreen) toggleFullScreen();
             }
             const double now = eng::Clock::monotonic();
-            const float dt = static_cast<float>(std::min<double>(now - last, kMaxStep));
+            owed += std::min(now - last, kMaxStall);
             last = now;
-            eng::runAutoplayHook();
-            eng::Director::instance().mainLoop(dt);
-            if (!input_.isInBackground()) SDL_RenderPresent(sdl_);
+            // Whole frames of the fixed step, as many as the wall clock owes: game time keeps with real time
+            // and every frame is one the headless runner can run again. Only the last one is drawn.
+            const double step = 1 / frames_.refresh();
+            const int due = static_cast<int>(owed / step);
+            if (due == 0) {
+                SDL_Delay(static_cast<Uint32>((step - owed) * 1000)); // no frame yet: wait for it
+            }
+            for (int i = 0; i < due && !eng::Director::instance().isEndRequested(); ++i) {
+                frames_.run(i == due - 1);
+                owed -= step;
+            }
+            if (due > 0 && !input_.isInBackground()) {
+                SDL_RenderPresent(sdl_);
+                ++shown;
+            }
             if (eng::Director::instance().isEndRequested()) running = false;
             if (seconds && now - start >= *seconds) running = false;
         }
         // The frame rate the window held, the figure that tells whether this machine's renderer keeps up.
         const double elapsed = eng::Clock::monotonic() - start;
-        eng::log("Window: %lld frames in %.1f s (%.1f fps)", frames, elapsed, elapsed > 0 ? frames / elapsed : 0.0);
+        eng::log("Window: %lld frames in %.1f s (%.1f fps)", shown, elapsed, elapsed > 0 ? shown / elapsed : 0.0);
         return 0;
     }
 
 private:
+    void toggleFullScreen() {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            eng::log("Window: cannot switch full screen: %s", SDL_GetError());
+    }
+
     SDL_Window* window_;
     SDL_Renderer* sdl_;
     eng::Renderer renderer_;
     DesktopInput input_;
+    FrameStepper frames_;
+    int frameWidth_ = 1, frameHeight_ = 1;
 };
 
 /// True when the current GL context draws on the CPU (Mesa's llvmpipe or softpipe): such a GL renderer is
@@ -167,21 +270,47 @@ int runWindow(const CommandLine& options) {
     if (options.language.empty()) {
         if (std::string lang = systemLanguage(); !lang.empty()) eng::Director::instance().setLanguageCode(lang);
     }
+    const bool recording = !options.record.empty();
+    std::optional<Replayable> replayable;
+    if (recording) replayable = pickReplayable(options);
+    const std::optional<double> epoch = replayable ? std::optional<double>(replayable->epoch) : options.clock;
     eng::AudioEngine::instance().open();
     int code = 1;
     {
         eng::Director& d = eng::Director::instance();
         eng::Application* app = createApplication(options.demo);
-        WindowRun run(window, sdl, *app);
+        WindowRun run(window, sdl, *app, frameRate(options, window), epoch);
+        eng::log("Window: frames of 1/%g s", run.frames().refresh());
         eng::View* view = eng::View::create("marovel");
         d.setView(view);
         d.setRenderer(&run.renderer());
-        run.updateOutputSize();
-        if (!app->applicationDidFinishLaunching()) {
+        run.takeFrameSize();
+        SessionRecorder recorder(run.frames());
+        std::string problem;
+        if (recording) {
+            problem = recorder.open(options.record,
+                                    recordingHeader(options, *replayable, run.frameWidth(), run.frameHeight(),
+                                                    run.frames().refresh(), copyStartingStore(options.record)));
+            run.input().setRecorder(&recorder);
+        }
+        if (!problem.empty()) {
+            printErrorLine("marovel: " + problem);
+            code = 2;
+        } else if (!app->applicationDidFinishLaunching()) {
             fprintf(stderr, "marovel: the application did not start\n");
         } else {
-            run.updateOutputSize(); // the game set its design resolution: recompute the scale
+            run.keepFrame(); // the game set its design resolution: recompute the scale
             code = run.loop(options.seconds);
+            if (!options.dumpAtExit.empty() && !writeSceneDump(options.dumpAtExit)) {
+                printErrorLine("marovel: --dump: cannot write \"" + options.dumpAtExit + "\"");
+                code = 1;
+            }
+            // Closing the window ends the game as the quit dialog's "End Game" does, with the records saved.
+            if (!eng::KeyValueStore::instance().flush()) eng::log("Window: the store could not be saved");
+            if (!recorder.finish()) {
+                printErrorLine("marovel: --record: the recording \"" + options.record + "\" is incomplete");
+                code = 1;
+            }
             app->applicationWillTerminate();
         }
         d.reset();

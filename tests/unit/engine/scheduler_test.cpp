@@ -39,6 +39,35 @@ TEST(Scheduler, IntervalTimersFireOnTheirBeatWithTheElapsedTime) {
     }
 }
 
+TEST(Scheduler, AnIntervalKeepsItsRateOnAnyFrameStep) {
+    // 0.05 s is no whole number of frames at 90 or 144 Hz: the beat must not stretch to the next frame's
+    // multiple (it did: 18 calls a second at 90 Hz), and the callbacks still add up to the time run.
+    for (const float hz : {60.0f, 90.0f, 120.0f, 144.0f}) {
+        Scheduler s;
+        int calls = 0;
+        double total = 0;
+        s.schedule([&](float dt) { ++calls, total += dt; }, &g_owner1, 0.05f, kRepeatForever, 0, false, "tick");
+        const int frames = static_cast<int>(10 * hz);
+        for (int i = 0; i < frames; ++i) s.update(1 / hz);
+        EXPECT_GE(calls, 199) << hz << " Hz";
+        EXPECT_LE(calls, 200) << hz << " Hz";
+        EXPECT_NEAR(total, 10.0, 0.05 + 1 / hz) << hz << " Hz"; // all but the time since the last call
+    }
+}
+
+TEST(Scheduler, ALongFrameFiresARepeatingTimerOnceAndStartsAfresh) {
+    Scheduler s;
+    std::vector<float> calls;
+    s.schedule([&](float dt) { calls.push_back(dt); }, &g_owner1, 0.1f, kRepeatForever, 0, false, "t");
+    s.update(0.35f);
+    for (int i = 0; i < 5; ++i) s.update(kFrame);
+    ASSERT_EQ(calls.size(), 1u); // no burst of the three beats the stall ran past
+    EXPECT_FLOAT_EQ(calls[0], 0.35f);
+    s.update(kFrame);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NEAR(calls[1], 6 * kFrame, 1e-5);
+}
+
 TEST(Scheduler, OnceAfterDelayReportsTheWholeWait) {
     Scheduler s;
     float reported = 0;

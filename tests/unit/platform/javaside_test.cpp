@@ -38,7 +38,6 @@ TEST(JavaSideFlags, ReadTheJavaSidesFlags) {
         {{"--signin", "yes"}, "--signin takes ok or fail"},
         {{"--headless", "--seconds", "1", "--clock", "-5"}, "--clock takes seconds since the epoch"},
         {{"--headless", "--seconds", "1", "--clock", "soon"}, "--clock takes seconds since the epoch"},
-        {{"--clock", "100"}, "--clock needs --headless"},
         {{"--java-log"}, "--java-log needs a value"},
     };
     for (const Case& c : cases) {

@@ -143,7 +143,8 @@ TEST(CommandLineParser, ReadsEveryFlag) {
     CommandLineResult r = parseCommandLine({"--headless", "--size", "1080x1920", "--seconds", "2.5", "--script",
                                             "s.txt", "--seed", "-7", "--data-dir", "d", "--resources", "res",
                                             "--language", "zh-CN", "--service-url", "http://127.0.0.1:9",
-                                            "--autoplay", "--log", "l.txt", "--audio-log", "a.txt", "--demo"});
+                                            "--autoplay", "--log", "l.txt", "--audio-log", "a.txt", "--demo",
+                                            "--refresh", "143.5", "--dump", "end.json"});
     ASSERT_TRUE(r.ok()) << r.error;
     const CommandLine& o = r.options;
     EXPECT_TRUE(o.headless && o.autoplay && o.demo);
@@ -158,6 +159,8 @@ TEST(CommandLineParser, ReadsEveryFlag) {
     EXPECT_EQ(o.serviceUrl, "http://127.0.0.1:9");
     EXPECT_EQ(o.logFile, "l.txt");
     EXPECT_EQ(o.audioLog, "a.txt");
+    EXPECT_DOUBLE_EQ(*o.refresh, 143.5);
+    EXPECT_EQ(o.dumpAtExit, "end.json");
 }
 
 TEST(CommandLineParser, DefaultsToAPortraitWindow) {
@@ -186,6 +189,13 @@ TEST(CommandLineParser, RejectsBadFlagsInOneLine) {
         {{"--script"}, "--script needs a value"},
         {{"--watchdog", "0"}, "--watchdog takes a positive number"},
         {{"--seconds", "1e17"}, "--seconds takes at most a day (86400)"},
+        {{"--refresh", "0"}, "--refresh takes frames per second from 10 to 1000"},
+        {{"--refresh", "9.9"}, "--refresh takes frames per second from 10 to 1000"},
+        {{"--refresh", "1001"}, "--refresh takes frames per second from 10 to 1000"},
+        {{"--refresh", "60hz"}, "--refresh takes frames per second from 10 to 1000"},
+        {{"--refresh", "nan"}, "--refresh takes frames per second from 10 to 1000"},
+        {{"--refresh"}, "--refresh needs a value"},
+        {{"--headless", "--seconds", "1", "--record", "r.script"}, "--record needs a window"},
     };
     for (const Case& c : cases) {
         CommandLineResult r = parseCommandLine(c.args);

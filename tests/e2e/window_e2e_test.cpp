@@ -1,0 +1,92 @@
+// End-to-end in a real window: an X server (the one of $DISPLAY, else a virtual one from xvfb-run) and
+// xdotool's synthetic mouse and keys, which reach the program through the X server as a player's do. A
+// session recorded with --record replays headless to the same final scene and the same store.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunnerFixture.h"
+
+using marovel::test::quote;
+using marovel::test::readFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WindowSession : public marovel::test::Runner {
+protected:
+    /// Runs `body` with sh in the test's folder, under X: the exit code.
+    int underX(const std::string& body) {
+        const fs::path script = writeScript("set -eu\n" + body, "session.sh");
+        const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        const std::string cmd = "cd " + quote(dir_.string()) + " && " +
+                                (display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ") + "sh " +
+                                quote(script.string()) + " >session.out 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+
+    /// The flags of the replay line in a recording's header ("# Replay: marovel FLAGS --script THIS_FILE").
+    static std::vector<std::string> replayFlags(const std::string& recording) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(recording, m, std::regex("# Replay: marovel (.*) --script THIS_FILE")));
+        std::vector<std::string> flags;
+        std::istringstream words(m.size() > 1 ? m[1].str() : "");
+        for (std::string w; words >> w;) flags.push_back(w);
+        return flags;
+    }
+};
+
+// A 270 x 480 frame: design point (x, y) is pixel (x * 0.3515625, 480 - y * 0.3515625).
+TEST_F(WindowSession, ARecordedSessionReplaysHeadlessToTheSameSceneAndStore) {
+    const int code = underX(
+        "export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software\n"
+        "'" MAROVEL_BIN_DIR "/marovel' --size 270x480 --data-dir data --autoplay --record rec.script "
+        "--dump window.json 2>window.err &\n"
+        "pid=$!\n"
+        "wid=$(xdotool search --sync --onlyvisible --name '^marovel$' | head -n 1)\n"
+        "click() { xdotool mousemove --window \"$wid\" \"$1\" \"$2\" click 1; }\n"
+        "sleep 4.5; click 135 266   # START (384, 608), after the splash\n"
+        "sleep 1; click 34 34       # the Classic cell (96, 1269)\n"
+        "sleep 1; click 139 34      # its first sub-mode (396, 1269): the bot plays the 25 tiles\n"
+        "sleep 5; xdotool key Escape; sleep 0.5; xdotool key Escape   # the quit dialog, opened and closed\n"
+        "xdotool windowsize \"$wid\" 540 480; sleep 1\n"
+        "click 270 240; sleep 0.5   # the middle of a window twice as wide is the middle of the frame\n"
+        "kill -TERM $pid            # SDL's quit, as when the window is closed\n"
+        "wait $pid\n");
+    ASSERT_EQ(code, 0) << readFile(file("session.out")) << readFile(file("window.err"));
+    const std::string recording = readFile(file("rec.script"));
+    EXPECT_NE(recording.find("press back\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("release back\n"), std::string::npos) << recording;
+
+    // The closed window kept the best of the finished board.
+    const std::string windowStore = readFile(file("data/UserDefault.xml"));
+    EXPECT_TRUE(std::regex_search(windowStore, std::regex("key=\"bestClassic25\" value=\"[1-9][0-9]*\"")))
+        << windowStore;
+
+    // The click in the widened window landed in the middle of the design area, bars aside.
+    std::smatch last;
+    std::string rest = recording;
+    std::optional<std::pair<double, double>> lastDown;
+    for (std::smatch m; std::regex_search(rest, m, std::regex("down 0 ([-0-9.e]+) ([-0-9.e]+)\n"));
+         rest = m.suffix())
+        lastDown = {std::stod(m[1]), std::stod(m[2])};
+    ASSERT_TRUE(lastDown) << recording;
+    EXPECT_NEAR(lastDown->first, 384, 3);
+    EXPECT_NEAR(lastDown->second, 1365.33 / 2, 3);
+
+    std::vector<std::string> args = replayFlags(recording);
+    args.insert(args.end(), {"--script", file("rec.script").string(), "--data-dir", file("replay").string(),
+                             "--dump", file("replay.json").string()});
+    const auto replay = run(args);
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_EQ(readFile(file("replay.json")), readFile(file("window.json")));
+    EXPECT_EQ(readFile(file("replay/UserDefault.xml")), windowStore);
+}
+
+} // namespace
