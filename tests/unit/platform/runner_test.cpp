@@ -6,7 +6,9 @@
 #include "HeadlessFixture.h"
 #include "Runner.h"
 #include "SceneDump.h"
+#include "FrameStepper.h"
 #include "Script.h"
+#include "SessionRecorder.h"
 #include "TempDir.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -477,4 +479,53 @@ TEST_F(DesktopInputTest, MinimiseIsBackgroundOnceAndCancelsFingers) {
     quit.type = SDL_QUIT;
     EXPECT_EQ(input_.handle(quit, 2.0), DesktopInput::Result::Quit);
     EXPECT_EQ(input_.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), 2.0), DesktopInput::Result::Resized);
+}
+
+TEST_F(DesktopInputTest, FocusLossPausesAsTheBackgroundAndF11IsTheWindowsOwn) {
+    send(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+    send(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    send(windowEvent(SDL_WINDOWEVENT_MINIMIZED)); // already away: once
+    EXPECT_TRUE(input_.isInBackground());
+    send(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_FALSE(input_.isInBackground());
+    EXPECT_EQ(app_.calls, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(input_.handle(key(SDL_KEYDOWN, SDLK_F11), 2.0), DesktopInput::Result::ToggleFullScreen);
+    EXPECT_EQ(input_.handle(key(SDL_KEYUP, SDLK_F11), 2.0), DesktopInput::Result::Handled);
+    EXPECT_TRUE(seen_.empty()); // the game saw no key
+}
+
+// What the window delivers is written as runner lines at the frame they came before, and the runner reads
+// them back as the same commands.
+TEST_F(DesktopInputTest, ARecordedSessionIsAScriptOfTheSameInputsAtTheirFrames) {
+    testutil::TempDir dir;
+    FrameStepper frames(90, std::nullopt);
+    SessionRecorder recorder(frames);
+    const std::string path = dir.file("rec.script");
+    ASSERT_EQ(recorder.open(path, "# header\n"), "");
+    input_.setRecorder(&recorder);
+    send(windowEvent(SDL_WINDOWEVENT_EXPOSED));
+    for (int i = 0; i < 3; ++i) frames.run();
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 25, 10));
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    frames.run();
+    send(key(SDL_KEYUP, SDLK_ESCAPE));
+    send(key(SDL_KEYDOWN, SDLK_SPACE));
+    send(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)); // the finger still down is cancelled first
+    frames.run();
+    frames.run();
+    ASSERT_TRUE(recorder.finish());
+    input_.setRecorder(nullptr);
+    const std::string text = testutil::TempDir::read(path);
+    EXPECT_EQ(text, "# header\nwait 0.033333333333333333\ndown 0 50 80\npress back\nwait 0.011111111111111112\n"
+                    "release back\npress space\ncancel\nbackground\nwait 0.022222222222222223\n");
+    ScriptParseResult parsed = parseScript(text, "rec.script");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    using K = ScriptCommand::Kind;
+    std::vector<K> kinds;
+    for (const auto& c : parsed.commands) kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<K>{K::Wait, K::Down, K::Press, K::Wait, K::Release, K::Press, K::Cancel,
+                                     K::Background, K::Wait}));
+    EXPECT_EQ(frames.framesIn(parsed.commands[0].seconds), 3u);
+    EXPECT_EQ(parsed.commands[2].key, 0);
+    EXPECT_EQ(parsed.commands[5].key, ' ');
 }
