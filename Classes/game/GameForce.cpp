@@ -60,7 +60,7 @@ void GameForce::reload() {
     leftFigure->setPosition(centre, groundHeight);
     rightFigure->setPosition(centre, groundHeight);
     showScore(0);
-    genTwoBlocks();
+    genTwoBlocks(getContentSize().height);
     helpFinger->setVisible(true);
 }
 
@@ -72,7 +72,7 @@ Sprite* GameForce::dequeueBlock() {
 
 void GameForce::recycleBlock() { recycleOldest(blocks); }
 
-void GameForce::genTwoBlocks() {
+void GameForce::genTwoBlocks(float y) {
     Sprite* left = dequeueBlock();
     Sprite* right = dequeueBlock();
     const Size size = getContentSize();
@@ -80,9 +80,9 @@ void GameForce::genTwoBlocks() {
     const long range = static_cast<long>(std::trunc(size.width * 0.5f - blockWidth));
     const float x = (range > 0 ? static_cast<float>(lrand48() % range) : 0) + blockWidth;
     left->setAnchorPoint({1, 0});
-    left->setPosition(x, size.height);
+    left->setPosition(x, y);
     right->setAnchorPoint({0, 0});
-    right->setPosition(size.width - x, size.height);
+    right->setPosition(size.width - x, y);
 }
 
 bool GameForce::checkCollision() const {
@@ -110,7 +110,10 @@ void GameForce::moveBlocks(float distance) {
         recycleBlock();
         recycleBlock();
     }
-    if (active.back()->getPositionY() + blockSpacing <= getContentSize().height) genTwoBlocks();
+    // At the spacing's end, not at the edge: a pair placed at the edge would sit a frame's fall higher, so
+    // the gaps would change with the display's refresh rate.
+    if (const float due = active.back()->getPositionY() + blockSpacing; due <= getContentSize().height)
+        genTwoBlocks(due);
 }
 
 void GameForce::moveFigures(float distance) {

@@ -33,7 +33,8 @@ public:
 
 private:
     eng::Sprite* dequeueBlock();
-    void genTwoBlocks();
+    /// A new pair with its bottoms at `y`.
+    void genTwoBlocks(float y);
     bool checkCollision() const;
     void gotoGameOver();
     void recycleBlock();
