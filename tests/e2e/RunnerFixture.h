@@ -98,6 +98,14 @@ protected:
     fs::path dir_;
 };
 
+/// The integer stored under `key` in a store file's text; nullopt when absent.
+inline std::optional<long> storedInteger(const std::string& store, const std::string& key) {
+    const std::string head = "key=\"" + key + "\" value=\"";
+    const size_t at = store.find(head);
+    if (at == std::string::npos) return std::nullopt;
+    return std::strtol(store.c_str() + at + head.size(), nullptr, 10);
+}
+
 /// Every node below `node` (itself included) whose type is `type`, depth first.
 inline void findAll(const Json& node, const std::string& type, std::vector<const Json*>& out) {
     if (node["type"].string == type) out.push_back(&node);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,11 +33,8 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     /// The stored integer under `key`; -1 when absent.
-    int stored(const std::string& key) {
-        std::smatch m;
-        const std::string store = readFile(file("data/UserDefault.xml"));
-        if (!std::regex_search(store, m, std::regex("key=\"" + key + "\" value=\"(-?[0-9]+)\""))) return -1;
-        return std::stoi(m[1]);
+    long stored(const std::string& key) {
+        return marovel::test::storedInteger(readFile(file("data/UserDefault.xml")), key).value_or(-1);
     }
     /// Game time of the first and the last sound started (the audio log's frame numbers).
     std::pair<double, double> firstAndLastSound(double hz) {
@@ -63,10 +59,10 @@ TEST_F(RefreshRates, AnArcadeBoardEndsAtTheSameGameTime) {
 }
 
 TEST_F(RefreshRates, AClassicBoardTakesTheSameTime) {
-    int bestAt60 = 0;
+    long bestAt60 = 0;
     for (double hz : kRates) {
         play(hz, "Classic 0", "autoplay on", 8);
-        const int best = stored("bestClassic25"); // milliseconds
+        const long best = stored("bestClassic25"); // milliseconds
         ASSERT_GT(best, 0) << hz << " Hz: the bot did not finish the 25 tiles";
         if (hz == 60) bestAt60 = best;
         // The bot keeps its rhythm in time: a tap every 7/60 s whatever the frame step (it tapped every

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,12 +32,28 @@ protected:
 
     /// The flags of the replay line in a recording's header ("# Replay: marovel FLAGS --script THIS_FILE").
     static std::vector<std::string> replayFlags(const std::string& recording) {
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(recording, m, std::regex("# Replay: marovel (.*) --script THIS_FILE")));
+        const std::string head = "# Replay: marovel ", tail = " --script THIS_FILE";
+        const size_t from = recording.find(head);
+        const size_t to = from == std::string::npos ? from : recording.find(tail, from);
+        EXPECT_NE(to, std::string::npos) << recording;
         std::vector<std::string> flags;
-        std::istringstream words(m.size() > 1 ? m[1].str() : "");
+        if (to == std::string::npos) return flags;
+        std::istringstream words(recording.substr(from + head.size(), to - from - head.size()));
         for (std::string w; words >> w;) flags.push_back(w);
         return flags;
+    }
+    /// The point of the last "down 0 X Y" line.
+    static std::optional<std::pair<double, double>> lastMouseDown(const std::string& recording) {
+        std::optional<std::pair<double, double>> last;
+        std::istringstream lines(recording);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string command;
+            int id = -1;
+            double x = 0, y = 0;
+            if (words >> command >> id >> x >> y && command == "down" && id == 0) last = {x, y};
+        }
+        return last;
     }
 };
 
@@ -66,16 +81,10 @@ TEST_F(WindowSession, ARecordedSessionReplaysHeadlessToTheSameSceneAndStore) {
 
     // The closed window kept the best of the finished board.
     const std::string windowStore = readFile(file("data/UserDefault.xml"));
-    EXPECT_TRUE(std::regex_search(windowStore, std::regex("key=\"bestClassic25\" value=\"[1-9][0-9]*\"")))
-        << windowStore;
+    EXPECT_GT(marovel::test::storedInteger(windowStore, "bestClassic25").value_or(0), 0) << windowStore;
 
     // The click in the widened window landed in the middle of the design area, bars aside.
-    std::smatch last;
-    std::string rest = recording;
-    std::optional<std::pair<double, double>> lastDown;
-    for (std::smatch m; std::regex_search(rest, m, std::regex("down 0 ([-0-9.e]+) ([-0-9.e]+)\n"));
-         rest = m.suffix())
-        lastDown = {std::stod(m[1]), std::stod(m[2])};
+    const auto lastDown = lastMouseDown(recording);
     ASSERT_TRUE(lastDown) << recording;
     EXPECT_NEAR(lastDown->first, 384, 3);
     EXPECT_NEAR(lastDown->second, 1365.33 / 2, 3);
