@@ -320,14 +320,15 @@ bool GameLayer::rowHasTouchable(int row) {
 }
 
 bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
+    const bool widened = widensTouchArea(*tile);
     // The box reaches half a tile above and below: taps that land a little low still count.
-    tile->setScaleY(2.0f);
+    if (widened) tile->setScaleY(2.0f);
     const bool strict = tile->getBoundingBox().containsPoint(point);
     if (strict) {
         slackCount = 0;
         slackLimit = randomBelow(5);
     }
-    tile->setScaleX(1.5f);
+    if (widened) tile->setScaleX(1.5f);
     if (strict) {
         touch(tile);
         return true;
@@ -625,8 +626,12 @@ void GameLayer::errorAnimation(Sprite* tile) {
     if (!tile) return;
     Sprite* marker = Sprite::create("dropped.png");
     marker->setPosition(convert(tile->getPosition()).x, marker->getContentSize().height * 0.5f + 150);
+    popUpMarker(marker, 2);
+}
+
+void GameLayer::popUpMarker(Sprite* marker, int z) {
     marker->setScale(0.1f);
-    addChild(marker, 2);
+    addChild(marker, z);
     marker->runAction(Sequence::create({EaseExponentialInOut::create(ScaleTo::create(0.2f, 1.5f)),
                                         DelayTime::create(0.3f),
                                         EaseExponentialInOut::create(ScaleTo::create(0.2f, 0)), RemoveSelf::create()}));

@@ -153,6 +153,9 @@ protected:
     bool rowHasTouchable(int row);
     /// The doubled-height and slack rules for one touchable tile: taps it (and answers true) when they accept.
     bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
+    /// Whether tryTouchableTile() widens `tile`'s box for taps that land a little off it; a tile that answers
+    /// false is tested at its own size (its misses still advance the slack count).
+    virtual bool widensTouchArea(const eng::Sprite&) { return true; }
     /// The board's touch judge, from the lowest row that still holds a touchable tile: that row alone, or
     /// every row from it up when `wholeBoard` (a scrolling board takes a black tile higher up first). A
     /// touchable tile under the point is tapped (tryTouchableTile); else a white tile under it flashes and
@@ -179,10 +182,14 @@ protected:
     eng::Sprite* makeFinishBlock(int length);
 
     /// A new row above the last one, white but for the tile at `column`, which is returned for the caller to
-    /// dress (a covered row: ice, a bomb).
+    /// dress (a covered row: ice, a bomb); a column of -1 gives a white row and null (the caller dresses the
+    /// row's tiles, the last `columns` of activeTiles).
     eng::Sprite* placeRowAroundTile(int column);
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
+    /// Adds `marker` (placed by the caller) to the layer at `z` and pops it: from a tenth of its size up to
+    /// one and a half, a moment's pause, down to nothing and away.
+    void popUpMarker(eng::Sprite* marker, int z);
     /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.
     void clearBoard();
 

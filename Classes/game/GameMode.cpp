@@ -51,7 +51,7 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
     {kModeStorm,     "Storm",     "GameStorm",     {},                                      1,    kHigh, kPlainCell,          1, kNoArc,             true},
     {kModeCandle,    "Candle",    "GameCandle",    {},                                      1,    kHigh, kPlainCell,          1, kNoArc,             true},
     {kModeCatchMe,   "CatchMe",   "GameCatchMe",   {"SINGLE-2", "DOUBLE-2"},                1,    kHigh, "CatchBg2.png",      1, {200, -120, -60},   true},
-    {kModeSurprise,  "Surprise",  "GameSurprise",  {"NORMAL", "BOMB"},                      1,    kHigh, kPlainCell,          1, {200, -120, -60},   false},
+    {kModeSurprise,  "Surprise",  "GameSurprise",  {"NORMAL", "BOMB"},                      1,    kHigh, kPlainCell,          1, {200, -120, -60},   true},
     {kModeColorful,  "Colorful",  "GameColorful",  {},                                      1000, kLow,  "foreBg2.png",       1, kNoArc,             true},
     {kModeMagicCube, "MagicCube", "GameMagicCube", {},                                      1,    kHigh, "magicCubeBg2.png",  1, kNoArc,             true},
 }};

@@ -25,6 +25,7 @@
 #include "game/GameRush.h"
 #include "game/GameShake.h"
 #include "game/GameStorm.h"
+#include "game/GameSurprise.h"
 #include "game/GameSweep.h"
 #include "game/GameSwing.h"
 #include "game/GameTriple.h"
@@ -75,6 +76,7 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeColorful: layer = new GameColorful(1); break;
     case kModeCrazy: layer = new GameBomb(); break;
     case kModeStorm: layer = new GameStorm(); break;
+    case kModeSurprise: layer = new GameSurprise(subMode); break;
     case kModeUpDown: layer = new GameUpDown(subMode); break;
     case kModeRace: layer = new GameRace(); break;
     case kModeShake: layer = new GameShake(subMode); break;
