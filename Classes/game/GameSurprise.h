@@ -66,6 +66,9 @@ public:
         int picture;
     };
     static BonusDraw bonusForDraw(int draw);
+    /// Opens the block on `tile` with the bonus of `draw` (in [0, kTotalWeight); touch() draws it): its row
+    /// goes inert, the points grow, the block shows its prize and the bonus pops up.
+    void openSurprise(eng::Sprite* tile, int draw);
 
     static constexpr int kSubModeBomb = 1;
 
@@ -83,10 +86,6 @@ protected:
     /// The lowest tile worth a tap: never a bomb, nor a block whose row has gone below the screen (the
     /// scrolling aim then stays inside the block's own box).
     eng::Sprite* autoplayTarget() override;
-
-    /// Opens the block on `tile` with the bonus of `draw` (in [0, kTotalWeight)): its row goes inert, the
-    /// points grow, the block shows its prize and the bonus pops up.
-    void openSurprise(eng::Sprite* tile, int draw);
 
 private:
     void buildSurpriseRow();
