@@ -1,7 +1,6 @@
 #include "game/GameSurprise.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "Helper/Share/CodeConvert.h"
@@ -23,17 +22,25 @@ Texture* loadPicture(const char* name) { return Director::instance().getTextureC
 
 GameSurprise::GameSurprise(int subMode_) : GameArcade(subMode_) {}
 
+GameSurprise::~GameSurprise() {
+    TextureCache& cache = Director::instance().getTextureCache();
+    for (int draw = 0; draw < kTotalWeight; ++draw) {
+        prizePictures_[draw] = nullptr;
+        cache.removeTextureForKey(prizeName(draw));
+    }
+}
+
+std::string GameSurprise::prizeName(int draw) {
+    const BonusDraw d = bonusForDraw(draw);
+    return kBonuses[d.bonus].prefix + std::to_string(d.picture) + ".png";
+}
+
 bool GameSurprise::init() {
     if (!GameArcade::init()) return false;
     setSpeed(0);
     // Loaded once: opening a block then only swaps textures.
     closedPicture_ = loadPicture(kClosedPicture);
-    for (int draw = 0; draw < kTotalWeight; ++draw) {
-        const BonusDraw d = bonusForDraw(draw);
-        char name[32];
-        snprintf(name, sizeof name, "%s%d.png", kBonuses[d.bonus].prefix, d.picture);
-        prizePictures_[draw] = loadPicture(name);
-    }
+    for (int draw = 0; draw < kTotalWeight; ++draw) prizePictures_[draw] = loadPicture(prizeName(draw).c_str());
     for (size_t i = 0; i < kBonuses.size(); ++i) popupPictures_[i] = loadPicture(kBonuses[i].popup);
     // A whole row of blocks at once: one row's worth made ahead.
     surprises.build(scrollNode, kClosedPicture, columns);

@@ -4,6 +4,7 @@
 // unopened. In BOMB one block of each such row hides a bomb that ends the game. The score is the points:
 // tiles tapped plus bonuses.
 #include <array>
+#include <string>
 
 #include "game/CoverPool.h"
 #include "game/GameArcade.h"
@@ -17,6 +18,8 @@ class GameSurprise : public GameArcade {
 public:
     /// `subMode` 0 NORMAL, 1 BOMB.
     explicit GameSurprise(int subMode);
+    /// The prize pictures are large and only this mode shows them: they leave the texture cache with it.
+    ~GameSurprise() override;
 
     bool init() override;
     void reload() override;
@@ -93,6 +96,8 @@ private:
     void showOverlay(eng::Sprite* cover, uint8_t opacity);
     void showPoints();
     void popUpBonus(eng::Sprite* tile, int bonus);
+    /// "sp5_3.png" for the draw that gives the fourth +5 picture.
+    static std::string prizeName(int draw);
 
     eng::RefPtr<eng::Texture> closedPicture_;
     std::array<eng::RefPtr<eng::Texture>, kTotalWeight> prizePictures_; // by draw

@@ -8,10 +8,9 @@
 
 #include "TileModeFixture.h"
 #include "audio/AudioEngine.h"
-#include "base/Director.h"
 #include "game/AutoPlayer.h"
 #include "game/GameSurprise.h"
-#include "render/TextureCache.h"
+#include "render/Texture.h"
 #include "storage/KeyValueStore.h"
 
 using namespace eng;
@@ -20,7 +19,13 @@ namespace {
 constexpr int kNormal = 0;
 constexpr int kBomb = GameSurprise::kSubModeBomb;
 
-Texture* picture(const std::string& name) { return Director::instance().getTextureCache().addImage(name); }
+/// The picture file `sprite` shows ("sp2_2.png"), or empty.
+std::string pictureOf(const Sprite* sprite) {
+    const Texture* texture = sprite ? sprite->getTexture() : nullptr;
+    if (!texture) return "";
+    const std::string& path = texture->getPath();
+    return path.substr(path.find_last_of('/') + 1);
+}
 } // namespace
 
 class SurpriseBoard : public test::TileModeFixture {
@@ -89,7 +94,7 @@ TEST_F(SurpriseBoard, SurpriseRowsComeFiveToFourteenRowsApartAndCoverTheWholeRow
                 EXPECT_TRUE(overlayOf(tile)->isVisible());
                 const bool bomb = tile->getTag() == kTileBomb;
                 EXPECT_EQ(overlayOf(tile)->getOpacity(), bomb ? 200 : 255) << "the bomb shows faintly through";
-                EXPECT_EQ(cover->getTexture(), picture(bomb ? "sp_bomb.png" : "sp2_2.png"));
+                EXPECT_EQ(pictureOf(cover), bomb ? "sp_bomb.png" : "sp2_2.png");
                 EXPECT_EQ(cover->getTextureRect().origin.y > 0, bomb) << "a bomb shows the middle of its picture";
             }
             EXPECT_EQ(blocks, sub == kBomb ? b->columns - 1 : b->columns);
@@ -139,12 +144,12 @@ TEST_F(SurpriseBoard, EachBonusIsCreditedOnceAndLeavesTheRowInert) {
         EXPECT_EQ(b->points, points + c.points);
         EXPECT_EQ(b->score, tiles) << "a bonus is no tile";
         EXPECT_EQ(*b->scoreLabel->getDumpText(), std::to_string(points + c.points));
-        EXPECT_EQ(coverOf(opened)->getTexture(), picture(c.prize));
+        EXPECT_EQ(pictureOf(coverOf(opened)), c.prize);
         for (Sprite* tile : row(r)) EXPECT_EQ(tile->getTag(), kTileTapped);
         bool popped = false;
         for (const auto& child : b->getChildren()) {
             auto* sprite = dynamic_cast<Sprite*>(child.get());
-            popped |= sprite && sprite->getLocalZOrder() == 3 && sprite->getTexture() == picture(c.popup);
+            popped |= sprite && sprite->getLocalZOrder() == 3 && pictureOf(sprite) == c.popup;
         }
         EXPECT_TRUE(popped) << "the bonus pops up";
         // The other blocks of the row are spent: a tap on one is nobody's business (with a row to play above,
@@ -304,7 +309,7 @@ TEST_F(SurpriseBoard, ARetryLeavesNoBlockOfTheLastGameAndReusedBlocksAreClosed) 
     for (Sprite* tile : row(again)) {
         if (tile->getTag() == kTileBomb) continue;
         Sprite* cover = coverOf(tile);
-        EXPECT_EQ(cover->getTexture(), picture("sp2_2.png"));
+        EXPECT_EQ(pictureOf(cover), "sp2_2.png");
         EXPECT_EQ(cover->getTextureRect().origin, Vec2(0, 0));
         EXPECT_EQ(cover->getColor(), Color3B::WHITE) << "no bomb tint left";
         EXPECT_EQ(overlayOf(tile)->getOpacity(), 255);
