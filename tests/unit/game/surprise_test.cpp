@@ -104,6 +104,20 @@ TEST_F(SurpriseBoard, SurpriseRowsComeFiveToFourteenRowsApartAndCoverTheWholeRow
     }
 }
 
+TEST_F(SurpriseBoard, BombIsTheFasterBoardUnderTheSameCeiling) {
+    const struct {
+        int sub;
+        float start, max, acceleration;
+    } cases[] = {{kNormal, 15, 25, 0.005f}, {kBomb, 20, 25, 0.01f}};
+    for (const auto& c : cases) {
+        auto* b = makeSurprise(c.sub);
+        ASSERT_GE(b->tileSize.height, 284) << "tall tiles: no scaling";
+        EXPECT_FLOAT_EQ(b->startSpeed, c.start) << c.sub;
+        EXPECT_FLOAT_EQ(b->maxSpeed, c.max) << c.sub;
+        EXPECT_FLOAT_EQ(b->acceleration, c.acceleration) << c.sub;
+    }
+}
+
 TEST_F(SurpriseBoard, BonusDrawsHaveTheWeightsEightEightFourThree) {
     ASSERT_EQ(GameSurprise::kTotalWeight, 23);
     std::array<int, 4> drawn{};
