@@ -3,6 +3,7 @@
 #include "GameOver.h"
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/Sharer.h"
+#include "game/KeyLanes.h"
 
 BaseGameLayer::BaseGameLayer(int subMode_) : subMode(subMode_) {}
 
@@ -15,6 +16,8 @@ void BaseGameLayer::reload() {
 void BaseGameLayer::loadAd(float) { Sharer::shareApp()->shareHelper()->showAd(true, false); }
 
 void BaseGameLayer::autoplayStep(AutoplayInput&) {}
+
+std::string BaseGameLayer::laneKeys() { return KeyLanes::laneBinding(laneCount()); }
 
 bool BaseGameLayer::hasResultScreen() { return getChildByTag(resultTag) != nullptr; }
 

@@ -34,6 +34,9 @@ public:
     /// a lane key presses, and the point of the one-touch key (none by default: only one-touch games have it).
     virtual int laneCount() { return 0; }
     virtual std::optional<eng::Vec2> lanePoint(int) { return std::nullopt; }
+    /// The keys of those lanes, left to right: the store's binding for laneCount() lanes unless the mode
+    /// has a group of its own.
+    virtual std::string laneKeys();
     virtual std::optional<eng::Vec2> oneTouchPoint() { return std::nullopt; }
 
     /// A result screen's background: a colour, a picture file or a ready node.

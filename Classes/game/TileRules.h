@@ -1,0 +1,41 @@
+#pragma once
+// The rules and looks every tile board shares, whether it is a mode layer (GameLayer) or one of the two
+// small boards of the two-player match: the forgiving hit test of a black tile, the pale tapped colour, the
+// red flash of a wrong tile, the "Start" label and the palette of the colour theme.
+#include <vector>
+
+#include "math/Geometry.h"
+
+namespace eng {
+class Label;
+class Sprite;
+} // namespace eng
+
+namespace tiles {
+
+/// A random whole number in [0, bound) from lrand48 (0 for a bound of 0 or less).
+int randomBelow(int bound);
+
+/// The column of a new row's black tile: any column for the first `runLength` calls since the last forced
+/// change (`counter` counts them), then one other than `lastForced`, which that forced change records.
+int nextBlackColumn(int columns, int runLength, int& counter, int& lastForced);
+
+/// The colour of a tapped tile: most of the way to white.
+eng::Color3B paleOf(eng::Color3B colour);
+
+/// Tints a wrongly tapped tile red, back and red again, twice.
+void flashWrongTile(eng::Sprite* tile);
+
+/// The black-tile colours chosen on the colour theme screen ("SelectedColorKey"); empty when none are.
+std::vector<eng::Color3B> selectedColors();
+
+/// The hidden, localised "Start" label fitted to a tile `tileWidth` wide.
+eng::Label* makeStartLabel(float tileWidth);
+
+/// The forgiving hit test of a black tile at `point` (its parent's space). The box reaches half a tile above
+/// and below; a tap just beside it counts while the near-miss allowance lasts (`misses` in a row at most
+/// `allowance`, drawn anew from 0..4 after a hit or once it is used up). On true the tile is still drawn
+/// large for the caller to tap it; on false it is back at `restScale`.
+bool acceptsTap(eng::Sprite* tile, eng::Vec2 point, eng::Vec2 restScale, int& misses, int& allowance);
+
+} // namespace tiles
