@@ -19,7 +19,7 @@ void BaseGameLayer::autoplayStep(AutoplayInput&) {}
 
 std::string BaseGameLayer::laneKeys() { return KeyLanes::laneBinding(laneCount()); }
 
-bool BaseGameLayer::hasResultScreen() { return getChildByTag(resultTag) != nullptr; }
+GameOver* BaseGameLayer::resultScreen() { return dynamic_cast<GameOver*>(getChildByTag(resultTag)); }
 
 GameOver* BaseGameLayer::presentResult(const ResultBackground& background, const ResultScore& score) {
     if (hasResultScreen()) return nullptr;

@@ -44,8 +44,11 @@ public:
     /// A result screen's score: a number (negative reads "Failed!") or a ready text (no best is kept).
     using ResultScore = std::variant<int, std::string>;
 
+    /// The result screen this layer shows, or null: the child tagged resultTag, unless the mode keeps its
+    /// results elsewhere (the two-player match: on its boards).
+    virtual GameOver* resultScreen();
     /// True while this layer shows its result screen.
-    bool hasResultScreen();
+    bool hasResultScreen() { return resultScreen() != nullptr; }
 
     int gameState = 1; // 1 ready, 2 running, 3 over (mini-games)
     GameMode mode = kModeClassic;

@@ -360,15 +360,7 @@ void GameLayer::markTappedRowsPassed() {
 }
 
 Action* GameLayer::getPushAction() {
-    // Scroll steps overlap when taps are quick, so there is a small pool rather than one action; a step
-    // that has finished has no target and can run again. Steady play then allocates nothing per tap.
-    for (const RefPtr<Action>& step : pushActions_)
-        if (!step->getTarget() && static_cast<FiniteTimeAction*>(step.get())->getDuration() == pushDuration)
-            return step.get();
-    Action* step = Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})),
-                                     CallFunc::create([this] { done(); })});
-    pushActions_.emplace_back(step);
-    return step;
+    return tiles::idleScrollStep(pushActions_, pushDuration, tileSize.height, [this] { done(); });
 }
 
 void GameLayer::push() {

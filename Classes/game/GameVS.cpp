@@ -15,6 +15,10 @@
 using namespace eng;
 
 namespace {
+GameOver* panelOf(GameVSSubLayer& board) {
+    return dynamic_cast<GameOver*>(board.getChildByTag(GameVSSubLayer::kResultTag));
+}
+
 constexpr float kBarHeight = 10;
 constexpr float kMargin = 150; // free strip at each short end of the screen
 // The bot's pace per board: player one taps faster, so a match between two bots has a winner.
@@ -24,7 +28,7 @@ constexpr int kRematchFrames = 120;
 
 /// "again" on a board's panel, in world space, once the panel takes touches; else nothing.
 std::optional<Vec2> againPoint(GameVSSubLayer& board) {
-    auto* panel = dynamic_cast<GameOver*>(board.getChildByTag(GameVSSubLayer::kResultTag));
+    GameOver* panel = panelOf(board);
     if (!panel) return std::nullopt;
     auto* menu = dynamic_cast<Menu*>(panel->getChildByTag(GameOver::kAgainMenuTag));
     if (!menu || !menu->isEnabled()) return std::nullopt;
@@ -83,8 +87,7 @@ void GameVS::gameOverCallback(GameVSSubLayer* board, bool won) {
     upperBoard->gotoGameOver(upperWins);
     lowerBoard->gotoGameOver(!upperWins);
     // One match is one played game: the second panel leaves the ads and the played-games count alone.
-    if (auto* second = dynamic_cast<GameOver*>(lowerBoard->getChildByTag(GameVSSubLayer::kResultTag)))
-        second->countsAsPlayedGame = false;
+    if (GameOver* second = panelOf(*lowerBoard)) second->countsAsPlayedGame = false;
 }
 
 // Bot and keys ------------------------------------------------------------------------------------------------
@@ -109,6 +112,8 @@ void GameVS::autoplayStep(AutoplayInput& input) {
     if (botFrames_ < kRematchFrames) return;
     if (std::optional<Vec2> again = againPoint(*lowerBoard)) botTap(input, 0, *again);
 }
+
+GameOver* GameVS::resultScreen() { return lowerBoard ? panelOf(*lowerBoard) : nullptr; }
 
 std::optional<Vec2> GameVS::lanePoint(int lane) {
     GameVSSubLayer* board = lane < 3 ? lowerBoard : upperBoard;

@@ -33,6 +33,9 @@ public:
     /// The bot never stops as a whole: `autoplay miss N` applies to player one alone (see autoplayStep).
     int autoplayScore() override { return 0; }
 
+    /// Player one's panel once the match is decided (its "again" restarts both boards).
+    GameOver* resultScreen() override;
+
     /// Keyboard: three keys for each player's columns, player one's (the lower board) first.
     int laneCount() override { return 6; }
     std::optional<eng::Vec2> lanePoint(int lane) override;

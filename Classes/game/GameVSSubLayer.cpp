@@ -249,18 +249,11 @@ void GameVSSubLayer::markTappedRowsPassed() {
     for (int i = 0; i < rowEnd; ++i) activeTiles[i]->setTag(kTilePassed);
 }
 
-void GameVSSubLayer::scroll(float distance, bool thenDone) {
-    ActionInterval* move = EaseSineOut::create(MoveBy::create(moveDuration, {0, -distance}));
-    if (thenDone)
-        mover->runAction(Sequence::create({move, CallFunc::create([this] { done(); })}));
-    else
-        mover->runAction(move);
-}
 
 void GameVSSubLayer::push() {
     if (rowCounter < totalRows) {
         markTappedRowsPassed();
-        scroll(tileSize.height, true);
+        mover->runAction(tiles::idleScrollStep(scrollSteps_, moveDuration, tileSize.height, [this] { done(); }));
         newRow();
         return;
     }
@@ -282,7 +275,7 @@ void GameVSSubLayer::push() {
                                            CallFunc::create([this] { complete(); })}));
     } else {
         markTappedRowsPassed();
-        scroll(tileSize.height, false);
+        mover->runAction(EaseSineOut::create(MoveBy::create(moveDuration, {0, -tileSize.height})));
     }
 }
 

@@ -6,11 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "base/Ref.h"
 #include "math/Geometry.h"
 #include "scene/Node.h"
 #include "ui/ButtonDelegate.h"
 
 namespace eng {
+class Action;
 class EventCustom;
 class EventListenerCustom;
 class EventListenerTouchOneByOne;
@@ -103,8 +105,8 @@ private:
     /// Lays a row at `y` (tile-node space) with its black tile in column `black`.
     void placeRow(float y, int black);
     eng::Sprite* newTileSprite();
-    void scroll(float distance, bool thenDone);
 
+    std::vector<eng::RefPtr<eng::Action>> scrollSteps_; // pooled steps of one row
     eng::Sprite* lastTouched_ = nullptr;
     eng::EventListenerTouchOneByOne* touchListener_ = nullptr;
     eng::EventListenerCustom* reloadListener_ = nullptr;

@@ -66,6 +66,16 @@ Label* makeStartLabel(float tileWidth) {
     return label;
 }
 
+Action* idleScrollStep(std::vector<RefPtr<Action>>& pool, float duration, float distance,
+                       const std::function<void()>& then) {
+    for (const RefPtr<Action>& step : pool)
+        if (!step->getTarget() && static_cast<FiniteTimeAction*>(step.get())->getDuration() == duration)
+            return step.get();
+    Action* step = Sequence::create({EaseSineOut::create(MoveBy::create(duration, {0, -distance})), CallFunc::create(then)});
+    pool.emplace_back(step);
+    return step;
+}
+
 bool acceptsTap(Sprite* tile, Vec2 point, Vec2 restScale, int& misses, int& allowance) {
     tile->setScaleY(2.0f);
     const bool strict = tile->getBoundingBox().containsPoint(point);

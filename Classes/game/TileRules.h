@@ -2,11 +2,14 @@
 // The rules and looks every tile board shares, whether it is a mode layer (GameLayer) or one of the two
 // small boards of the two-player match: the forgiving hit test of a black tile, the pale tapped colour, the
 // red flash of a wrong tile, the "Start" label and the palette of the colour theme.
+#include <functional>
 #include <vector>
 
+#include "base/Ref.h"
 #include "math/Geometry.h"
 
 namespace eng {
+class Action;
 class Label;
 class Sprite;
 } // namespace eng
@@ -31,6 +34,12 @@ std::vector<eng::Color3B> selectedColors();
 
 /// The hidden, localised "Start" label fitted to a tile `tileWidth` wide.
 eng::Label* makeStartLabel(float tileWidth);
+
+/// A scroll step of a board: move down `distance` over `duration` (sine ease-out), then `then`. Steps
+/// overlap when taps are quick, so they come from `pool`: a finished step has no target and runs again, and
+/// steady play allocates nothing per tap.
+eng::Action* idleScrollStep(std::vector<eng::RefPtr<eng::Action>>& pool, float duration, float distance,
+                            const std::function<void()>& then);
 
 /// The forgiving hit test of a black tile at `point` (its parent's space). The box reaches half a tile above
 /// and below; a tap just beside it counts while the near-miss allowance lasts (`misses` in a row at most
