@@ -55,9 +55,7 @@ bool GameLayer::init() {
 
     Director& director = Director::instance();
     tileSize = {size.width / columns, size.height / rows};
-    // One device pixel of gap between neighbouring tiles.
-    const float gapX = 1.0f / director.getScaleX(), gapY = 1.0f / director.getScaleY();
-    tileScale = {(tileSize.width - gapX) / tileSize.width, (tileSize.height - gapY) / tileSize.height};
+    tileScale = tiles::gapScale(tileSize);
 
     buildTilePool();
     buildStartLabel();
@@ -271,11 +269,7 @@ Sprite* GameLayer::getTouchableTile(int n) {
 // Touches -----------------------------------------------------------------------------------------------------
 
 int GameLayer::activeRowStart() {
-    const int count = static_cast<int>(activeTiles.size());
-    for (int start = 0; start < count; start += columns)
-        for (int i = start; i < std::min(start + columns, count); ++i)
-            if (isTouchable(activeTiles[i])) return start;
-    return -1;
+    return tiles::firstRowHolding(activeTiles, columns, [this](Sprite* tile) { return isTouchable(tile); });
 }
 
 bool GameLayer::rowHasTouchable(int row) {
@@ -349,15 +343,7 @@ void GameLayer::touch(Sprite* tile) {
     Sound::playTouchEffect(true);
 }
 
-void GameLayer::markTappedRowsPassed() {
-    auto tapped = std::find_if(activeTiles.begin(), activeTiles.end(),
-                               [](Sprite* t) { return t->getTag() == kTileTapped; });
-    if (tapped != activeTiles.end()) {
-        const int index = static_cast<int>(tapped - activeTiles.begin());
-        const int rowEnd = std::min((index / columns + 1) * columns, static_cast<int>(activeTiles.size()));
-        for (int i = 0; i < rowEnd; ++i) activeTiles[i]->setTag(kTilePassed);
-    }
-}
+void GameLayer::markTappedRowsPassed() { tiles::markTappedRowsPassed(activeTiles, columns); }
 
 Action* GameLayer::getPushAction() {
     return tiles::idleScrollStep(pushActions_, pushDuration, tileSize.height, [this] { done(); });

@@ -73,9 +73,7 @@ bool GameVSSubLayer::init() {
 
     Director& director = Director::instance();
     tileSize = {size.width / columns, size.height / rows};
-    // One device pixel of gap between neighbouring tiles.
-    const float gapX = 1.0f / director.getScaleX(), gapY = 1.0f / director.getScaleY();
-    tileScale = {(tileSize.width - gapX) / tileSize.width, (tileSize.height - gapY) / tileSize.height};
+    tileScale = tiles::gapScale(tileSize);
 
     director.getTextureCache().addImage(kTilePicture);
     const int poolSize = columns * (rows + 3);
@@ -183,11 +181,9 @@ Sprite* GameVSSubLayer::getTouchableTile(int n) {
 }
 
 int GameVSSubLayer::currentRowStart() {
-    const int count = static_cast<int>(activeTiles.size());
-    for (int start = 0; start + columns <= count; start += columns)
-        for (int i = start; i < start + columns; ++i)
-            if (isTouchable(activeTiles[i])) return start;
-    return -1;
+    const int start = tiles::firstRowHolding(activeTiles, columns, [this](Sprite* tile) { return isTouchable(tile); });
+    // Rows are whole groups of `columns`; a short group at the end is no row to play.
+    return start >= 0 && start + columns <= static_cast<int>(activeTiles.size()) ? start : -1;
 }
 
 // Touches -----------------------------------------------------------------------------------------------------
@@ -241,18 +237,10 @@ void GameVSSubLayer::start() {
 
 // Scrolling ---------------------------------------------------------------------------------------------------
 
-void GameVSSubLayer::markTappedRowsPassed() {
-    auto tapped = std::find_if(activeTiles.begin(), activeTiles.end(), [](Sprite* t) { return t->getTag() == kTileTapped; });
-    if (tapped == activeTiles.end()) return;
-    const int index = static_cast<int>(tapped - activeTiles.begin());
-    const int rowEnd = std::min(index - index % columns + columns, static_cast<int>(activeTiles.size()));
-    for (int i = 0; i < rowEnd; ++i) activeTiles[i]->setTag(kTilePassed);
-}
-
 
 void GameVSSubLayer::push() {
     if (rowCounter < totalRows) {
-        markTappedRowsPassed();
+        tiles::markTappedRowsPassed(activeTiles, columns);
         mover->runAction(tiles::idleScrollStep(scrollSteps_, moveDuration, tileSize.height, [this] { done(); }));
         newRow();
         return;
@@ -274,7 +262,7 @@ void GameVSSubLayer::push() {
         mover->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(moveDuration, {0, -2 * tileSize.height})),
                                            CallFunc::create([this] { complete(); })}));
     } else {
-        markTappedRowsPassed();
+        tiles::markTappedRowsPassed(activeTiles, columns);
         mover->runAction(EaseSineOut::create(MoveBy::create(moveDuration, {0, -tileSize.height})));
     }
 }

@@ -100,8 +100,6 @@ public:
 private:
     /// Index in activeTiles of the first tile of the lowest row holding a touchable tile, or -1.
     int currentRowStart();
-    /// Tags every tile up to the end of the row of the tile tapped last as passed.
-    void markTappedRowsPassed();
     /// Lays a row at `y` (tile-node space) with its black tile in column `black`.
     void placeRow(float y, int black);
     eng::Sprite* newTileSprite();

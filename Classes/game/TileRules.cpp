@@ -9,6 +9,7 @@
 #include "Helper/Share/Tools.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
+#include "game/GameLayer.h"
 #include "scene/Sprite.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
@@ -32,6 +33,20 @@ int nextBlackColumn(int columns, int runLength, int& counter, int& lastForced) {
     }
     counter = 0;
     return lastForced;
+}
+
+Vec2 gapScale(Size tileSize) {
+    const Director& director = Director::instance();
+    const float gapX = 1.0f / director.getScaleX(), gapY = 1.0f / director.getScaleY();
+    return {(tileSize.width - gapX) / tileSize.width, (tileSize.height - gapY) / tileSize.height};
+}
+
+void markTappedRowsPassed(std::vector<Sprite*>& tiles, int columns) {
+    auto tapped = std::find_if(tiles.begin(), tiles.end(), [](Sprite* t) { return t->getTag() == kTileTapped; });
+    if (tapped == tiles.end()) return;
+    const int index = static_cast<int>(tapped - tiles.begin());
+    const int rowEnd = std::min((index / columns + 1) * columns, static_cast<int>(tiles.size()));
+    for (int i = 0; i < rowEnd; ++i) tiles[i]->setTag(kTilePassed);
 }
 
 Color3B paleOf(Color3B c) {

@@ -23,6 +23,23 @@ int randomBelow(int bound);
 /// change (`counter` counts them), then one other than `lastForced`, which that forced change records.
 int nextBlackColumn(int columns, int runLength, int& counter, int& lastForced);
 
+/// The drawn scale of a tile of `tileSize` that leaves one device pixel of gap to its neighbours.
+eng::Vec2 gapScale(eng::Size tileSize);
+
+/// Index of the first tile of the lowest row (a run of `columns` of `tiles`, lowest row first) holding a
+/// tile that `touchable` accepts, or -1.
+template <class Tile, class Touchable>
+int firstRowHolding(const std::vector<Tile*>& tiles, int columns, Touchable&& touchable) {
+    const int count = static_cast<int>(tiles.size());
+    for (int start = 0; start < count; start += columns)
+        for (int i = start; i < start + columns && i < count; ++i)
+            if (touchable(tiles[i])) return start;
+    return -1;
+}
+
+/// Tags every tile up to the end of the row of the first tapped tile as passed (a scroll step's first step).
+void markTappedRowsPassed(std::vector<eng::Sprite*>& tiles, int columns);
+
 /// The colour of a tapped tile: most of the way to white.
 eng::Color3B paleOf(eng::Color3B colour);
 
