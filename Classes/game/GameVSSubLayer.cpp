@@ -237,7 +237,6 @@ void GameVSSubLayer::start() {
 
 // Scrolling ---------------------------------------------------------------------------------------------------
 
-
 void GameVSSubLayer::push() {
     if (rowCounter < totalRows) {
         tiles::markTappedRowsPassed(activeTiles, columns);
