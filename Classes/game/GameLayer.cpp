@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Helper/Share/LocalizedString.h"
-#include "Helper/Share/Sharer.h"
-#include "Helper/Share/Tools.h"
 #include "Sound.h"
 #include "actions/Actions.h"
 #include "base/Assert.h"
@@ -14,11 +11,11 @@
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "game/Pool.h"
+#include "game/TileRules.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Sprite.h"
-#include "storage/KeyValueStore.h"
 #include "text/Label.h"
 
 using namespace eng;
@@ -32,13 +29,7 @@ namespace {
 constexpr const char* kTilePicture = "whiteBlock.png";
 constexpr int kColorRed = 3;
 
-int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
-
-/// The colour of a tapped tile: most of the way to white.
-Color3B paleOf(Color3B c) {
-    auto pale = [](uint8_t v) { return static_cast<uint8_t>(0.2f * v + 0.8f * 255); };
-    return {pale(c.r), pale(c.g), pale(c.b)};
-}
+using tiles::randomBelow;
 } // namespace
 
 GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
@@ -64,9 +55,7 @@ bool GameLayer::init() {
 
     Director& director = Director::instance();
     tileSize = {size.width / columns, size.height / rows};
-    // One device pixel of gap between neighbouring tiles.
-    const float gapX = 1.0f / director.getScaleX(), gapY = 1.0f / director.getScaleY();
-    tileScale = {(tileSize.width - gapX) / tileSize.width, (tileSize.height - gapY) / tileSize.height};
+    tileScale = tiles::gapScale(tileSize);
 
     buildTilePool();
     buildStartLabel();
@@ -100,14 +89,7 @@ void GameLayer::buildTilePool() {
 }
 
 void GameLayer::buildStartLabel() {
-    const float s = Director::instance().getScaleX();
-    startLabel = Label::createWithSystemFont(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("Start"), "SourceSansPro-Bold.ttf",
-                                             60 * s);
-    startLabel->setVisible(false);
-    const float width = startLabel->getContentSize().width;
-    float scale = 1 / s;
-    if (width > 0) scale = std::min(scale, (tileSize.width - 10 * s) / width);
-    startLabel->setScale(scale);
+    startLabel = tiles::makeStartLabel(tileSize.width);
     scrollNode->addChild(startLabel);
 }
 
@@ -147,11 +129,7 @@ void GameLayer::buildProgressBar() {
     addChild(progressBar);
 }
 
-void GameLayer::loadSelectedColors() {
-    const std::string stored = KeyValueStore::instance().getStringForKey("SelectedColorKey", "");
-    for (const std::string& piece : Tools::splitString(stored, ","))
-        selectedColors.push_back(Tools::convertColorFromInt(atoi(piece.c_str())));
-}
+void GameLayer::loadSelectedColors() { selectedColors = tiles::selectedColors(); }
 
 // Pools -------------------------------------------------------------------------------------------------------
 
@@ -272,21 +250,7 @@ void GameLayer::newRow() {
     placeRow(y, getBlackTileIndex());
 }
 
-int GameLayer::getBlackTileIndex() {
-    const int previous = repeatCount++;
-    if (previous < repeatLimit) return randomBelow(columns);
-    if (columns > 1) {
-        int column;
-        do {
-            column = randomBelow(columns);
-        } while (column == lastBlackIndex);
-        lastBlackIndex = column;
-    } else {
-        lastBlackIndex = 0;
-    }
-    repeatCount = 0;
-    return lastBlackIndex;
-}
+int GameLayer::getBlackTileIndex() { return tiles::nextBlackColumn(columns, repeatLimit, repeatCount, lastBlackIndex); }
 
 Color3B GameLayer::getTileColor(int type) const {
     if (type == kTileBlack && !selectedColors.empty()) return selectedColors[randomBelow(static_cast<int>(selectedColors.size()))];
@@ -305,11 +269,7 @@ Sprite* GameLayer::getTouchableTile(int n) {
 // Touches -----------------------------------------------------------------------------------------------------
 
 int GameLayer::activeRowStart() {
-    const int count = static_cast<int>(activeTiles.size());
-    for (int start = 0; start < count; start += columns)
-        for (int i = start; i < std::min(start + columns, count); ++i)
-            if (isTouchable(activeTiles[i])) return start;
-    return -1;
+    return tiles::firstRowHolding(activeTiles, columns, [this](Sprite* tile) { return isTouchable(tile); });
 }
 
 bool GameLayer::rowHasTouchable(int row) {
@@ -320,37 +280,12 @@ bool GameLayer::rowHasTouchable(int row) {
 }
 
 bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
-    const bool widened = widensTouchArea(*tile);
-    // The box reaches half a tile above and below: taps that land a little low still count.
-    if (widened) tile->setScaleY(2.0f);
-    const bool strict = tile->getBoundingBox().containsPoint(point);
-    if (strict) {
-        slackCount = 0;
-        slackLimit = randomBelow(5);
-    }
-    if (widened) tile->setScaleX(1.5f);
-    if (strict) {
-        touch(tile);
-        return true;
-    }
-    // Taps just beside the tile count a few times in a row, never forever.
-    if (++slackCount > slackLimit) {
-        slackCount = 0;
-        slackLimit = randomBelow(5);
-    } else if (tile->getBoundingBox().containsPoint(point)) {
-        touch(tile);
-        return true;
-    }
-    tile->setScale(tileScale.x, tileScale.y);
-    return false;
+    if (!tiles::acceptsTap(tile, point, tileScale, slackCount, slackLimit, widensTouchArea(*tile))) return false;
+    touch(tile);
+    return true;
 }
 
-void GameLayer::flashWrongTile(Sprite* tile) {
-    const Color3B own = tile->getColor();
-    const Color3B red = TILE_COLORS[kColorRed];
-    auto tint = [](Color3B c) { return EaseExponentialOut::create(TintTo::create(0.1f, c.r, c.g, c.b)); };
-    tile->runAction(Repeat::create(Sequence::create({tint(red), tint(own), tint(red)}), 2));
-}
+void GameLayer::flashWrongTile(Sprite* tile) { tiles::flashWrongTile(tile); }
 
 bool GameLayer::judgeTouch(Touch* touchInfo, bool wholeBoard, bool errorSound) {
     if (gameOver) return false;
@@ -391,7 +326,7 @@ void GameLayer::onTouchEnded(Touch*, Event*) {
 void GameLayer::touch(Sprite* tile) {
     if (!tile) return;
     ++score;
-    tile->setColor(paleOf(tile->getColor()));
+    tile->setColor(tiles::paleOf(tile->getColor()));
     tile->setTag(kTileTapped);
     setUserObject(tile);
     push();
@@ -408,26 +343,10 @@ void GameLayer::touch(Sprite* tile) {
     Sound::playTouchEffect(true);
 }
 
-void GameLayer::markTappedRowsPassed() {
-    auto tapped = std::find_if(activeTiles.begin(), activeTiles.end(),
-                               [](Sprite* t) { return t->getTag() == kTileTapped; });
-    if (tapped != activeTiles.end()) {
-        const int index = static_cast<int>(tapped - activeTiles.begin());
-        const int rowEnd = std::min((index / columns + 1) * columns, static_cast<int>(activeTiles.size()));
-        for (int i = 0; i < rowEnd; ++i) activeTiles[i]->setTag(kTilePassed);
-    }
-}
+void GameLayer::markTappedRowsPassed() { tiles::markTappedRowsPassed(activeTiles, columns); }
 
 Action* GameLayer::getPushAction() {
-    // Scroll steps overlap when taps are quick, so there is a small pool rather than one action; a step
-    // that has finished has no target and can run again. Steady play then allocates nothing per tap.
-    for (const RefPtr<Action>& step : pushActions_)
-        if (!step->getTarget() && static_cast<FiniteTimeAction*>(step.get())->getDuration() == pushDuration)
-            return step.get();
-    Action* step = Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})),
-                                     CallFunc::create([this] { done(); })});
-    pushActions_.emplace_back(step);
-    return step;
+    return tiles::idleScrollStep(pushActions_, pushDuration, tileSize.height, [this] { done(); });
 }
 
 void GameLayer::push() {
@@ -667,7 +586,7 @@ void GameLayer::colourMovedTile(Sprite* tile, Vec2 destination, Color3B colour) 
     if (tile->getPosition() != destination) return;
     const int tag = tile->getTag();
     if (tag == kTileBlack) tile->setColor(colour);
-    else if (tag == kTileTapped || tag == kTilePassed) tile->setColor(paleOf(colour));
+    else if (tag == kTileTapped || tag == kTilePassed) tile->setColor(tiles::paleOf(colour));
 }
 
 int GameLayer::randomColumnOtherThan(int column) {

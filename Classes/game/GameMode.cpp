@@ -35,7 +35,7 @@ const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
                                                                                             1,    kHigh, "amazingBg2.png",    0, kUpToTheTop,        true},
     {kModeRelay,     "Relay",     "GameRelay",     {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
     {kModeHeartBeat, "HeartBeat", "GameHeartbeat", {},                                      1,    kHigh, "heartBg2.png",      0, kNoArc,             true},
-    {kModeVS,        "VS",        "GameVS",        {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
+    {kModeVS,        "VS",        "GameVS",        {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
     {kModeSide,      "Side",      "GameSide",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
     {kModeMoving,    "Moving",    "GameMoving",    {},                                      1,    kHigh, "fireBg2.png",       0, kNoArc,             false},
     {kModeReverse,   "Reverse",   "GameArcade",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},

@@ -31,6 +31,7 @@
 #include "game/GameTriple.h"
 #include "game/GameTurning.h"
 #include "game/GameUpDown.h"
+#include "game/GameVS.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -45,6 +46,7 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeSweep: layer = GameSweep::create(subMode); break;
     case kModeMagicCube: layer = GameMagicCube::create(); break;
     case kModeSwing: layer = GameSwing::create(subMode); break;
+    case kModeVS: layer = GameVS::create(); break;
     default: layer = GameLayer::create(mode, subMode); break;
     }
     if (!layer) {

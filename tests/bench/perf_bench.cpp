@@ -129,7 +129,7 @@ bool playFrame(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
     player.step();
     frame();
     if (!layer.hasResultScreen()) return true;
-    static_cast<GameOver*>(layer.getChildByTag(layer.resultTag))->again(nullptr);
+    layer.resultScreen()->again(nullptr);
     return false;
 }
 
