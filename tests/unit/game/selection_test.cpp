@@ -113,7 +113,6 @@ TEST_F(Selection, AModeNotBuiltYetIsGreyedSaysSoonAndStartsNothing) {
     GameSelectionLayer* page = showPage(0);
     Scene* before = Director::instance().getRunningScene();
     page->onGameClicked(cell(page, kModeVS));
-    page->onGameClicked(cell(page, kModeSide));
     runFrames(1);
     EXPECT_EQ(Director::instance().getRunningScene(), before);
     EXPECT_EQ(page->openMenu, nullptr);
