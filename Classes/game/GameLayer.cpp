@@ -202,9 +202,8 @@ float GameLayer::tileExtent(BoardAxis axis) const { return axis == BoardAxis::Ve
 
 Sprite* GameLayer::lineTile(int index, float at) {
     Sprite* tile = getFreeTile();
-    const float across = (index + 0.5f) * (travelAxis() == BoardAxis::Vertical ? tileSize.width : tileSize.height);
-    if (travelAxis() == BoardAxis::Vertical) tile->setPosition(across, at);
-    else tile->setPosition(at, across);
+    if (travelAxis() == BoardAxis::Vertical) tile->setPosition((index + 0.5f) * tileSize.width, at);
+    else tile->setPosition(at, (index + 0.5f) * tileSize.height);
     return tile;
 }
 
