@@ -17,7 +17,7 @@ bool GameMoving::init() {
     slidingTile->setColor(TILE_COLORS[kTileBlack]);
     slidingTile->setVisible(false);
     slidingTile->setTag(kTileTapped);
-    tileNode->addChild(slidingTile);
+    tileNode->addChild(slidingTile, 1); // above its row, and above tiles the pool adds later
     return true;
 }
 
