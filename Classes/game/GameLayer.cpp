@@ -30,6 +30,9 @@ constexpr const char* kTilePicture = "whiteBlock.png";
 constexpr int kColorRed = 3;
 
 using tiles::randomBelow;
+
+float along(Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
+Vec2 alongAxis(BoardAxis axis, float distance) { return axis == BoardAxis::Vertical ? Vec2(0, distance) : Vec2(distance, 0); }
 } // namespace
 
 GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
@@ -173,11 +176,19 @@ void GameLayer::recycleTapAnimation(Node* tile) {
 
 // Rows --------------------------------------------------------------------------------------------------------
 
-void GameLayer::placeRow(float y, int blackColumn) {
+float GameLayer::tileExtent(BoardAxis axis) const { return axis == BoardAxis::Vertical ? tileSize.height : tileSize.width; }
+
+Sprite* GameLayer::lineTile(int index, float at) {
+    Sprite* tile = getFreeTile();
+    if (travelAxis() == BoardAxis::Vertical) tile->setPosition((index + 0.5f) * tileSize.width, at);
+    else tile->setPosition(at, (index + 0.5f) * tileSize.height);
+    return tile;
+}
+
+void GameLayer::placeLine(float at, int blackIndex) {
     for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, y);
-        const int tag = i == blackColumn ? kTileBlack : kTileWhite;
+        Sprite* tile = lineTile(i, at);
+        const int tag = i == blackIndex ? kTileBlack : kTileWhite;
         tile->setTag(tag);
         tile->setColor(getTileColor(tag));
     }
@@ -205,9 +216,9 @@ void GameLayer::clearBoard() {
         recycleTapAnimation(tile);
     }
     activeTiles.clear();
+    const float first = 0.5f * tileExtent(travelAxis());
     for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, 0.5f * tileSize.height);
+        Sprite* tile = lineTile(i, first);
         tile->setTag(kTileStart);
         tile->setColor(TILE_COLORS[kTileStart]);
     }
@@ -215,7 +226,9 @@ void GameLayer::clearBoard() {
 
 void GameLayer::reset() {
     clearBoard();
-    for (int r = 1; r < rows; ++r) placeRow((r + 0.5f) * tileSize.height, getBlackTileIndex());
+    const BoardAxis axis = travelAxis();
+    const int lines = axis == BoardAxis::Vertical ? rows : columns;
+    for (int line = 1; line < lines; ++line) placeLine((line + 0.5f) * tileExtent(axis), getBlackTileIndex());
 }
 
 void GameLayer::reload() {
@@ -245,9 +258,10 @@ void GameLayer::start() {
 
 void GameLayer::newRow() {
     ++rowsGenerated;
-    const float y = activeTiles.empty() ? 0.5f * tileSize.height
-                                        : activeTiles.back()->getPositionY() + tileSize.height;
-    placeRow(y, getBlackTileIndex());
+    const BoardAxis axis = travelAxis();
+    const float extent = tileExtent(axis);
+    const float at = activeTiles.empty() ? 0.5f * extent : along(activeTiles.back()->getPosition(), axis) + extent;
+    placeLine(at, getBlackTileIndex());
 }
 
 int GameLayer::getBlackTileIndex() { return tiles::nextBlackColumn(columns, repeatLimit, repeatCount, lastBlackIndex); }
@@ -280,7 +294,11 @@ bool GameLayer::rowHasTouchable(int row) {
 }
 
 bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
-    if (!tiles::acceptsTap(tile, point, tileScale, slackCount, slackLimit, widensTouchArea(*tile))) return false;
+    // Along the travel the neighbours are the next rows; across it, the row's own white tiles.
+    const tiles::TapBox box = !widensTouchArea(*tile)                 ? tiles::TapBox::Exact
+                              : travelAxis() == BoardAxis::Vertical ? tiles::TapBox::Upright
+                                                                    : tiles::TapBox::Sideways;
+    if (!tiles::acceptsTap(tile, point, tileScale, slackCount, slackLimit, box)) return false;
     touch(tile);
     return true;
 }
@@ -373,14 +391,15 @@ std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& 
 
 std::optional<Vec2> GameLayer::autoplayPointWhileScrolling(Sprite& tile, const AutoplayInput& input) {
     if (!started) return GameLayer::autoplayPoint(tile, input); // the first tap, at the rhythm
-    // Board space: rows come down (or, on a turned board, the whole board is turned), y = 0 is the edge
-    // they leave by.
-    const float y = convert(tile.getPosition()).y;
-    if (y > getContentSize().height * 0.5f) return std::nullopt;
-    // A tile half gone: aim at its part still on screen (the doubled height accepts it).
-    const float h = tileSize.height;
-    Vec2 local = tile.getPosition();
-    local.y += std::clamp(0.25f * h - y, 0.0f, 0.9f * h);
+    // Board space: rows travel towards 0 along the axis (on a turned board the whole board is turned), the
+    // edge they leave by.
+    const BoardAxis axis = travelAxis();
+    const float at = along(convert(tile.getPosition()), axis);
+    const Size size = getContentSize();
+    if (at > along(Vec2(size.width, size.height), axis) * 0.5f) return std::nullopt;
+    // A tile half gone: aim at its part still on screen (the doubled extent accepts it).
+    const float extent = tileExtent(axis);
+    const Vec2 local = tile.getPosition() + alongAxis(axis, std::clamp(0.25f * extent - at, 0.0f, 0.9f * extent));
     const Vec2 point = tileNode->convertToWorldSpace(local);
     return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
 }
@@ -391,10 +410,16 @@ std::optional<Vec2> GameLayer::lanePoint(int lane) {
     const size_t index = static_cast<size_t>(start + lane);
     if (index >= activeTiles.size()) return std::nullopt;
     const Sprite* tile = activeTiles[index];
-    Vec2 point = tile->getParent()->convertToWorldSpace(tile->getPosition());
-    // A row scrolling out at the bottom: press the part of the tile still on screen, as a finger must.
-    const float top = point.y + tileSize.height / 2;
-    if (point.y < 1 && top > 1) point.y = 1;
+    return pressablePoint(*tile);
+}
+
+Vec2 GameLayer::pressablePoint(const Sprite& tile) {
+    Vec2 point = tile.getParent()->convertToWorldSpace(tile.getPosition());
+    // A row scrolling out at its leaving edge: press the part of the tile still on screen, as a finger must.
+    const BoardAxis axis = travelAxis();
+    const float centre = along(point, axis);
+    const float far = centre + tileExtent(axis) / 2;
+    if (centre < 1 && far > 1) (axis == BoardAxis::Vertical ? point.y : point.x) = 1;
     return point;
 }
 
@@ -407,14 +432,10 @@ void GameLayer::autoplayStep(AutoplayInput& input) {
 
 // Scrolling and courses ---------------------------------------------------------------------------------------
 
-namespace {
-float along(Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
-} // namespace
-
 float GameLayer::boardCoordinate(size_t index, BoardAxis axis) { return along(convert(activeTiles[index]->getPosition()), axis); }
 
 void GameLayer::recycleLeavingRow(BoardAxis axis, std::vector<Sprite*>* missed) {
-    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    const float extent = tileExtent(axis);
     if (activeTiles.empty() || boardCoordinate(0, axis) + 2.5f * extent >= 0) return;
     for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
         Sprite* tile = activeTiles.front();
@@ -425,7 +446,7 @@ void GameLayer::recycleLeavingRow(BoardAxis axis, std::vector<Sprite*>* missed) 
 
 void GameLayer::checkMissedRow(BoardAxis axis, std::vector<Sprite*>* missed) {
     if (activeTiles.empty()) return;
-    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    const float extent = tileExtent(axis);
     size_t row = 0;
     if (boardCoordinate(0, axis) + 1.5f * extent < 0) row = std::min<size_t>(columns, activeTiles.size());
     if (row >= activeTiles.size() || boardCoordinate(row, axis) + 0.5f * extent >= 0) return;
@@ -445,7 +466,7 @@ void GameLayer::checkMissedRow(BoardAxis axis, std::vector<Sprite*>* missed) {
 }
 
 void GameLayer::fillBoard(BoardAxis axis, float extent) {
-    const float tile = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    const float tile = tileExtent(axis);
     while (!activeTiles.empty() && boardCoordinate(activeTiles.size() - 1, axis) + 0.5f * tile < extent) newRow();
 }
 
@@ -534,10 +555,12 @@ void GameLayer::miss(Sprite* tile) {
 
 void GameLayer::back(Sprite* tile) {
     if (!tile) return;
-    const Vec2 p = convert(tile->getPosition());
+    // The missed tile comes to rest in the second line from the leaving edge.
+    const BoardAxis axis = travelAxis();
+    const float at = along(convert(tile->getPosition()), axis);
     RefPtr<Sprite> missed = tile;
     scrollNode->runAction(Sequence::create(
-        {EaseSineOut::create(MoveBy::create(0.15f, {0, 1.5f * tileSize.height - p.y + 1})),
+        {EaseSineOut::create(MoveBy::create(0.15f, alongAxis(axis, 1.5f * tileExtent(axis) - at + 1))),
          CallFunc::create([this, missed] { end(static_cast<Node*>(missed.get())); })}));
 }
 

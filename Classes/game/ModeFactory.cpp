@@ -19,11 +19,13 @@
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
 #include "game/GameMagicCube.h"
+#include "game/GameMoving.h"
 #include "game/GameRace.h"
 #include "game/GameRelay.h"
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
 #include "game/GameShake.h"
+#include "game/GameSide.h"
 #include "game/GameStorm.h"
 #include "game/GameSurprise.h"
 #include "game/GameSweep.h"
@@ -83,6 +85,8 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeRace: layer = new GameRace(); break;
     case kModeShake: layer = new GameShake(subMode); break;
     case kModeTurning: layer = new GameTurning(subMode); break;
+    case kModeSide: layer = new GameSide(); break;
+    case kModeMoving: layer = new GameMoving(); break;
     // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;
     }

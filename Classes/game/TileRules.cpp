@@ -91,10 +91,12 @@ Action* idleScrollStep(std::vector<RefPtr<Action>>& pool, float duration, float 
     return step;
 }
 
-bool acceptsTap(Sprite* tile, Vec2 point, Vec2 restScale, int& misses, int& allowance, bool widen) {
-    if (widen) tile->setScaleY(2.0f);
+bool acceptsTap(Sprite* tile, Vec2 point, Vec2 restScale, int& misses, int& allowance, TapBox box) {
+    if (box == TapBox::Upright) tile->setScaleY(2.0f);
+    if (box == TapBox::Sideways) tile->setScaleX(2.0f);
     const bool strict = tile->getBoundingBox().containsPoint(point);
-    if (widen) tile->setScaleX(1.5f);
+    if (box == TapBox::Upright) tile->setScaleX(1.5f);
+    if (box == TapBox::Sideways) tile->setScaleY(1.5f);
     if (strict) {
         misses = 0;
         allowance = randomBelow(5);

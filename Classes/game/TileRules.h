@@ -58,12 +58,16 @@ eng::Label* makeStartLabel(float tileWidth);
 eng::Action* idleScrollStep(std::vector<eng::RefPtr<eng::Action>>& pool, float duration, float distance,
                             const std::function<void()>& then);
 
-/// The forgiving hit test of a black tile at `point` (its parent's space). The box reaches half a tile above
-/// and below; a tap just beside it counts while the near-miss allowance lasts (`misses` in a row at most
+/// How far the forgiving hit box of a tile reaches: half a tile ahead and behind along the board's travel
+/// (upright boards travel down, sideways ones left) and a quarter across it for near misses, or the tile's own
+/// box (a surprise block).
+enum class TapBox { Upright, Sideways, Exact };
+
+/// The forgiving hit test of a black tile at `point` (its parent's space). The box reaches along the travel
+/// as `box` says; a tap just beside it counts while the near-miss allowance lasts (`misses` in a row at most
 /// `allowance`, drawn anew from 0..4 after a hit or once it is used up). On true the tile is still drawn
-/// large for the caller to tap it; on false it is back at `restScale`. With `widen` false the box is the
-/// tile's own (a surprise block), with the same near-miss allowance.
+/// large for the caller to tap it; on false it is back at `restScale`.
 bool acceptsTap(eng::Sprite* tile, eng::Vec2 point, eng::Vec2 restScale, int& misses, int& allowance,
-                bool widen = true);
+                TapBox box = TapBox::Upright);
 
 } // namespace tiles

@@ -61,6 +61,8 @@ const Mode kModes[] = {
     {"TurningInferno", 20, 2, "bestTurningINFERNO", "12"},
     {"SurpriseNormal", 30, 0, "bestSurpriseNORMAL", "", 1, 12}, // points: a bonus may jump past the mark
     {"SurpriseBomb", 30, 1, "bestSurpriseBOMB", "", 1, 12},
+    {"Side", 16, -1, "bestSide", "12"},
+    {"Moving", 17, -1, "bestMoving", "12"},
 };
 
 /// The centre of the first node of `type` with `tag` (depth first), if any.

@@ -110,13 +110,6 @@ TEST_F(Selection, AModeNotBuiltYetIsGreyedSaysSoonAndStartsNothing) {
             EXPECT_EQ(hasMenu, row.built && row.subModes.size() > 1);
         }
     }
-    GameSelectionLayer* page = showPage(0);
-    Scene* before = Director::instance().getRunningScene();
-    page->onGameClicked(cell(page, kModeSide));
-    runFrames(1);
-    EXPECT_EQ(Director::instance().getRunningScene(), before);
-    EXPECT_EQ(page->openMenu, nullptr);
-    EXPECT_FALSE(page->touchMask->isVisible());
 }
 
 TEST_F(Selection, ACellWithSubModesUnfoldsAndFoldsItsArcUnderTheMask) {
