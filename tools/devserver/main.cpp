@@ -11,7 +11,7 @@
 namespace {
 
 int usage(const std::string& problem) {
-    std::fprintf(stderr, "marovel_devserver: %s\nusage: marovel_devserver [--port N] [--config FILE] [--pictures DIR]\n",
+    std::fprintf(stderr, "marovel_devserver: %s (usage: marovel_devserver [--port N] [--config FILE] [--pictures DIR])\n",
                  problem.c_str());
     return 2;
 }
