@@ -9,6 +9,7 @@
 #include "input/Touch.h"
 #include "render/Texture.h"
 #include "scene/Sprite.h"
+#include "ui/ModalTouch.h"
 
 #include <algorithm>
 #include <climits>
@@ -103,11 +104,8 @@ bool VAdsInterstitialLayer::initLayer(VAdsInterstitial* interstitial, Texture* p
     Node* overlay = Director::instance().getNotificationNode();
     overlay->addChild(this, INT_MAX, kVAdsInterstitialLayerTag);
 
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
-    listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
-    Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(listener_, INT_MIN);
+    listener_ = addModalTouchListener([this](Touch* touch) { return onTouchBegan(touch); },
+                                      [this](Touch* touch) { onTouchEnded(touch); });
     return true;
 }
 
