@@ -561,6 +561,14 @@ TEST_F(VAdsTest, AnInterstitialOutlivedByItsLayerOrSchedulerIsForgotten) {
     runFrames(3);
     EXPECT_EQ(layer->getParent(), nullptr);
     EXPECT_TRUE(opened_.empty());
+    // Gone from the screen but still held: it claims no touch any more.
+    int touches = 0;
+    auto* below = EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&](Touch*, Event*) { return ++touches, true; };
+    Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(below, 1);
+    tap({5, 5});
+    EXPECT_EQ(touches, 1);
+    Director::instance().getEventDispatcher().removeEventListener(below);
 
     // A scheduler purged while its interstitial is still held elsewhere (a transfer in flight).
     VAds* ads = Sharer::shareApp()->shareVAds();
