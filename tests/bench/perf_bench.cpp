@@ -23,6 +23,13 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include "AllocationCounter.h"
 #include "GameOver.h"
 #include "Sound.h"
@@ -120,6 +127,11 @@ private:
     eng::Renderer* renderer_;
 };
 
+/// One measured whole frame, out of line so that an instruction counter can count exactly these frames:
+/// `valgrind --tool=callgrind --toggle-collect=marovel_bench_whole_frame` (tests/bench/callgrind_modes.sh,
+/// which also leaves the warm-up and the logic phase uninstrumented, `--instr-atstart=no`).
+extern "C" __attribute__((noinline)) void marovel_bench_whole_frame(eng::Director* d) { d->mainLoop(kStep); }
+
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 /// Plays one frame: the player's step, then `frame` (a whole frame or logic only). Answers whether the frame
@@ -171,6 +183,7 @@ void measure(const ModeLine& m) {
     Sound::resetPiano(); // as the application does at start
     AutoPlayer player;
     auto wholeFrame = [&d] { d.mainLoop(kStep); };
+    auto measuredWholeFrame = [&d] { marovel_bench_whole_frame(&d); };
     auto logicOnly = [&d] {
         d.stepLogic(kStep);
         eng::AutoreleasePool::instance().drain(); // as a frame would
@@ -192,7 +205,9 @@ void measure(const ModeLine& m) {
     // Whole frames: allocations, cost, touch-to-sound.
     eng::AudioEngine::instance().clearRecords();
     recording = true;
-    const Phase whole = measurePhase(*layer, player, wholeFrame);
+    CALLGRIND_START_INSTRUMENTATION;
+    const Phase whole = measurePhase(*layer, player, measuredWholeFrame);
+    CALLGRIND_STOP_INSTRUMENTATION;
     recording = false;
     const auto& records = eng::AudioEngine::instance().getRecords();
     // A touch is paired with the first sound started from its frame until the next touch's frame; a touch
