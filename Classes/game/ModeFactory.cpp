@@ -87,7 +87,7 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeTurning: layer = new GameTurning(subMode); break;
     case kModeSide: layer = new GameSide(); break;
     case kModeMoving: layer = new GameMoving(); break;
-    // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
+    // Values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;
     }
     if (!layer->init()) {

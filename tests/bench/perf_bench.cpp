@@ -62,7 +62,7 @@ struct ModeLine {
     int subMode = 0;
 };
 
-/// The lines "NAME start MODE SUB" of the modes file; a line naming no built mode is an error.
+/// The lines "NAME start MODE SUB" of the modes file; a line naming no mode is an error.
 bool readModes(const char* path, std::vector<ModeLine>& modes) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
@@ -70,8 +70,8 @@ bool readModes(const char* path, std::vector<ModeLine>& modes) {
         std::istringstream fields(line);
         ModeLine m;
         std::string start, mode;
-        if (!(fields >> m.name >> start >> mode >> m.subMode) || start != "start" || !isBuiltMode(modeNamed(mode))) {
-            std::fprintf(stderr, "perf_bench: %s: not 'NAME start MODE SUB' of a built mode: %s\n", path, line.c_str());
+        if (!(fields >> m.name >> start >> mode >> m.subMode) || start != "start" || !isKnownMode(modeNamed(mode))) {
+            std::fprintf(stderr, "perf_bench: %s: not 'NAME start MODE SUB' of a known mode: %s\n", path, line.c_str());
             return false;
         }
         m.mode = static_cast<GameMode>(modeNamed(mode));

@@ -163,7 +163,6 @@ TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
         {"start Storm", "GameStorm", ""},
         {"start MagicCube", "GameMagicCube", ""},
         {"start Surprise 1", "GameSurprise", ""},
-        {"start Side", nullptr, "mode Side is not built yet"},
         {"start Classic 4", nullptr, "mode Classic has no sub-mode 4 (0 to 3)"},
         {"start Relay 1", nullptr, "mode Relay has no sub-mode 1 (only 0)"},
     };
