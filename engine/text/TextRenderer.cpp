@@ -17,11 +17,11 @@ struct LineMetrics {
 
 /// Ascent, descent and line step over the fonts that the text actually uses, so that a CJK run raises the
 /// line only where it appears.
-LineMetrics metricsFor(const FontChain& chain, const std::vector<std::vector<FontChain::Run>>& runs) {
+LineMetrics metricsFor(const FontChain& chain, const std::vector<TextLine>& lines) {
     std::vector<bool> used(chain.size(), false);
     bool any = false;
-    for (const auto& line : runs)
-        for (const FontChain::Run& run : line) used[static_cast<size_t>(run.font)] = any = true;
+    for (const TextLine& line : lines)
+        for (const FontChain::Run& run : line.runs) used[static_cast<size_t>(run.font)] = any = true;
     if (!any) used[0] = true;
     LineMetrics m;
     for (size_t i = 0; i < used.size(); ++i) {
@@ -41,18 +41,39 @@ int alignOffset(int space, int used, int mode) {
     return 0;
 }
 
-/// Blits every run of one line in `draw` (the fill chain or its outlined twin); placement always follows
-/// the fill fonts, and an outline sits `pad` pixels up and left of its letters.
-void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw, const std::string& line,
+/// Left and Right name where a line starts and ends: a right-to-left line starts at the right.
+int horizontalMode(TextHAlignment align, bool rightToLeft) {
+    const int mode = static_cast<int>(align);
+    return rightToLeft ? 2 - mode : mode;
+}
+
+bool isRightToLeft(const FontChain::Run& run) { return run.level % 2 == 1; }
+
+/// The advance of one run, shaped in its font, script and direction; `piece` receives its text.
+int runAdvance(TTF_Font* font, const std::string& text, const FontChain::Run& run, std::string& piece) {
+    piece.assign(text, run.begin, run.end - run.begin);
+    FontChain::prepareRun(font, piece, isRightToLeft(run));
+    int advance = 0;
+    TTF_SizeUTF8(font, piece.c_str(), &advance, nullptr);
+    return advance;
+}
+
+int lineWidth(const FontChain& fill, const TextLine& line) {
+    std::string piece;
+    int width = 0;
+    for (const FontChain::Run& run : line.runs) width += runAdvance(fill.fontAt(run.font), line.text, run, piece);
+    return width;
+}
+
+/// Blits `runs` of one line side by side from `x` in `draw` (the fill chain or its outlined twin); placement
+/// always follows the fill fonts, and an outline sits `pad` pixels up and left of its letters.
+void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw, const std::string& text,
               const std::vector<FontChain::Run>& runs, int x, int baseline, int shift, SDL_Color color) {
     std::string piece;
     for (const FontChain::Run& run : runs) {
-        piece.assign(line, run.begin, run.end - run.begin);
         TTF_Font* font = fill.fontAt(run.font);
-        int advance = 0;
-        FontChain::prepareRun(font, piece);
-        TTF_SizeUTF8(font, piece.c_str(), &advance, nullptr);
-        FontChain::prepareRun(draw.fontAt(run.font), piece);
+        const int advance = runAdvance(font, text, run, piece);
+        FontChain::prepareRun(draw.fontAt(run.font), piece, isRightToLeft(run));
         if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(draw.fontAt(run.font), piece.c_str(), color)) {
             SDL_Rect dst{x + shift, baseline - TTF_FontAscent(font) + shift, glyphs->w, glyphs->h};
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
@@ -63,58 +84,71 @@ void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw,
     }
 }
 
-/// The bytes of `line` whose glyphs reach into [from, to) pixels of it, and where the first one starts: a line
-/// far wider than its surface (a megabyte of text) is rendered only where it shows.
-struct Slice {
-    size_t begin = 0, end = 0;
-    int x = 0;
-};
+/// Sum of the glyph advances of `run` (unshaped: what slicing a huge line can afford).
+int glyphAdvances(TTF_Font* font, std::string_view text, const FontChain::Run& run) {
+    int width = 0;
+    for (size_t i = run.begin; i < run.end;) {
+        int advance = 0;
+        TTF_GlyphMetrics32(font, static_cast<Uint32>(nextCodePoint(text, i)), nullptr, nullptr, nullptr, nullptr,
+                           &advance);
+        width += advance;
+    }
+    return width;
+}
 
-Slice visibleSlice(const FontChain& fill, std::string_view line, const std::vector<FontChain::Run>& runs, int from,
-                   int to) {
-    Slice slice;
-    bool started = false;
-    int x = 0;
-    for (const FontChain::Run& run : runs) {
+/// The runs of `line` cut to the glyphs that reach into [from, to) pixels of it, and where the first one
+/// starts: a line far wider than its surface (a megabyte of text) is rendered only where it shows. The first
+/// glyphs of a right-to-left run are at its right end.
+int visibleRuns(const FontChain& fill, const TextLine& line, int from, int to, std::vector<FontChain::Run>& out) {
+    out.clear();
+    int x = 0, start = 0;
+    for (const FontChain::Run& run : line.runs) {
         TTF_Font* font = fill.fontAt(run.font);
+        const bool rightToLeft = isRightToLeft(run);
+        const int width = rightToLeft ? glyphAdvances(font, line.text, run) : 0;
+        FontChain::Run slice{run.font, run.end, run.end, run.level};
+        int sliceX = 0, before = 0;
         for (size_t i = run.begin; i < run.end;) {
             const size_t at = i;
-            const char32_t cp = nextCodePoint(line, i);
-            int minX = 0, maxX = 0, advance = 0;
-            TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), &minX, &maxX, nullptr, nullptr, &advance);
+            const char32_t cp = nextCodePoint(line.text, i);
+            int maxX = 0, advance = 0;
+            TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), nullptr, &maxX, nullptr, nullptr, &advance);
+            const int left = rightToLeft ? x + width - before - advance : x + before;
+            before += advance;
+            if (!rightToLeft && left - advance > to) break;
             // A glyph may reach a little past its advance: one spare glyph on each side covers that.
-            if (!started && x + std::max(advance, maxX) + advance >= from) {
-                started = true;
+            if (left + std::max(advance, maxX) + advance < from || left - advance > to) continue;
+            if (slice.begin == run.end) {
                 slice.begin = at;
-                slice.x = x;
+                sliceX = left;
             }
-            if (x - advance > to) {
-                slice.end = at;
-                return slice;
-            }
-            x += advance;
+            slice.end = i;
+            sliceX = std::min(sliceX, left);
         }
+        if (slice.begin < slice.end) {
+            if (out.empty()) start = sliceX;
+            out.push_back(slice);
+        }
+        x += rightToLeft ? width : before;
+        if (x > to) break;
     }
-    slice.end = started ? line.size() : slice.begin;
-    return slice;
+    return start;
 }
 
 } // namespace
 
-SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<std::string>& lines,
+SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
                         const TextStyle& style, bool* clipped) {
     if (clipped) *clipped = false;
     if (fill.empty() || lines.empty()) return nullptr;
-    std::vector<std::vector<FontChain::Run>> runs(lines.size());
     std::vector<int> widths(lines.size());
     int textWidth = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        fill.splitRuns(lines[i], runs[i]);
-        widths[i] = fill.measure(lines[i]);
+        widths[i] = lineWidth(fill, lines[i]);
         textWidth = std::max(textWidth, widths[i]);
     }
     const int pad = outline ? style.outline : 0;
-    const LineMetrics m = metricsFor(fill, runs);
+    const LineMetrics m = metricsFor(fill, lines);
     const int textHeight = static_cast<int>(lines.size() - 1) * m.skip + m.ascent + m.descent + 2 * pad;
     int width = style.boxWidth > 0 ? style.boxWidth : textWidth + 2 * pad;
     int height = style.boxHeight > 0 ? style.boxHeight : textHeight;
@@ -133,26 +167,25 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
     const Color4B base = outline ? style.outlineColor : Color4B{255, 255, 255, 0};
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, base.r, base.g, base.b, 0));
     const int top = alignOffset(height, textHeight, static_cast<int>(style.vAlign));
+    std::vector<FontChain::Run> visible;
     // Every outline first, then every fill, so a neighbour's outline never covers a letter.
     for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
         const FontChain& chain = pass == 0 ? *outline : fill;
         const SDL_Color color = pass == 0 ? SDL_Color{base.r, base.g, base.b, style.outlineColor.a}
                                           : SDL_Color{255, 255, 255, 255};
         for (size_t i = 0; i < lines.size(); ++i) {
-            const int x = alignOffset(width - 2 * pad, widths[i], static_cast<int>(style.hAlign));
+            const TextLine& line = lines[i];
+            const int x = alignOffset(width - 2 * pad, widths[i], horizontalMode(style.hAlign, line.rightToLeft));
             const int baseline = top + static_cast<int>(i) * m.skip + m.ascent;
             if (baseline - m.ascent >= height) break; // this line and the rest are below the surface
             if (baseline + m.descent + 2 * pad < 0) continue;
             const int shift = pass == 0 ? 0 : pad;
             if (x >= 0 && x + widths[i] + 2 * pad <= width) {
-                blitLine(surface, fill, chain, lines[i], runs[i], x, baseline, shift, color);
+                blitLine(surface, fill, chain, line.text, line.runs, x, baseline, shift, color);
                 continue;
             }
-            const Slice slice = visibleSlice(fill, lines[i], runs[i], -x - pad, width - x + pad);
-            const std::string piece = lines[i].substr(slice.begin, slice.end - slice.begin);
-            std::vector<FontChain::Run> pieceRuns;
-            fill.splitRuns(piece, pieceRuns);
-            blitLine(surface, fill, chain, piece, pieceRuns, x + slice.x, baseline, shift, color);
+            const int start = visibleRuns(fill, line, -x - pad, width - x + pad, visible);
+            blitLine(surface, fill, chain, line.text, visible, x + start, baseline, shift, color);
         }
     }
     return surface;
