@@ -58,81 +58,88 @@ int runAdvance(TTF_Font* font, const std::string& text, const FontChain::Run& ru
     return advance;
 }
 
-int lineWidth(const FontChain& fill, const TextLine& line) {
+/// A run and where it is drawn, in pixels from the line's left end.
+struct PlacedRun {
+    FontChain::Run run;
+    int x;
+};
+
+/// Every run of `line` side by side; answers the line's width.
+int placeRuns(const FontChain& fill, const TextLine& line, std::vector<PlacedRun>& out) {
+    out.clear();
     std::string piece;
-    int width = 0;
-    for (const FontChain::Run& run : line.runs) width += runAdvance(fill.fontAt(run.font), line.text, run, piece);
-    return width;
+    int x = 0;
+    for (const FontChain::Run& run : line.runs) {
+        out.push_back({run, x});
+        x += runAdvance(fill.fontAt(run.font), line.text, run, piece);
+    }
+    return x;
 }
 
-/// Blits `runs` of one line side by side from `x` in `draw` (the fill chain or its outlined twin); placement
-/// always follows the fill fonts, and an outline sits `pad` pixels up and left of its letters.
+/// Blits `runs` of one line from `x` in `draw` (the fill chain or its outlined twin); placement always
+/// follows the fill fonts, and an outline sits `pad` pixels up and left of its letters.
 void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw, const std::string& text,
-              const std::vector<FontChain::Run>& runs, int x, int baseline, int shift, SDL_Color color) {
+              const std::vector<PlacedRun>& runs, int x, int baseline, int shift, SDL_Color color) {
     std::string piece;
-    for (const FontChain::Run& run : runs) {
-        TTF_Font* font = fill.fontAt(run.font);
-        const int advance = runAdvance(font, text, run, piece);
-        FontChain::prepareRun(draw.fontAt(run.font), piece, isRightToLeft(run));
-        if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(draw.fontAt(run.font), piece.c_str(), color)) {
-            SDL_Rect dst{x + shift, baseline - TTF_FontAscent(font) + shift, glyphs->w, glyphs->h};
+    for (const PlacedRun& placed : runs) {
+        piece.assign(text, placed.run.begin, placed.run.end - placed.run.begin);
+        TTF_Font* font = draw.fontAt(placed.run.font);
+        FontChain::prepareRun(font, piece, isRightToLeft(placed.run));
+        if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, piece.c_str(), color)) {
+            const int top = baseline - TTF_FontAscent(fill.fontAt(placed.run.font));
+            SDL_Rect dst{x + placed.x + shift, top + shift, glyphs->w, glyphs->h};
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
             SDL_BlitSurface(glyphs, nullptr, target, &dst);
             SDL_FreeSurface(glyphs);
         }
-        x += advance;
     }
 }
 
-/// Sum of the glyph advances of `run` (unshaped: what slicing a huge line can afford).
-int glyphAdvances(TTF_Font* font, std::string_view text, const FontChain::Run& run) {
-    int width = 0;
-    for (size_t i = run.begin; i < run.end;) {
-        int advance = 0;
-        TTF_GlyphMetrics32(font, static_cast<Uint32>(nextCodePoint(text, i)), nullptr, nullptr, nullptr, nullptr,
-                           &advance);
-        width += advance;
-    }
-    return width;
-}
-
-/// The runs of `line` cut to the glyphs that reach into [from, to) pixels of it, and where the first one
-/// starts: a line far wider than its surface (a megabyte of text) is rendered only where it shows. The first
-/// glyphs of a right-to-left run are at its right end.
-int visibleRuns(const FontChain& fill, const TextLine& line, int from, int to, std::vector<FontChain::Run>& out) {
+/// The runs of `placed` (a whole line) cut to the glyphs that reach into [from, to) pixels of it: a line far
+/// wider than its surface (a megabyte of text) is rendered only where it shows. Glyph advances unshaped are
+/// what that can afford, so a cut run is measured from where it starts (the right end of a right-to-left
+/// one), which keeps the start of a text true to its picture.
+void visibleRuns(const FontChain& fill, const std::string& text, const std::vector<PlacedRun>& placed, int lineWidth,
+                 int from, int to, std::vector<PlacedRun>& out) {
     out.clear();
-    int x = 0, start = 0;
-    for (const FontChain::Run& run : line.runs) {
+    std::string piece;
+    for (size_t r = 0; r < placed.size(); ++r) {
+        const FontChain::Run& run = placed[r].run;
+        const int x = placed[r].x;
+        const int end = r + 1 < placed.size() ? placed[r + 1].x : lineWidth;
+        if (end < from) continue;
+        if (x > to) break;
+        if (x >= from && end <= to) {
+            out.push_back(placed[r]);
+            continue;
+        }
         TTF_Font* font = fill.fontAt(run.font);
         const bool rightToLeft = isRightToLeft(run);
-        const int width = rightToLeft ? glyphAdvances(font, line.text, run) : 0;
+        // Joined Arabic is narrower than its letters alone: a right-to-left cut takes twice the window.
+        const int reach = rightToLeft ? from - (to - from) : from;
         FontChain::Run slice{run.font, run.end, run.end, run.level};
-        int sliceX = 0, before = 0;
+        int sliceEdge = 0, before = 0;
         for (size_t i = run.begin; i < run.end;) {
             const size_t at = i;
-            const char32_t cp = nextCodePoint(line.text, i);
+            const char32_t cp = nextCodePoint(text, i);
             int maxX = 0, advance = 0;
             TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), nullptr, &maxX, nullptr, nullptr, &advance);
-            const int left = rightToLeft ? x + width - before - advance : x + before;
+            const int left = rightToLeft ? end - before - advance : x + before;
             before += advance;
             if (!rightToLeft && left - advance > to) break;
+            if (rightToLeft && left + std::max(advance, maxX) + advance < reach) break;
             // A glyph may reach a little past its advance: one spare glyph on each side covers that.
-            if (left + std::max(advance, maxX) + advance < from || left - advance > to) continue;
+            if (left + std::max(advance, maxX) + advance < reach || left - advance > to) continue;
             if (slice.begin == run.end) {
                 slice.begin = at;
-                sliceX = left;
+                sliceEdge = rightToLeft ? left + advance : left;
             }
             slice.end = i;
-            sliceX = std::min(sliceX, left);
         }
-        if (slice.begin < slice.end) {
-            if (out.empty()) start = sliceX;
-            out.push_back(slice);
-        }
-        x += rightToLeft ? width : before;
-        if (x > to) break;
+        if (slice.begin == slice.end) continue;
+        const int sliceX = rightToLeft ? sliceEdge - runAdvance(font, text, slice, piece) : sliceEdge;
+        out.push_back({slice, sliceX});
     }
-    return start;
 }
 
 } // namespace
@@ -141,10 +148,11 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
                         const TextStyle& style, bool* clipped) {
     if (clipped) *clipped = false;
     if (fill.empty() || lines.empty()) return nullptr;
+    std::vector<std::vector<PlacedRun>> placed(lines.size());
     std::vector<int> widths(lines.size());
     int textWidth = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        widths[i] = lineWidth(fill, lines[i]);
+        widths[i] = placeRuns(fill, lines[i], placed[i]);
         textWidth = std::max(textWidth, widths[i]);
     }
     const int pad = outline ? style.outline : 0;
@@ -167,7 +175,7 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
     const Color4B base = outline ? style.outlineColor : Color4B{255, 255, 255, 0};
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, base.r, base.g, base.b, 0));
     const int top = alignOffset(height, textHeight, static_cast<int>(style.vAlign));
-    std::vector<FontChain::Run> visible;
+    std::vector<PlacedRun> visible;
     // Every outline first, then every fill, so a neighbour's outline never covers a letter.
     for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
         const FontChain& chain = pass == 0 ? *outline : fill;
@@ -181,11 +189,11 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
             if (baseline + m.descent + 2 * pad < 0) continue;
             const int shift = pass == 0 ? 0 : pad;
             if (x >= 0 && x + widths[i] + 2 * pad <= width) {
-                blitLine(surface, fill, chain, line.text, line.runs, x, baseline, shift, color);
+                blitLine(surface, fill, chain, line.text, placed[i], x, baseline, shift, color);
                 continue;
             }
-            const int start = visibleRuns(fill, line, -x - pad, width - x + pad, visible);
-            blitLine(surface, fill, chain, line.text, visible, x + start, baseline, shift, color);
+            visibleRuns(fill, line.text, placed[i], widths[i], -x - pad, width - x + pad, visible);
+            blitLine(surface, fill, chain, line.text, visible, x, baseline, shift, color);
         }
     }
     return surface;
