@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "HeadlessFixture.h"
@@ -208,25 +210,46 @@ TEST_F(TextLayoutTest, TheNumberOfAnArabicLineIsDrawnAtItsLeft) {
     SDL_FreeSurface(line);
 }
 
+// The sign-in message of the Arabic table in the popup's box (440 pixels, 30-pixel fallback fonts): a Latin
+// name inside a paragraph that wraps. Its picture is left in the build folder (l10n_screens/) to be looked at.
 TEST_F(TextLayoutTest, AWrappedArabicParagraphStartsEachLineAtTheRight) {
-    const std::string paragraph = kServices + " " + kGames + " Google " + kHello + " " + kLevel;
-    const std::vector<TextLine> lines = layoutText(*chain_, paragraph, 130);
+    const std::string message = "تعذّر تسجيل الدخول إلى خدمات ألعاب Google. هل تريد إيقاف تسجيل الدخول التلقائي؟";
+    const std::string opening = "تعذّر";
+    FontChain chain = FontChain::withFallbacks("", 30);
+    const std::vector<TextLine> lines = layoutText(chain, message, 440);
     ASSERT_GE(lines.size(), 2u);
     for (const TextLine& line : lines) EXPECT_TRUE(line.rightToLeft) << line.text;
-    // The first word of the paragraph ends the first line on the right.
-    const FontChain::Run& last = lines[0].runs.back();
-    EXPECT_EQ(lines[0].text.substr(last.begin, kServices.size()), kServices);
+    // The paragraph's first word is the rightmost run of the first line.
+    const FontChain::Run& rightmost = lines[0].runs.back();
+    EXPECT_EQ(lines[0].text.substr(rightmost.begin, opening.size()), opening);
 
     TextStyle style; // Left: where lines start, the right side for Arabic
-    style.boxWidth = 200;
-    SDL_Surface* box = draw(paragraph, style, 130);
+    style.boxWidth = 440;
+    SDL_Surface* box = renderText(chain, nullptr, lines, style);
     ASSERT_NE(box, nullptr);
-    EXPECT_GE(inkColumns(box).second, 196) << "lines reach the right edge";
-    EXPECT_GE(inkColumns(box).first, 200 - 130) << "and leave the left side free";
+    const int band = box->h / static_cast<int>(lines.size());
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        SDL_Rect rect{0, i * band, box->w, band};
+        SDL_Surface* row = SDL_CreateRGBSurfaceWithFormat(0, box->w, band, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_SetSurfaceBlendMode(box, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(box, &rect, row, nullptr);
+        EXPECT_GE(inkColumns(row).second, 435) << "line " << i << " ends at the right edge";
+        SDL_FreeSurface(row);
+    }
     style.hAlign = TextHAlignment::Right;
-    SDL_Surface* right = draw(paragraph, style, 130);
+    SDL_Surface* right = renderText(chain, nullptr, lines, style);
     ASSERT_NE(right, nullptr);
     EXPECT_LE(inkColumns(right).first, 3) << "Right is where Arabic lines end";
+
+    const std::filesystem::path out = std::filesystem::path(MAROVEL_BIN_DIR).parent_path() / "l10n_screens";
+    std::filesystem::create_directories(out);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, box->w + 40, box->h + 40, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(picture, nullptr, SDL_MapRGBA(picture->format, 40, 40, 60, 255));
+    SDL_Rect at{20, 20, box->w, box->h};
+    SDL_SetSurfaceBlendMode(box, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(box, nullptr, picture, &at);
+    EXPECT_EQ(IMG_SavePNG(picture, (out / "ar_wrapped_message.png").c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(picture);
     SDL_FreeSurface(right);
     SDL_FreeSurface(box);
 }
