@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "HeadlessFixture.h"
+#include "TextHelpers.h"
 #include "base/Log.h"
 #include "render/Texture.h"
 #include "scene/Scene.h"
@@ -23,6 +24,8 @@
 #include "text/Utf8.h"
 
 using namespace eng;
+using test::charWidth;
+using test::inkInColumns;
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,26 +33,8 @@ namespace {
 const std::string kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const std::string kCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-/// Ink (non-transparent pixels) of a surface within columns [x0, x1).
-int inkInColumns(SDL_Surface* s, int x0, int x1) {
-    int ink = 0;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b, &a);
-            if (a > 64) ++ink;
-        }
-    return ink;
-}
-
 /// One pixel per byte: predictable widths for wrapping.
 float byteWidth(std::string_view s) { return static_cast<float>(s.size()); }
-/// One pixel per code point.
-float charWidth(std::string_view s) {
-    float n = 0;
-    for (size_t i = 0; i < s.size(); ++n) nextCodePoint(s, i);
-    return n;
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 
 #include "HeadlessFixture.h"
+#include "TextHelpers.h"
 #include "text/Bidi.h"
 #include "text/FontChain.h"
 #include "text/TextLayout.h"
@@ -21,6 +22,8 @@
 #include "text/Utf8.h"
 
 using namespace eng;
+using test::charWidth;
+using test::inkInColumns;
 
 namespace {
 
@@ -44,25 +47,6 @@ std::vector<std::string> visualOrder(const std::string& paragraph, size_t begin,
 }
 
 std::vector<std::string> visualOrder(const std::string& paragraph) { return visualOrder(paragraph, 0, paragraph.size()); }
-
-/// One unit per code point, marks included.
-float charWidth(std::string_view s) {
-    float n = 0;
-    for (size_t i = 0; i < s.size(); ++n) nextCodePoint(s, i);
-    return n;
-}
-
-/// Ink (non-transparent pixels) of a surface within columns [x0, x1).
-int inkInColumns(SDL_Surface* s, int x0, int x1) {
-    int ink = 0;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b, &a);
-            if (a > 64) ++ink;
-        }
-    return ink;
-}
 
 /// The first and one past the last column holding ink.
 std::pair<int, int> inkColumns(SDL_Surface* s) {
