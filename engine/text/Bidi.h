@@ -22,6 +22,8 @@ public:
     explicit BidiParagraph(std::string_view paragraph);
 
     bool rightToLeft() const { return baseLevel_ == 1; }
+    /// Everything at level 0: the lines need no reordering.
+    bool leftToRightOnly() const { return levels_.empty(); }
     /// The runs of the line [begin, end) of the paragraph in logical order; spaces ending the line take the
     /// paragraph's level.
     void lineRuns(size_t begin, size_t end, std::vector<LevelRun>& runs) const;

@@ -1,6 +1,6 @@
 #include "text/TextLayout.h"
 
-#include <memory>
+#include <optional>
 
 #include "text/Bidi.h"
 #include "text/TextWrap.h"
@@ -32,19 +32,22 @@ std::vector<TextLine> layoutText(const FontChain& chain, std::string_view text, 
         maxLines);
     std::vector<TextLine> lines;
     lines.reserve(spans.size());
-    std::unique_ptr<BidiParagraph> paragraph;
+    std::optional<BidiParagraph> paragraph;
     size_t paragraphBegin = SIZE_MAX;
     std::vector<FontChain::Run> fontRuns;
     std::vector<BidiParagraph::LevelRun> levelRuns;
     for (const LineSpan& span : spans) {
         if (span.paragraphBegin != paragraphBegin) {
             paragraphBegin = span.paragraphBegin;
-            paragraph = std::make_unique<BidiParagraph>(
-                text.substr(span.paragraphBegin, span.paragraphEnd - span.paragraphBegin));
+            paragraph.emplace(text.substr(span.paragraphBegin, span.paragraphEnd - span.paragraphBegin));
         }
         TextLine& line = lines.emplace_back();
         line.text.assign(text.substr(span.begin, span.end - span.begin));
         line.rightToLeft = paragraph->rightToLeft();
+        if (paragraph->leftToRightOnly()) {
+            chain.splitRuns(line.text, line.runs);
+            continue;
+        }
         chain.splitRuns(line.text, fontRuns);
         paragraph->lineRuns(span.begin - paragraphBegin, span.end - paragraphBegin, levelRuns);
         for (BidiParagraph::LevelRun& run : levelRuns) {

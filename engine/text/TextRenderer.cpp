@@ -1,6 +1,7 @@
 #include "text/TextRenderer.h"
 
 #include <algorithm>
+#include <span>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -64,22 +65,27 @@ struct PlacedRun {
     int x;
 };
 
-/// Every run of `line` side by side; answers the line's width.
-int placeRuns(const FontChain& fill, const TextLine& line, std::vector<PlacedRun>& out) {
-    out.clear();
+/// Where a line's placed runs are in the list of every line's, and its width.
+struct PlacedLine {
+    size_t first, count;
+    int width;
+};
+
+/// Appends every run of `line` side by side to `out`.
+PlacedLine placeRuns(const FontChain& fill, const TextLine& line, std::vector<PlacedRun>& out) {
+    PlacedLine placed{out.size(), line.runs.size(), 0};
     std::string piece;
-    int x = 0;
     for (const FontChain::Run& run : line.runs) {
-        out.push_back({run, x});
-        x += runAdvance(fill.fontAt(run.font), line.text, run, piece);
+        out.push_back({run, placed.width});
+        placed.width += runAdvance(fill.fontAt(run.font), line.text, run, piece);
     }
-    return x;
+    return placed;
 }
 
 /// Blits `runs` of one line from `x` in `draw` (the fill chain or its outlined twin); placement always
 /// follows the fill fonts, and an outline sits `pad` pixels up and left of its letters.
 void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw, const std::string& text,
-              const std::vector<PlacedRun>& runs, int x, int baseline, int shift, SDL_Color color) {
+              std::span<const PlacedRun> runs, int x, int baseline, int shift, SDL_Color color) {
     std::string piece;
     for (const PlacedRun& placed : runs) {
         piece.assign(text, placed.run.begin, placed.run.end - placed.run.begin);
@@ -99,7 +105,7 @@ void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw,
 /// wider than its surface (a megabyte of text) is rendered only where it shows. Glyph advances unshaped are
 /// what that can afford, so a cut run is measured from where it starts (the right end of a right-to-left
 /// one), which keeps the start of a text true to its picture.
-void visibleRuns(const FontChain& fill, const std::string& text, const std::vector<PlacedRun>& placed, int lineWidth,
+void visibleRuns(const FontChain& fill, const std::string& text, std::span<const PlacedRun> placed, int lineWidth,
                  int from, int to, std::vector<PlacedRun>& out) {
     out.clear();
     std::string piece;
@@ -148,12 +154,16 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
                         const TextStyle& style, bool* clipped) {
     if (clipped) *clipped = false;
     if (fill.empty() || lines.empty()) return nullptr;
-    std::vector<std::vector<PlacedRun>> placed(lines.size());
-    std::vector<int> widths(lines.size());
+    size_t runCount = 0;
+    for (const TextLine& line : lines) runCount += line.runs.size();
+    std::vector<PlacedRun> placedRuns;
+    placedRuns.reserve(runCount);
+    std::vector<PlacedLine> placed;
+    placed.reserve(lines.size());
     int textWidth = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        widths[i] = placeRuns(fill, lines[i], placed[i]);
-        textWidth = std::max(textWidth, widths[i]);
+    for (const TextLine& line : lines) {
+        placed.push_back(placeRuns(fill, line, placedRuns));
+        textWidth = std::max(textWidth, placed.back().width);
     }
     const int pad = outline ? style.outline : 0;
     const LineMetrics m = metricsFor(fill, lines);
@@ -183,16 +193,18 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
                                           : SDL_Color{255, 255, 255, 255};
         for (size_t i = 0; i < lines.size(); ++i) {
             const TextLine& line = lines[i];
-            const int x = alignOffset(width - 2 * pad, widths[i], horizontalMode(style.hAlign, line.rightToLeft));
+            const int lineWidth = placed[i].width;
+            const std::span<const PlacedRun> runs(placedRuns.data() + placed[i].first, placed[i].count);
+            const int x = alignOffset(width - 2 * pad, lineWidth, horizontalMode(style.hAlign, line.rightToLeft));
             const int baseline = top + static_cast<int>(i) * m.skip + m.ascent;
             if (baseline - m.ascent >= height) break; // this line and the rest are below the surface
             if (baseline + m.descent + 2 * pad < 0) continue;
             const int shift = pass == 0 ? 0 : pad;
-            if (x >= 0 && x + widths[i] + 2 * pad <= width) {
-                blitLine(surface, fill, chain, line.text, placed[i], x, baseline, shift, color);
+            if (x >= 0 && x + lineWidth + 2 * pad <= width) {
+                blitLine(surface, fill, chain, line.text, runs, x, baseline, shift, color);
                 continue;
             }
-            visibleRuns(fill, line.text, placed[i], widths[i], -x - pad, width - x + pad, visible);
+            visibleRuns(fill, line.text, runs, lineWidth, -x - pad, width - x + pad, visible);
             blitLine(surface, fill, chain, line.text, visible, x, baseline, shift, color);
         }
     }

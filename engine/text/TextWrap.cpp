@@ -72,8 +72,22 @@ std::vector<Token> tokenize(std::string_view paragraph, bool breakWithoutSpace) 
     return tokens;
 }
 
+/// Collects lines as spans, or as strings (no list of spans made for them).
+struct SpanLines {
+    std::vector<LineSpan>& lines;
+    size_t size() const { return lines.size(); }
+    void push_back(const LineSpan& line) { lines.push_back(line); }
+};
+struct StringLines {
+    std::string_view text;
+    std::vector<std::string>& lines;
+    size_t size() const { return lines.size(); }
+    void push_back(const LineSpan& line) { lines.emplace_back(text.substr(line.begin, line.end - line.begin)); }
+};
+
+template <class Lines>
 void wrapParagraph(std::string_view text, size_t paragraphBegin, size_t paragraphEnd, float maxWidth,
-                   bool breakWithoutSpace, const TextMeasure& measure, size_t maxLines, std::vector<LineSpan>& lines) {
+                   bool breakWithoutSpace, const TextMeasure& measure, size_t maxLines, Lines& lines) {
     const std::string_view paragraph = text.substr(paragraphBegin, paragraphEnd - paragraphBegin);
     const auto width = [&](size_t begin, size_t end) { return measure(paragraph.substr(begin, end - begin)); };
     size_t lineBegin = 0, lineEnd = 0; // the line being filled, [lineBegin, lineEnd) of the paragraph
@@ -107,11 +121,9 @@ void wrapParagraph(std::string_view text, size_t paragraphBegin, size_t paragrap
     push(trimmedEnd(paragraph, lineBegin, lineEnd)); // an empty paragraph is still a line
 }
 
-} // namespace
-
-std::vector<LineSpan> wrapLines(std::string_view text, float maxWidth, bool breakWithoutSpace,
-                                const TextMeasure& measure, size_t maxLines) {
-    std::vector<LineSpan> lines;
+template <class Lines>
+void wrapInto(std::string_view text, float maxWidth, bool breakWithoutSpace, const TextMeasure& measure,
+              size_t maxLines, Lines& lines) {
     size_t start = 0;
     while (lines.size() < maxLines) {
         const size_t newline = text.find('\n', start);
@@ -126,14 +138,23 @@ std::vector<LineSpan> wrapLines(std::string_view text, float maxWidth, bool brea
         if (newline == std::string_view::npos) break;
         start = newline + 1;
     }
+}
+
+} // namespace
+
+std::vector<LineSpan> wrapLines(std::string_view text, float maxWidth, bool breakWithoutSpace,
+                                const TextMeasure& measure, size_t maxLines) {
+    std::vector<LineSpan> lines;
+    SpanLines out{lines};
+    wrapInto(text, maxWidth, breakWithoutSpace, measure, maxLines, out);
     return lines;
 }
 
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, bool breakWithoutSpace,
                                   const TextMeasure& measure, size_t maxLines) {
     std::vector<std::string> lines;
-    for (const LineSpan& line : wrapLines(text, maxWidth, breakWithoutSpace, measure, maxLines))
-        lines.emplace_back(text.substr(line.begin, line.end - line.begin));
+    StringLines out{text, lines};
+    wrapInto(text, maxWidth, breakWithoutSpace, measure, maxLines, out);
     return lines;
 }
 
