@@ -1,5 +1,6 @@
 #include "text/TextLayout.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "text/Bidi.h"

@@ -139,6 +139,7 @@ TEST(ThaiBreak, LinesWrapAtWordsAndFallBackToLetters) {
         // No dictionary word: between letters, a vowel or tone mark staying on its letter.
         {"กขคงจฉชซ", 3, {"กขค", "งจฉ", "ชซ"}},
         {"กี่กี่กี่", 4, {"กี่", "กี่", "กี่"}},
+        {"ฆำฆำฆำ", 3, {"ฆำ", "ฆำ", "ฆำ"}}, // SARA AM is spacing but belongs to its letter too
     };
     for (const auto& c : cases) {
         const std::vector<std::string> lines = wrapText(c.text, c.width, false, charWidth);
