@@ -40,10 +40,9 @@ FontChain::FontChain(const std::vector<std::string>& files, int pointSize, int o
     }
 }
 
-void FontChain::prepareRun(TTF_Font* font, std::string_view piece) {
-    const char* script = scriptOf(piece);
-    TTF_SetFontScriptName(font, script);
-    TTF_SetFontDirection(font, script[0] == 'A' ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+void FontChain::prepareRun(TTF_Font* font, std::string_view piece, bool rightToLeft) {
+    TTF_SetFontScriptName(font, scriptOf(piece));
+    TTF_SetFontDirection(font, rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
 
 FontChain FontChain::withFallbacks(const std::string& primary, int pointSize, int outline) {
@@ -89,7 +88,7 @@ int FontChain::measure(std::string_view text) const {
     for (const Run& run : runs) {
         piece.assign(text.substr(run.begin, run.end - run.begin));
         int w = 0;
-        prepareRun(fontAt(run.font), piece);
+        prepareRun(fontAt(run.font), piece, std::string_view(scriptOf(piece)) == "Arab");
         if (TTF_SizeUTF8(fontAt(run.font), piece.c_str(), &w, nullptr) == 0) width += w;
     }
     return width;

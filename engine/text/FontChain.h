@@ -12,10 +12,12 @@ namespace eng {
 
 class FontChain {
 public:
-    /// A stretch of text that one font draws; bytes [begin, end) of the measured text.
+    /// A stretch of text that one font draws; bytes [begin, end) of the measured text, at a bidirectional
+    /// embedding `level` (odd: right to left).
     struct Run {
         int font;
         size_t begin, end;
+        int level = 0;
     };
 
     /// Opens `files` in order at `pointSize` pixels with an `outline` width; files that cannot be opened
@@ -35,10 +37,9 @@ public:
     /// Splits `text` (no line breaks) into maximal runs of one font. A space stays in the run around it
     /// when that font has one, so spaced CJK text is not cut into pieces.
     void splitRuns(std::string_view text, std::vector<Run>& runs) const;
-    /// Sets the script and direction of `font` for `piece` (one run): Arabic right to left, the others
-    /// left to right with their own script, so the shaper joins and places marks.
-    static void prepareRun(TTF_Font* font, std::string_view piece);
-    /// Width of `text` in pixels (runs measured in their own fonts).
+    /// Sets the script of `font` for `piece` (one run) and its direction, so the shaper joins and places marks.
+    static void prepareRun(TTF_Font* font, std::string_view piece, bool rightToLeft);
+    /// Width of `text` in pixels (runs measured in their own fonts; Arabic shaped right to left).
     int measure(std::string_view text) const;
 
 private:

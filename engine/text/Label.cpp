@@ -14,6 +14,7 @@
 #include "text/BMFontConfig.h"
 #include "text/BMFontLayout.h"
 #include "text/FontLocator.h"
+#include "text/TextLayout.h"
 #include "text/TextRenderer.h"
 #include "text/TextWrap.h"
 
@@ -156,14 +157,13 @@ void Label::setFontSize(float size) {
     refresh();
 }
 
-std::vector<std::string> Label::wrappedLines() const {
-    if (kind_ == Kind::TrueType) {
-        const FontChain& chain = *fill_;
-        // Lines below the largest text surface never show: they are not wrapped either.
-        const size_t visibleLines = static_cast<size_t>(kMaxTextSide / std::max(1, TTF_FontLineSkip(chain.fontAt(0))) + 1);
-        return wrapText(text_, dimensions_.width, breakWithoutSpace_,
-                        [&chain](std::string_view s) { return static_cast<float>(chain.measure(s)); }, visibleLines);
-    }
+std::vector<TextLine> Label::trueTypeLines() const {
+    // Lines below the largest text surface never show: they are not wrapped either.
+    const size_t visibleLines = static_cast<size_t>(kMaxTextSide / std::max(1, TTF_FontLineSkip(fill_->fontAt(0))) + 1);
+    return layoutText(*fill_, text_, dimensions_.width, breakWithoutSpace_, visibleLines);
+}
+
+std::vector<std::string> Label::bitmapFontLines() const {
     const BMFontConfig& font = *bmfont_;
     const float scale = Director::instance().getContentScaleFactor();
     return wrapText(text_, dimensions_.width, breakWithoutSpace_,
@@ -190,7 +190,7 @@ void Label::renderTrueType() {
         setContentSize(dimensions_);
         return;
     }
-    const std::vector<std::string> lines = wrappedLines();
+    const std::vector<TextLine> lines = trueTypeLines();
     lineCount_ = static_cast<int>(lines.size());
     TextStyle style;
     style.hAlign = hAlign_;
@@ -226,7 +226,7 @@ void Label::layoutBitmapFont() {
         setContentSize(dimensions_);
         return;
     }
-    const std::vector<std::string> lines = wrappedLines();
+    const std::vector<std::string> lines = bitmapFontLines();
     lineCount_ = static_cast<int>(lines.size());
     const float scale = Director::instance().getContentScaleFactor();
     const BMFontText text = layoutBMFont(*bmfont_, lines, hAlign_, dimensions_.width, scale);

@@ -10,6 +10,7 @@
 #include "render/Renderer.h"
 #include "scene/Node.h"
 #include "text/FontChain.h"
+#include "text/TextLayout.h"
 #include "text/TextAlignment.h"
 
 namespace eng {
@@ -83,7 +84,8 @@ private:
     void useBitmapFont(const std::string& fntFile);
     void openFonts();
     void refresh();
-    std::vector<std::string> wrappedLines() const;
+    std::vector<TextLine> trueTypeLines() const;
+    std::vector<std::string> bitmapFontLines() const;
     void renderTrueType();
     void layoutBitmapFont();
     Color4B finalColor(const DrawState& state) const;

@@ -1,6 +1,7 @@
 #include "text/TextRenderer.h"
 
 #include <algorithm>
+#include <span>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -17,11 +18,11 @@ struct LineMetrics {
 
 /// Ascent, descent and line step over the fonts that the text actually uses, so that a CJK run raises the
 /// line only where it appears.
-LineMetrics metricsFor(const FontChain& chain, const std::vector<std::vector<FontChain::Run>>& runs) {
+LineMetrics metricsFor(const FontChain& chain, const std::vector<TextLine>& lines) {
     std::vector<bool> used(chain.size(), false);
     bool any = false;
-    for (const auto& line : runs)
-        for (const FontChain::Run& run : line) used[static_cast<size_t>(run.font)] = any = true;
+    for (const TextLine& line : lines)
+        for (const FontChain::Run& run : line.runs) used[static_cast<size_t>(run.font)] = any = true;
     if (!any) used[0] = true;
     LineMetrics m;
     for (size_t i = 0; i < used.size(); ++i) {
@@ -41,80 +42,131 @@ int alignOffset(int space, int used, int mode) {
     return 0;
 }
 
-/// Blits every run of one line in `draw` (the fill chain or its outlined twin); placement always follows
-/// the fill fonts, and an outline sits `pad` pixels up and left of its letters.
-void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw, const std::string& line,
-              const std::vector<FontChain::Run>& runs, int x, int baseline, int shift, SDL_Color color) {
+/// Left and Right name where a line starts and ends: a right-to-left line starts at the right.
+int horizontalMode(TextHAlignment align, bool rightToLeft) {
+    const int mode = static_cast<int>(align);
+    return rightToLeft ? 2 - mode : mode;
+}
+
+bool isRightToLeft(const FontChain::Run& run) { return run.level % 2 == 1; }
+
+/// The advance of one run, shaped in its font, script and direction; `piece` receives its text.
+int runAdvance(TTF_Font* font, const std::string& text, const FontChain::Run& run, std::string& piece) {
+    piece.assign(text, run.begin, run.end - run.begin);
+    FontChain::prepareRun(font, piece, isRightToLeft(run));
+    int advance = 0;
+    TTF_SizeUTF8(font, piece.c_str(), &advance, nullptr);
+    return advance;
+}
+
+/// A run and where it is drawn, in pixels from the line's left end.
+struct PlacedRun {
+    FontChain::Run run;
+    int x;
+};
+
+/// Where a line's placed runs are in the list of every line's, and its width.
+struct PlacedLine {
+    size_t first, count;
+    int width;
+};
+
+/// Appends every run of `line` side by side to `out`.
+PlacedLine placeRuns(const FontChain& fill, const TextLine& line, std::vector<PlacedRun>& out) {
+    PlacedLine placed{out.size(), line.runs.size(), 0};
     std::string piece;
-    for (const FontChain::Run& run : runs) {
-        piece.assign(line, run.begin, run.end - run.begin);
-        TTF_Font* font = fill.fontAt(run.font);
-        int advance = 0;
-        FontChain::prepareRun(font, piece);
-        TTF_SizeUTF8(font, piece.c_str(), &advance, nullptr);
-        FontChain::prepareRun(draw.fontAt(run.font), piece);
-        if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(draw.fontAt(run.font), piece.c_str(), color)) {
-            SDL_Rect dst{x + shift, baseline - TTF_FontAscent(font) + shift, glyphs->w, glyphs->h};
+    for (const FontChain::Run& run : line.runs) {
+        out.push_back({run, placed.width});
+        placed.width += runAdvance(fill.fontAt(run.font), line.text, run, piece);
+    }
+    return placed;
+}
+
+/// Blits `runs` of one line from `x` in `draw` (the fill chain or its outlined twin); placement always
+/// follows the fill fonts, and an outline sits `pad` pixels up and left of its letters.
+void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw, const std::string& text,
+              std::span<const PlacedRun> runs, int x, int baseline, int shift, SDL_Color color) {
+    std::string piece;
+    for (const PlacedRun& placed : runs) {
+        piece.assign(text, placed.run.begin, placed.run.end - placed.run.begin);
+        TTF_Font* font = draw.fontAt(placed.run.font);
+        FontChain::prepareRun(font, piece, isRightToLeft(placed.run));
+        if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, piece.c_str(), color)) {
+            const int top = baseline - TTF_FontAscent(fill.fontAt(placed.run.font));
+            SDL_Rect dst{x + placed.x + shift, top + shift, glyphs->w, glyphs->h};
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
             SDL_BlitSurface(glyphs, nullptr, target, &dst);
             SDL_FreeSurface(glyphs);
         }
-        x += advance;
     }
 }
 
-/// The bytes of `line` whose glyphs reach into [from, to) pixels of it, and where the first one starts: a line
-/// far wider than its surface (a megabyte of text) is rendered only where it shows.
-struct Slice {
-    size_t begin = 0, end = 0;
-    int x = 0;
-};
-
-Slice visibleSlice(const FontChain& fill, std::string_view line, const std::vector<FontChain::Run>& runs, int from,
-                   int to) {
-    Slice slice;
-    bool started = false;
-    int x = 0;
-    for (const FontChain::Run& run : runs) {
+/// The runs of `placed` (a whole line) cut to the glyphs that reach into [from, to) pixels of it: a line far
+/// wider than its surface (a megabyte of text) is rendered only where it shows. Glyph advances unshaped are
+/// what that can afford, so a cut run is measured from where it starts (the right end of a right-to-left
+/// one), which keeps the start of a text true to its picture.
+void visibleRuns(const FontChain& fill, const std::string& text, std::span<const PlacedRun> placed, int lineWidth,
+                 int from, int to, std::vector<PlacedRun>& out) {
+    out.clear();
+    std::string piece;
+    for (size_t r = 0; r < placed.size(); ++r) {
+        const FontChain::Run& run = placed[r].run;
+        const int x = placed[r].x;
+        const int end = r + 1 < placed.size() ? placed[r + 1].x : lineWidth;
+        if (end < from) continue;
+        if (x > to) break;
+        if (x >= from && end <= to) {
+            out.push_back(placed[r]);
+            continue;
+        }
         TTF_Font* font = fill.fontAt(run.font);
+        const bool rightToLeft = isRightToLeft(run);
+        // Joined Arabic is narrower than its letters alone: a right-to-left cut takes twice the window.
+        const int reach = rightToLeft ? from - (to - from) : from;
+        FontChain::Run slice{run.font, run.end, run.end, run.level};
+        int sliceEdge = 0, before = 0;
         for (size_t i = run.begin; i < run.end;) {
             const size_t at = i;
-            const char32_t cp = nextCodePoint(line, i);
-            int minX = 0, maxX = 0, advance = 0;
-            TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), &minX, &maxX, nullptr, nullptr, &advance);
+            const char32_t cp = nextCodePoint(text, i);
+            int maxX = 0, advance = 0;
+            TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), nullptr, &maxX, nullptr, nullptr, &advance);
+            const int left = rightToLeft ? end - before - advance : x + before;
+            before += advance;
+            if (!rightToLeft && left - advance > to) break;
+            if (rightToLeft && left + std::max(advance, maxX) + advance < reach) break;
             // A glyph may reach a little past its advance: one spare glyph on each side covers that.
-            if (!started && x + std::max(advance, maxX) + advance >= from) {
-                started = true;
+            if (left + std::max(advance, maxX) + advance < reach || left - advance > to) continue;
+            if (slice.begin == run.end) {
                 slice.begin = at;
-                slice.x = x;
+                sliceEdge = rightToLeft ? left + advance : left;
             }
-            if (x - advance > to) {
-                slice.end = at;
-                return slice;
-            }
-            x += advance;
+            slice.end = i;
         }
+        if (slice.begin == slice.end) continue;
+        const int sliceX = rightToLeft ? sliceEdge - runAdvance(font, text, slice, piece) : sliceEdge;
+        out.push_back({slice, sliceX});
     }
-    slice.end = started ? line.size() : slice.begin;
-    return slice;
 }
 
 } // namespace
 
-SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<std::string>& lines,
+SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
                         const TextStyle& style, bool* clipped) {
     if (clipped) *clipped = false;
     if (fill.empty() || lines.empty()) return nullptr;
-    std::vector<std::vector<FontChain::Run>> runs(lines.size());
-    std::vector<int> widths(lines.size());
+    size_t runCount = 0;
+    for (const TextLine& line : lines) runCount += line.runs.size();
+    std::vector<PlacedRun> placedRuns;
+    placedRuns.reserve(runCount);
+    std::vector<PlacedLine> placed;
+    placed.reserve(lines.size());
     int textWidth = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        fill.splitRuns(lines[i], runs[i]);
-        widths[i] = fill.measure(lines[i]);
-        textWidth = std::max(textWidth, widths[i]);
+    for (const TextLine& line : lines) {
+        placed.push_back(placeRuns(fill, line, placedRuns));
+        textWidth = std::max(textWidth, placed.back().width);
     }
     const int pad = outline ? style.outline : 0;
-    const LineMetrics m = metricsFor(fill, runs);
+    const LineMetrics m = metricsFor(fill, lines);
     const int textHeight = static_cast<int>(lines.size() - 1) * m.skip + m.ascent + m.descent + 2 * pad;
     int width = style.boxWidth > 0 ? style.boxWidth : textWidth + 2 * pad;
     int height = style.boxHeight > 0 ? style.boxHeight : textHeight;
@@ -133,26 +185,27 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
     const Color4B base = outline ? style.outlineColor : Color4B{255, 255, 255, 0};
     SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, base.r, base.g, base.b, 0));
     const int top = alignOffset(height, textHeight, static_cast<int>(style.vAlign));
+    std::vector<PlacedRun> visible;
     // Every outline first, then every fill, so a neighbour's outline never covers a letter.
     for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
         const FontChain& chain = pass == 0 ? *outline : fill;
         const SDL_Color color = pass == 0 ? SDL_Color{base.r, base.g, base.b, style.outlineColor.a}
                                           : SDL_Color{255, 255, 255, 255};
         for (size_t i = 0; i < lines.size(); ++i) {
-            const int x = alignOffset(width - 2 * pad, widths[i], static_cast<int>(style.hAlign));
+            const TextLine& line = lines[i];
+            const int lineWidth = placed[i].width;
+            const std::span<const PlacedRun> runs(placedRuns.data() + placed[i].first, placed[i].count);
+            const int x = alignOffset(width - 2 * pad, lineWidth, horizontalMode(style.hAlign, line.rightToLeft));
             const int baseline = top + static_cast<int>(i) * m.skip + m.ascent;
             if (baseline - m.ascent >= height) break; // this line and the rest are below the surface
             if (baseline + m.descent + 2 * pad < 0) continue;
             const int shift = pass == 0 ? 0 : pad;
-            if (x >= 0 && x + widths[i] + 2 * pad <= width) {
-                blitLine(surface, fill, chain, lines[i], runs[i], x, baseline, shift, color);
+            if (x >= 0 && x + lineWidth + 2 * pad <= width) {
+                blitLine(surface, fill, chain, line.text, runs, x, baseline, shift, color);
                 continue;
             }
-            const Slice slice = visibleSlice(fill, lines[i], runs[i], -x - pad, width - x + pad);
-            const std::string piece = lines[i].substr(slice.begin, slice.end - slice.begin);
-            std::vector<FontChain::Run> pieceRuns;
-            fill.splitRuns(piece, pieceRuns);
-            blitLine(surface, fill, chain, piece, pieceRuns, x + slice.x, baseline, shift, color);
+            visibleRuns(fill, line.text, runs, lineWidth, -x - pad, width - x + pad, visible);
+            blitLine(surface, fill, chain, line.text, visible, x, baseline, shift, color);
         }
     }
     return surface;

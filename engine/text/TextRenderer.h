@@ -1,11 +1,12 @@
 #pragma once
-// Draws wrapped lines of a FontChain into one surface: runs of each font side by side on a common baseline,
-// white on transparent so that the node colour tints it.
+// Draws laid-out lines of a FontChain into one surface: runs side by side in their visual order on a common
+// baseline, white on transparent so that the node colour tints it.
 #include <string>
 #include <vector>
 
 #include "math/Geometry.h"
 #include "text/FontChain.h"
+#include "text/TextLayout.h"
 #include "text/TextAlignment.h"
 
 struct SDL_Surface;
@@ -24,11 +25,12 @@ struct TextStyle {
 /// The largest side of a text surface: larger textures fail on many phones.
 constexpr int kMaxTextSide = 8192;
 
-/// A new ARGB surface (the caller frees it) with `lines` drawn; null when there is nothing to draw.
-/// `outline` is the same chain opened with the style's outline width (null without an outline).
-/// Text past kMaxTextSide is clipped, and only the part of each line inside the surface is rendered;
-/// `clipped` (optional) tells whether that happened.
-SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<std::string>& lines,
+/// A new ARGB surface (the caller frees it) with `lines` (laid out in `fill`) drawn; null when there is
+/// nothing to draw. `outline` is the same chain opened with the style's outline width (null without an
+/// outline). A right-to-left line aligns Left at the right and Right at the left. Text past kMaxTextSide is
+/// clipped, and only the part of each line inside the surface is rendered; `clipped` (optional) tells
+/// whether that happened.
+SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
                         const TextStyle& style, bool* clipped = nullptr);
 
 } // namespace eng

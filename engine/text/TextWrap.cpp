@@ -1,17 +1,12 @@
 #include "text/TextWrap.h"
 
+#include "text/ThaiBreak.h"
 #include "text/Utf8.h"
 
 namespace eng {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
-
-/// Marks drawn on the letter before them (Latin accents, Arabic vowels, Thai vowels and tones).
-bool isCombiningMark(char32_t cp) {
-    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 || cp == 0x0E31 ||
-           (cp >= 0x0E34 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E);
-}
 
 /// Moves `i` past one letter and the marks on it: a line never starts with a mark.
 char32_t nextCluster(std::string_view text, size_t& i) {
@@ -24,21 +19,44 @@ char32_t nextCluster(std::string_view text, size_t& i) {
     return cp;
 }
 
-std::string_view trimRight(std::string_view s) {
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-    return s;
+size_t trimmedEnd(std::string_view s, size_t begin, size_t end) {
+    while (end > begin && isSpace(s[end - 1])) --end;
+    return end;
 }
 
-/// Pieces that a line may not split: runs of spaces, words, and single characters where breaks are free.
-std::vector<std::string_view> tokenize(std::string_view paragraph, bool breakWithoutSpace) {
-    std::vector<std::string_view> tokens;
+/// A piece that a line may not split: [begin, end) of the paragraph.
+struct Token {
+    size_t begin, end;
+};
+
+/// Cuts the word [begin, end) of `paragraph` at its Thai word boundaries.
+void splitThaiWord(std::string_view paragraph, size_t begin, size_t end, std::vector<Token>& tokens) {
+    size_t from = begin;
+    for (size_t at : thaiWordBreaks(paragraph.substr(begin, end - begin))) {
+        tokens.push_back({from, begin + at});
+        from = begin + at;
+    }
+    tokens.push_back({from, end});
+}
+
+/// Pieces that a line may not split: runs of spaces, words (Thai ones cut into their words), and single
+/// letters where breaks are free.
+std::vector<Token> tokenize(std::string_view paragraph, bool breakWithoutSpace) {
+    std::vector<Token> tokens;
     size_t start = 0;
-    size_t i = 0;
+    bool thai = false;
     const auto cut = [&](size_t end) {
-        if (end > start) tokens.push_back(paragraph.substr(start, end - start));
+        if (end > start) {
+            if (thai && !isSpace(paragraph[start])) {
+                splitThaiWord(paragraph, start, end, tokens);
+            } else {
+                tokens.push_back({start, end});
+            }
+        }
         start = end;
+        thai = false;
     };
-    while (i < paragraph.size()) {
+    for (size_t i = 0; i < paragraph.size();) {
         const size_t at = i;
         const bool space = isSpace(paragraph[at]);
         const char32_t cp = nextCluster(paragraph, i);
@@ -48,70 +66,95 @@ std::vector<std::string_view> tokenize(std::string_view paragraph, bool breakWit
             cut(at);
             cut(i);
         }
+        thai = thai || isThai(cp);
     }
     cut(paragraph.size());
     return tokens;
 }
 
-void wrapParagraph(std::string_view paragraph, float maxWidth, bool breakWithoutSpace, const TextMeasure& measure,
-                   size_t maxLines, std::vector<std::string>& lines) {
-    std::string line;
-    const auto finishLine = [&] {
-        if (!trimRight(line).empty()) lines.emplace_back(trimRight(line));
-        line.clear();
+/// Collects lines as spans, or as strings (no list of spans made for them).
+struct SpanLines {
+    std::vector<LineSpan>& lines;
+    size_t size() const { return lines.size(); }
+    void push_back(const LineSpan& line) { lines.push_back(line); }
+};
+struct StringLines {
+    std::string_view text;
+    std::vector<std::string>& lines;
+    size_t size() const { return lines.size(); }
+    void push_back(const LineSpan& line) { lines.emplace_back(text.substr(line.begin, line.end - line.begin)); }
+};
+
+template <class Lines>
+void wrapParagraph(std::string_view text, size_t paragraphBegin, size_t paragraphEnd, float maxWidth,
+                   bool breakWithoutSpace, const TextMeasure& measure, size_t maxLines, Lines& lines) {
+    const std::string_view paragraph = text.substr(paragraphBegin, paragraphEnd - paragraphBegin);
+    const auto width = [&](size_t begin, size_t end) { return measure(paragraph.substr(begin, end - begin)); };
+    size_t lineBegin = 0, lineEnd = 0; // the line being filled, [lineBegin, lineEnd) of the paragraph
+    const auto push = [&](size_t end) {
+        lines.push_back({paragraphBegin + lineBegin, paragraphBegin + end, paragraphBegin, paragraphEnd});
     };
-    for (std::string_view token : tokenize(paragraph, breakWithoutSpace)) {
+    const auto finishLine = [&](size_t next) {
+        const size_t end = trimmedEnd(paragraph, lineBegin, lineEnd);
+        if (end > lineBegin) push(end);
+        lineBegin = lineEnd = next;
+    };
+    for (const Token& token : tokenize(paragraph, breakWithoutSpace)) {
         if (lines.size() >= maxLines) return;
-        if (isSpace(token.front())) {
-            line += token;
+        if (isSpace(paragraph[token.begin]) || width(lineBegin, token.end) <= maxWidth) {
+            lineEnd = token.end;
             continue;
         }
-        std::string candidate = line;
-        candidate += token;
-        if (measure(candidate) <= maxWidth) {
-            line = std::move(candidate);
+        finishLine(token.begin);
+        if (width(token.begin, token.end) <= maxWidth) {
+            lineEnd = token.end;
             continue;
         }
-        finishLine();
-        if (measure(token) <= maxWidth) {
-            line = token;
-            continue;
-        }
-        // A word longer than the line: break it between characters.
-        for (size_t i = 0; i < token.size() && lines.size() < maxLines;) {
+        // A word longer than the line: break it between letters.
+        for (size_t i = token.begin; i < token.end && lines.size() < maxLines;) {
             const size_t at = i;
-            nextCluster(token, i);
-            std::string piece = line;
-            piece += token.substr(at, i - at);
-            if (!line.empty() && measure(piece) > maxWidth) {
-                finishLine();
-                line = token.substr(at, i - at);
-            } else {
-                line = std::move(piece);
-            }
+            nextCluster(paragraph.substr(0, token.end), i);
+            if (lineEnd > lineBegin && width(lineBegin, i) > maxWidth) finishLine(at);
+            lineEnd = i;
         }
     }
-    lines.emplace_back(trimRight(line)); // an empty paragraph is still a line
+    push(trimmedEnd(paragraph, lineBegin, lineEnd)); // an empty paragraph is still a line
+}
+
+template <class Lines>
+void wrapInto(std::string_view text, float maxWidth, bool breakWithoutSpace, const TextMeasure& measure,
+              size_t maxLines, Lines& lines) {
+    size_t start = 0;
+    while (lines.size() < maxLines) {
+        const size_t newline = text.find('\n', start);
+        const size_t next = newline == std::string_view::npos ? text.size() : newline;
+        size_t end = next;
+        if (end > start && text[end - 1] == '\r') --end; // files saved on Windows
+        if (maxWidth > 0) {
+            wrapParagraph(text, start, end, maxWidth, breakWithoutSpace, measure, maxLines, lines);
+        } else {
+            lines.push_back({start, end, start, end});
+        }
+        if (newline == std::string_view::npos) break;
+        start = newline + 1;
+    }
 }
 
 } // namespace
 
+std::vector<LineSpan> wrapLines(std::string_view text, float maxWidth, bool breakWithoutSpace,
+                                const TextMeasure& measure, size_t maxLines) {
+    std::vector<LineSpan> lines;
+    SpanLines out{lines};
+    wrapInto(text, maxWidth, breakWithoutSpace, measure, maxLines, out);
+    return lines;
+}
+
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, bool breakWithoutSpace,
                                   const TextMeasure& measure, size_t maxLines) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    while (lines.size() < maxLines) {
-        const size_t end = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1); // files saved on Windows
-        if (maxWidth > 0) {
-            wrapParagraph(paragraph, maxWidth, breakWithoutSpace, measure, maxLines, lines);
-        } else {
-            lines.emplace_back(paragraph);
-        }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    StringLines out{text, lines};
+    wrapInto(text, maxWidth, breakWithoutSpace, measure, maxLines, out);
     return lines;
 }
 

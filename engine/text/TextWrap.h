@@ -11,9 +11,20 @@ namespace eng {
 /// Width of a piece of text in the caller's units.
 using TextMeasure = std::function<float(std::string_view)>;
 
-/// Lines of `text`. With `maxWidth` > 0 a line breaks at spaces (anywhere when `breakWithoutSpace`, and
-/// always between ideographs); a word wider than the line breaks between characters. Breaking spaces are
-/// dropped at line ends. Wrapping stops after `maxLines` lines (what a label can show of a huge text).
+/// One line of wrapped text: bytes [begin, end) of the text, inside the paragraph [paragraphBegin,
+/// paragraphEnd) (the text between two "\n"), which right-to-left reordering reads whole.
+struct LineSpan {
+    size_t begin, end;
+    size_t paragraphBegin, paragraphEnd;
+};
+
+/// Lines of `text`. With `maxWidth` > 0 a line breaks at spaces (anywhere when `breakWithoutSpace`, always
+/// between ideographs, and between Thai words); a word wider than the line breaks between letters, never
+/// before a mark. Breaking spaces are dropped at line ends. Wrapping stops after `maxLines` lines (what a
+/// label can show of a huge text).
+std::vector<LineSpan> wrapLines(std::string_view text, float maxWidth, bool breakWithoutSpace,
+                                const TextMeasure& measure, size_t maxLines = SIZE_MAX);
+/// The same lines as strings.
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, bool breakWithoutSpace,
                                   const TextMeasure& measure, size_t maxLines = SIZE_MAX);
 

@@ -69,6 +69,11 @@ bool isBreakAnywhere(char32_t cp) {
            (cp >= 0x20000 && cp <= 0x2FFFF);   // extension ideographs
 }
 
+bool isCombiningMark(char32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 || cp == 0x0E31 ||
+           (cp >= 0x0E33 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E);
+}
+
 } // namespace eng
 
 namespace eng {

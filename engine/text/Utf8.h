@@ -13,6 +13,11 @@ char32_t nextCodePoint(std::string_view text, size_t& i);
 void appendUtf8(std::string& out, char32_t cp);
 /// Ideographs and kana: scripts written without spaces, so a line may break between any two of them.
 bool isBreakAnywhere(char32_t cp);
+/// Marks drawn on the letter before them (Latin accents, Arabic vowels, Thai vowels and tones, Thai SARA AM):
+/// a line never starts with one.
+bool isCombiningMark(char32_t cp);
+/// Letters, vowels, tones and digits of the Thai block.
+inline bool isThai(char32_t cp) { return cp >= 0x0E01 && cp <= 0x0E5B; }
 
 } // namespace eng
 

@@ -1,10 +1,12 @@
 // End-to-end: the language the player sees, chosen from --language and the stored choice, and pictures of
-// the result screen and the quit dialog in the scripts that need shaping, their own fonts or right-to-left.
-// The pictures stay in the build folder (l10n_screens/) to be looked at.
+// the result screen and the quit dialog in the scripts that need shaping, their own fonts or right-to-left,
+// of numbers inside Arabic and Thai lines, and of a wrapped message. The pictures stay in the build folder
+// (l10n_screens/) to be looked at.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "LocalServer.h"
 #include "RunnerFixture.h"
 
 using marovel::test::Json;
@@ -33,6 +35,11 @@ protected:
     Json resultDump(const std::vector<std::string>& extra) {
         return playSmallFrame(kToClassicResult + "dump d.json\n", extra);
     }
+    static fs::path screens() {
+        const fs::path out = fs::path(MAROVEL_BIN_DIR).parent_path() / "l10n_screens";
+        fs::create_directories(out);
+        return out;
+    }
 };
 
 TEST_F(Languages, DeviceCodeWithRegionChoosesTheTableAndUnknownOnesShowEnglish) {
@@ -56,8 +63,7 @@ TEST_F(Languages, StoredLanguageOverridesTheDevice) {
 }
 
 TEST_F(Languages, ResultScreenAndQuitDialogPictures) {
-    const fs::path out = fs::path(MAROVEL_BIN_DIR).parent_path() / "l10n_screens";
-    fs::create_directories(out);
+    const fs::path out = screens();
     const struct {
         const char* name;
         const char* device;
@@ -85,6 +91,41 @@ TEST_F(Languages, ResultScreenAndQuitDialogPictures) {
         EXPECT_TRUE(hasText(dump["overlay"], c.quit)) << c.name;
         EXPECT_GT(fs::file_size(result), 1000u) << c.name;
         EXPECT_GT(fs::file_size(quit), 1000u) << c.name;
+    }
+}
+
+// Race's level line puts a number after the words ("المستوى 1" reads with the 1 at its left); the server's
+// maintenance message is the longest text a popup shows, wrapped in its 440-unit box.
+TEST_F(Languages, NumbersInsideLinesAndWrappedMessagePictures) {
+    nettest::LocalServer server;
+    server.http().Post("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"error\":1000,\"error_info\":\"maintenance\",\"reconnect\":60}", "application/json");
+    });
+    server.start();
+    const fs::path out = screens();
+    const struct {
+        const char* name;
+        int stored;
+        const char* level;
+        const char* message;
+    } cases[] = {{"ar", 13, "المستوى 1", "الخادم قيد الصيانة، سنعود قريبًا!"},
+                 {"th", 15, "ด่าน 1", "เซิร์ฟเวอร์กำลังปิดปรับปรุง แล้วเราจะกลับมาเร็วๆ นี้!"}};
+    for (const auto& c : cases) {
+        fs::remove_all(file("data"));
+        storeLanguage(c.stored);
+        const std::string race = (out / (std::string(c.name) + "_race.png")).string();
+        const std::string maintenance = (out / (std::string(c.name) + "_maintenance.png")).string();
+        fs::remove(race);
+        fs::remove(maintenance);
+        const Json raceDump = playSmallFrame("wait 5\nstart Race\nwait 0.5\nscreenshot " + race + "\ndump d.json\n",
+                                             {"--size", "540x960"});
+        EXPECT_TRUE(hasText(raceDump["scene"], c.level)) << c.name;
+        const Json popupDump = playSmallFrame("wait 1\nwaitnet 15\nwait 0.5\nscreenshot " + maintenance +
+                                                  "\ndump d.json\n",
+                                              {"--size", "540x960", "--service-url", server.url("/?")});
+        EXPECT_TRUE(hasText(popupDump["overlay"], c.message)) << c.name;
+        EXPECT_GT(fs::file_size(race), 1000u) << c.name;
+        EXPECT_GT(fs::file_size(maintenance), 1000u) << c.name;
     }
 }
 

@@ -11,17 +11,21 @@
 #include <unistd.h>
 
 #include "HeadlessFixture.h"
+#include "TextHelpers.h"
 #include "base/Log.h"
 #include "render/Texture.h"
 #include "scene/Scene.h"
 #include "text/FontChain.h"
 #include "text/FontLocator.h"
 #include "text/Label.h"
+#include "text/TextLayout.h"
 #include "text/TextRenderer.h"
 #include "text/TextWrap.h"
 #include "text/Utf8.h"
 
 using namespace eng;
+using test::charWidth;
+using test::inkInColumns;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,26 +33,8 @@ namespace {
 const std::string kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const std::string kCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-/// Ink (non-transparent pixels) of a surface within columns [x0, x1).
-int inkInColumns(SDL_Surface* s, int x0, int x1) {
-    int ink = 0;
-    for (int y = 0; y < s->h; ++y)
-        for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x], s->format, &r, &g, &b, &a);
-            if (a > 64) ++ink;
-        }
-    return ink;
-}
-
 /// One pixel per byte: predictable widths for wrapping.
 float byteWidth(std::string_view s) { return static_cast<float>(s.size()); }
-/// One pixel per code point.
-float charWidth(std::string_view s) {
-    float n = 0;
-    for (size_t i = 0; i < s.size(); ++n) nextCodePoint(s, i);
-    return n;
-}
 
 } // namespace
 
@@ -164,14 +150,14 @@ TEST_F(LabelTest, ArabicAndThaiComeFromFallbacksWhenInstalled) {
 TEST_F(LabelTest, MixedTextRendersBothScripts) {
     FontChain chain = FontChain::withFallbacks(kBold, 24);
     const std::string latin = "abc";
-    SDL_Surface* surface = renderText(chain, nullptr, {latin + "\xE4\xB8\xAD\xE6\x96\x87"}, TextStyle{});
+    SDL_Surface* surface = renderText(chain, nullptr, layoutText(chain, latin + "\xE4\xB8\xAD\xE6\x96\x87"), TextStyle{});
     ASSERT_NE(surface, nullptr);
     const int split = chain.measure(latin);
     EXPECT_GT(inkInColumns(surface, 0, split), 20);
     EXPECT_GT(inkInColumns(surface, split, surface->w), 40);
     // The ideographs must not be the primary font's boxes: the CJK font alone draws the same ink.
     FontChain cjkOnly({kCJK}, 24);
-    SDL_Surface* alone = renderText(cjkOnly, nullptr, {"\xE4\xB8\xAD\xE6\x96\x87"}, TextStyle{});
+    SDL_Surface* alone = renderText(cjkOnly, nullptr, layoutText(cjkOnly, "\xE4\xB8\xAD\xE6\x96\x87"), TextStyle{});
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(surface->w - split, alone->w);
     EXPECT_NEAR(inkInColumns(surface, split, surface->w), inkInColumns(alone, 0, alone->w), 8);
@@ -209,8 +195,8 @@ TEST_F(LabelTest, HugeTextsRenderOnlyTheVisiblePartWithinTheTextureLimit) {
     }
     // The start of a line cut to the surface is the same picture as that start alone.
     FontChain chain = FontChain::withFallbacks(kBold, 24);
-    SDL_Surface* huge = renderText(chain, nullptr, {words}, TextStyle{});
-    SDL_Surface* start = renderText(chain, nullptr, {words.substr(0, 180)}, TextStyle{});
+    SDL_Surface* huge = renderText(chain, nullptr, layoutText(chain, words), TextStyle{});
+    SDL_Surface* start = renderText(chain, nullptr, layoutText(chain, words.substr(0, 180)), TextStyle{});
     ASSERT_NE(huge, nullptr);
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(huge->w, kMaxTextSide);
@@ -309,7 +295,7 @@ TEST_F(LabelTest, AlignmentPlacesLinesInTheBox) {
         TextStyle style;
         style.hAlign = c.align;
         style.boxWidth = 100;
-        SDL_Surface* s = renderText(chain, nullptr, {"ii"}, style);
+        SDL_Surface* s = renderText(chain, nullptr, layoutText(chain, "ii"), style);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->w, 100);
         const int all = inkInColumns(s, 0, 100);
