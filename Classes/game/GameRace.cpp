@@ -78,7 +78,10 @@ void GameRace::buildBanner() {
     row->addChild(bannerTargetLabel);
     row->addChild(bannerTimeLabel);
     alignChildrenHorizontallyWithPadding(row, 40);
-    row->setPosition(0.5f * size.width, bannerLevelLabel->getPositionY() - 2 * levelHeight);
+    // Twice the level label's height below it; a tall face (Arabic) would push the row out of the banner onto
+    // the board's "Start", so the row's bottom stops at the banner's.
+    const float rowHalfHeight = 0.5f * bannerTimeLabel->getContentSize().height;
+    row->setPosition(0.5f * size.width, std::max(bannerLevelLabel->getPositionY() - 2 * levelHeight, rowHalfHeight));
     banner->addChild(row);
     // The bonus follows the time on its right, whatever the time's width.
     bannerBonusLabel = Label::createWithSystemFont(" +0.00s", kFont, 35);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "TileModeFixture.h"
 #include "game/AutoPlayer.h"
 #include "game/GameRace.h"
@@ -157,4 +159,22 @@ TEST_F(LevelledBoard, UpDownEndsOnItsPictureWhateverEndedIt) {
     EXPECT_EQ(resultScoreText(), "1");
     EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestUpDownDISCO", 0), 1);
     EXPECT_TRUE(b->gameOver);
+}
+
+TEST_F(LevelledBoard, TheBannerRowStaysInsideTheBannerInATallFace) {
+    // Arabic's face is taller than the Latin one: twice its level label's height would put the row below
+    // the banner, over the board's start tile.
+    LocalizedString* strings = Sharer::shareApp()->shareLocalizedString();
+    for (int language : {0, 13}) {
+        SCOPED_TRACE(language);
+        strings->changeLanguage(language);
+        auto* b = make<GameRace>(kModeRace);
+        Node* row = b->bannerTimeLabel->getParent();
+        const float half = 0.5f * b->bannerTimeLabel->getContentSize().height;
+        EXPECT_GE(row->getPositionY() - half, -0.5f);
+        if (language == 0) {
+            EXPECT_FLOAT_EQ(row->getPositionY(), b->bannerLevelLabel->getPositionY() - 2 * b->bannerLevelLabel->getContentSize().height);
+        }
+    }
+    strings->changeLanguage(0);
 }
