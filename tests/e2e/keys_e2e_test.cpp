@@ -97,14 +97,16 @@ TEST_P(KeyLanes, AKeySessionEndsAsTheSameTapsDo) {
     EXPECT_NE(keyDump.find("GameOver"), std::string::npos) << "the wrong key should end the run";
 }
 
-TEST_P(KeyLanes, SpaceFlapsAsATapDoes) {
-    if (GetParam().columns != 4 || *GetParam().storeLine) GTEST_SKIP() << "one board is enough";
+// Space on a one-touch game (no lanes): its own suite, with the one case it needs.
+class SpaceKey : public marovel::test::CaseRunner<LaneBoard> {};
+
+TEST_P(SpaceKey, FlapsAsATapDoes) {
     // The same frames each: a key press, a tap, and one idle frame in their place.
     const std::string flights[] = {"key space", "tap 384 682.667", "wait 0.0167"};
     std::string dumps[3];
     for (int i = 0; i < 3; ++i) {
         std::filesystem::remove_all(dir_ / "data");
-        std::string script = "start Flappy\nwait 0.5\n";
+        std::string script = std::string(GetParam().start) + "\nwait 0.5\n";
         for (int n = 0; n < 4; ++n) script += flights[i] + "\nwait 0.3\n";
         ASSERT_EQ(runScript(script + "dump end.json\n", "--seed 5"), 0) << errors();
         dumps[i] = readFile(dir_ / "end.json");
@@ -114,6 +116,8 @@ TEST_P(KeyLanes, SpaceFlapsAsATapDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, KeyLanes, ::testing::ValuesIn(kBoards),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OneTouch, SpaceKey, ::testing::Values(LaneBoard{"Flappy", "start Flappy", 0, "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
