@@ -16,6 +16,7 @@
 #include "files/Files.h"
 #include "game/BaseGameLayer.h"
 #include "game/GameLayer.h"
+#include "game/GameVSSubLayer.h"
 #include "input/EventDispatcher.h"
 #include "input/NotificationCenter.h"
 #include "render/RenderTexture.h"
@@ -276,7 +277,9 @@ void GameOver::show(float delay) {
     setPosition(size_.width * 0.5f, size_.height * 0.5f);
     setScale(0);
     setOpacity(0);
-    runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([this] { popupAd(); }),
+    runAction(Sequence::create({DelayTime::create(delay), CallFunc::create([this] {
+                                    if (countsAsPlayedGame) popupAd();
+                                }),
                                 Spawn::create({EaseExponentialOut::create(FadeIn::create(0.5f)),
                                                EaseExponentialOut::create(ScaleTo::create(0.5f, 1)),
                                                EaseExponentialOut::create(MoveTo::create(0.5f, {0, 0}))}),
@@ -307,6 +310,7 @@ void GameOver::again(Ref*) {
     RefPtr<GameOver> keep = this;
     Node* parent = getParent();
     if (auto* layer = dynamic_cast<BaseGameLayer*>(parent)) layer->reload();
+    if (auto* board = dynamic_cast<GameVSSubLayer*>(parent)) board->reload();
     Director::instance().getEventDispatcher().dispatchCustomEvent("GameReload", parent);
     removeFromParent();
 }
@@ -315,7 +319,13 @@ void GameOver::exit(Ref*) {
     setMenusEnabled(false); // the screen acts once: a second quick tap would stack another page
     Sound::playTouchEffect(false);
     Scene* scene = Director::instance().getRunningScene();
+    // The whole mode layer leaves, also when this screen lies on one part of it (a two-player board).
     Node* modeLayer = getParent();
+    for (Node* n = modeLayer; n; n = n->getParent())
+        if (dynamic_cast<BaseGameLayer*>(n)) {
+            modeLayer = n;
+            break;
+        }
     if (!scene) return;
     const int page = isKnownMode(resultMode) ? modeInfo(resultMode).page : 0;
     GameSelectionLayer* selection = GameSelectionLayer::create(page);

@@ -52,6 +52,9 @@ public:
     eng::Label* scoreLabel = nullptr;
     eng::Label* bestLabel = nullptr;
     bool screenshotTaken = false;
+    /// False for the second panel of one two-player match: the match counts once in the played games (and
+    /// so in the full-screen ad rhythm), so that panel shows no ad and adds nothing.
+    bool countsAsPlayedGame = true;
 
 private:
     void initMenu();

@@ -31,8 +31,6 @@ constexpr const char* kFont = "SourceSansPro-Bold.ttf";
 constexpr float kCellPictureWidth = 160, kCellPictureHeight = 284;
 constexpr int kBadgeTag = 5;
 
-const Color3B kSoonTint{120, 120, 120};
-const Color3B kSoonInk{234, 105, 10};
 
 Label* systemLabel(const std::string& text, float size) {
     const float s = Director::instance().getScaleX();
@@ -115,7 +113,6 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     name->setColor(ink);
     name->setPosition(centre);
     addChild(name);
-    if (!info.built) markSoon(cell, centre);
 
     const int count = static_cast<int>(info.subModes.size());
     if (count < 2) return;
@@ -129,20 +126,8 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     badge->setPosition(cell->getContentSize().width - badgeSize.width * 0.5f * badge->getScaleX() - 5,
                        badgeSize.height * 0.5f * badge->getScaleY() + 5);
     cell->addChild(badge, 1, kBadgeTag);
-    if (info.built) addChild(generateSubModeMenu(mode, count, centre), 1, mode + 200);
+    addChild(generateSubModeMenu(mode, count, centre), 1, mode + 200);
 }
-
-void GameSelectionLayer::markSoon(MenuItemSprite* cell, Vec2 centre) {
-    // A mode still being made: its cell is greyed and says so under its name, and a tap only nods.
-    for (Node* picture : {cell->getNormalImage(), cell->getSelectedImage()})
-        if (picture) picture->setColor(kSoonTint);
-    Label* soon = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("soon"), 30);
-    soon->setColor(kSoonInk);
-    soon->setPosition(centre.x, centre.y - 45);
-    addChild(soon, 1, soonMarkTag(cell->getTag()));
-}
-
-int GameSelectionLayer::soonMarkTag(int mode) { return 300 + mode; }
 
 CircularMenu* GameSelectionLayer::generateSubModeMenu(GameMode mode, int count, Vec2 centre) {
     SubModeArc arc = modeInfo(mode).arc;
@@ -221,7 +206,6 @@ std::string GameSelectionLayer::startGameNamed(const std::string& name, int subM
         number = std::stoi(name);
     if (!isKnownMode(number)) return "unknown mode \"" + name + "\" (a catalogue name such as Classic, or 0 to 32)";
     const ModeInfo& info = modeInfo(static_cast<GameMode>(number));
-    if (!info.built) return std::string("mode ") + info.name + " is not built yet";
     const int count = static_cast<int>(info.subModes.size());
     if (count > 1 ? subMode >= count : subMode != 0)
         return std::string("mode ") + info.name + " has no sub-mode " + std::to_string(subMode) +
@@ -243,10 +227,7 @@ void GameSelectionLayer::onGameClicked(Ref* sender) {
     if (!cell || !isKnownMode(cell->getTag())) return;
     const GameMode mode = static_cast<GameMode>(cell->getTag());
     const int count = static_cast<int>(modeInfo(mode).subModes.size());
-    if (!modeInfo(mode).built) {
-        if (Node* soon = getChildByTag(soonMarkTag(mode)); soon && soon->getNumberOfRunningActions() == 0)
-            soon->runAction(Sequence::create({ScaleTo::create(0.1f, soon->getScale() * 1.4f), ScaleTo::create(0.1f, soon->getScale())}));
-    } else if (count <= 1) {
+    if (count <= 1) {
         startGame(mode, defaultSubMode(mode));
     } else if (auto* menu = dynamic_cast<CircularMenu*>(getChildByTag(mode + 200))) {
         if (menu->folded) {

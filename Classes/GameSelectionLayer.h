@@ -35,14 +35,12 @@ public:
     static constexpr int kPage1Tag = 100;
     /// The scene tag of selection page `page`.
     static int tagOfPage(int page) { return page == 1 ? kPage1Tag : kPage0Tag; }
-    /// The tag of the "soon" mark of a mode not built yet.
-    static int soonMarkTag(int mode);
 
     /// Opens `mode` as a cell or sub-mode button does: the factory's layer in a new scene that replaces the
     /// running one. False (logged, the running scene stays) when the factory builds nothing.
     static bool startGame(GameMode mode, int subMode);
     /// startGame() for a mode given by catalogue name or number, as the runner's "start" line gives it:
-    /// only built modes, and a sub-mode of its menu (0 for a mode without one). Answers empty when the
+    /// a sub-mode of its menu (0 for a mode without one). Answers empty when the
     /// mode started, else the reason.
     static std::string startGameNamed(const std::string& mode, int subMode);
 
@@ -52,6 +50,5 @@ private:
     eng::MenuItem* makeBarItem(const char* key, float x, float width, eng::Color3B colour, bool arrowRight,
                                void (GameSelectionLayer::*callback)(eng::Ref*));
     void hideMask(bool atOnce);
-    void markSoon(eng::MenuItemSprite* cell, eng::Vec2 centre);
     eng::Size cellSize_;
 };

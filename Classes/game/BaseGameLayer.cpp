@@ -3,6 +3,7 @@
 #include "GameOver.h"
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/Sharer.h"
+#include "game/KeyLanes.h"
 
 BaseGameLayer::BaseGameLayer(int subMode_) : subMode(subMode_) {}
 
@@ -16,7 +17,9 @@ void BaseGameLayer::loadAd(float) { Sharer::shareApp()->shareHelper()->showAd(tr
 
 void BaseGameLayer::autoplayStep(AutoplayInput&) {}
 
-bool BaseGameLayer::hasResultScreen() { return getChildByTag(resultTag) != nullptr; }
+std::string BaseGameLayer::laneKeys() { return KeyLanes::laneBinding(laneCount()); }
+
+GameOver* BaseGameLayer::resultScreen() { return dynamic_cast<GameOver*>(getChildByTag(resultTag)); }
 
 GameOver* BaseGameLayer::presentResult(const ResultBackground& background, const ResultScore& score) {
     if (hasResultScreen()) return nullptr;

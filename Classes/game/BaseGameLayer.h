@@ -34,6 +34,9 @@ public:
     /// a lane key presses, and the point of the one-touch key (none by default: only one-touch games have it).
     virtual int laneCount() { return 0; }
     virtual std::optional<eng::Vec2> lanePoint(int) { return std::nullopt; }
+    /// The keys of those lanes, left to right: the store's binding for laneCount() lanes unless the mode
+    /// has a group of its own.
+    virtual std::string laneKeys();
     virtual std::optional<eng::Vec2> oneTouchPoint() { return std::nullopt; }
 
     /// A result screen's background: a colour, a picture file or a ready node.
@@ -41,8 +44,11 @@ public:
     /// A result screen's score: a number (negative reads "Failed!") or a ready text (no best is kept).
     using ResultScore = std::variant<int, std::string>;
 
+    /// The result screen this layer shows, or null: the child tagged resultTag, unless the mode keeps its
+    /// results elsewhere (the two-player match: on its boards).
+    virtual GameOver* resultScreen();
     /// True while this layer shows its result screen.
-    bool hasResultScreen();
+    bool hasResultScreen() { return resultScreen() != nullptr; }
 
     int gameState = 1; // 1 ready, 2 running, 3 over (mini-games)
     GameMode mode = kModeClassic;

@@ -85,3 +85,8 @@ void CoverPool::showCentre(Sprite* sprite, const std::string& picture, const Siz
     sprite->setTexture(texture);
     sprite->setTextureRect({0.5f * (image.width - tile.width), 0.5f * (image.height - tile.height), tile.width, tile.height});
 }
+
+void CoverPool::showBomb(Sprite* sprite, const Size& tile) {
+    showCentre(sprite, kBombPicture, tile);
+    sprite->setColor(kBombTint);
+}

@@ -19,6 +19,10 @@ inline constexpr int kTileSurprise = 6;
 /// Rows between two covered rows: drawn in [shortest, longest).
 int drawCoverInterval(int shortest, int longest);
 
+/// The bomb of Crazy and of Surprise's BOMB rows: a picture larger than a tile, shown by its middle, tinted.
+inline constexpr const char* kBombPicture = "sp_bomb.png";
+inline constexpr eng::Color3B kBombTint{225, 0, 0};
+
 class CoverPool {
 public:
     /// Makes the layer (z 1 in `scrollNode`) and `madeAhead` hidden covers of `picture`.
@@ -42,6 +46,8 @@ public:
 
     /// Shows on `sprite` the tile-sized rectangle at the centre of `picture` (a picture larger than a tile).
     static void showCentre(eng::Sprite* sprite, const std::string& picture, const eng::Size& tile);
+    /// Makes `sprite` the bomb: the tile-sized middle of its picture, tinted.
+    static void showBomb(eng::Sprite* sprite, const eng::Size& tile);
     /// A hidden, stopped particle burst of `plist` in `parent` at `z`; null (logged by the loader) when the
     /// file is missing.
     static eng::ParticleSystem* makeBurst(eng::Node* parent, const char* plist, float scale, int z);

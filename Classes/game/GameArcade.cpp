@@ -83,11 +83,27 @@ void GameArcade::scroll(float dt) {
     if (!started) return;
     // Exactly 1 for the headless 1/60 s step; a 120 Hz display moves half as far per frame.
     const float frames = dt * 60;
-    scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
+    const BoardAxis axis = travelAxis();
+    if (axis == BoardAxis::Vertical) scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
+    else scrollNode->setPositionX(scrollNode->getPositionX() - currentSpeed * frames);
     currentSpeed = std::min(currentSpeed + acceleration * frames, maxSpeed);
-    recycleLeavingRow(BoardAxis::Vertical, &missedTiles);
-    checkMissedRow(BoardAxis::Vertical, &missedTiles);
-    fillBoard(BoardAxis::Vertical, getContentSize().height);
+    recycleLeavingRow(axis, &missedTiles);
+    checkMissedRow(axis, &missedTiles);
+    const Size size = getContentSize();
+    fillBoard(axis, axis == BoardAxis::Vertical ? size.height : size.width);
+}
+
+bool GameArcade::judgeEveryTile(Vec2 point) {
+    for (Sprite* tile : activeTiles)
+        if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
+    for (Sprite* tile : activeTiles) {
+        if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
+            flashWrongTile(tile);
+            end(static_cast<Node*>(tile));
+            return true;
+        }
+    }
+    return false;
 }
 
 // The bot ------------------------------------------------------------------------------------------------------

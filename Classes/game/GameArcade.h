@@ -36,6 +36,10 @@ public:
     static constexpr const char* kScrollKey = "GameArcade::scroll";
 
 protected:
+    /// The touch judge of boards whose tiles to tap may sit in any row: the whole board from its first tile,
+    /// a touchable tile under `point` (tile-node space) tapped, else a white one under it ending the run.
+    /// Answers whether the touch was claimed.
+    bool judgeEveryTile(eng::Vec2 point);
     /// The lowest touchable tile that has not been missed already (modes that forgive a miss go on).
     eng::Sprite* autoplayTarget() override;
     /// On a running board: the tile as it comes down past the middle, as fast as the board needs.

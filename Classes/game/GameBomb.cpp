@@ -6,8 +6,6 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kBombPicture = "sp_bomb.png";
-constexpr Color3B kBombTint{225, 0, 0};
 constexpr int kBombsMadeAhead = 2;
 } // namespace
 
@@ -52,8 +50,7 @@ void GameBomb::buildBombRow() {
 
 Sprite* GameBomb::getFreeBomb() {
     Sprite* bomb = bombs.take();
-    CoverPool::showCentre(bomb, kBombPicture, tileSize);
-    bomb->setColor(kBombTint);
+    CoverPool::showBomb(bomb, tileSize);
     return bomb;
 }
 

@@ -252,17 +252,7 @@ void GameColors::autoplayStep(AutoplayInput& input) { autoplayEveryDueTile(input
 
 bool GameColors::onTouchBegan(Touch* touchInfo, Event*) {
     if (gameOver) return false;
-    const Vec2 point = tileNode->convertTouchToNodeSpace(touchInfo);
     // Targets may sit in any row, so the whole board is walked from the bottom; with no target on the board
     // a tap on any other tile is still a wrong tap.
-    for (Sprite* tile : activeTiles)
-        if (isTouchable(tile) && tryTouchableTile(tile, point)) return true;
-    for (Sprite* tile : activeTiles) {
-        if (tile->getTag() == kTileWhite && tile->getBoundingBox().containsPoint(point)) {
-            flashWrongTile(tile);
-            end(static_cast<Node*>(tile));
-            return true;
-        }
-    }
-    return false;
+    return judgeEveryTile(tileNode->convertTouchToNodeSpace(touchInfo));
 }

@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Helper/Share/LocalizedString.h"
-#include "Helper/Share/Sharer.h"
-#include "Helper/Share/Tools.h"
 #include "Sound.h"
 #include "actions/Actions.h"
 #include "base/Assert.h"
@@ -14,11 +11,11 @@
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "game/Pool.h"
+#include "game/TileRules.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
 #include "scene/ProgressTimer.h"
 #include "scene/Sprite.h"
-#include "storage/KeyValueStore.h"
 #include "text/Label.h"
 
 using namespace eng;
@@ -32,13 +29,10 @@ namespace {
 constexpr const char* kTilePicture = "whiteBlock.png";
 constexpr int kColorRed = 3;
 
-int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
+using tiles::randomBelow;
 
-/// The colour of a tapped tile: most of the way to white.
-Color3B paleOf(Color3B c) {
-    auto pale = [](uint8_t v) { return static_cast<uint8_t>(0.2f * v + 0.8f * 255); };
-    return {pale(c.r), pale(c.g), pale(c.b)};
-}
+float along(Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
+Vec2 alongAxis(BoardAxis axis, float distance) { return axis == BoardAxis::Vertical ? Vec2(0, distance) : Vec2(distance, 0); }
 } // namespace
 
 GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
@@ -64,9 +58,7 @@ bool GameLayer::init() {
 
     Director& director = Director::instance();
     tileSize = {size.width / columns, size.height / rows};
-    // One device pixel of gap between neighbouring tiles.
-    const float gapX = 1.0f / director.getScaleX(), gapY = 1.0f / director.getScaleY();
-    tileScale = {(tileSize.width - gapX) / tileSize.width, (tileSize.height - gapY) / tileSize.height};
+    tileScale = tiles::gapScale(tileSize);
 
     buildTilePool();
     buildStartLabel();
@@ -100,14 +92,7 @@ void GameLayer::buildTilePool() {
 }
 
 void GameLayer::buildStartLabel() {
-    const float s = Director::instance().getScaleX();
-    startLabel = Label::createWithSystemFont(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("Start"), "SourceSansPro-Bold.ttf",
-                                             60 * s);
-    startLabel->setVisible(false);
-    const float width = startLabel->getContentSize().width;
-    float scale = 1 / s;
-    if (width > 0) scale = std::min(scale, (tileSize.width - 10 * s) / width);
-    startLabel->setScale(scale);
+    startLabel = tiles::makeStartLabel(tileSize.width);
     scrollNode->addChild(startLabel);
 }
 
@@ -147,11 +132,7 @@ void GameLayer::buildProgressBar() {
     addChild(progressBar);
 }
 
-void GameLayer::loadSelectedColors() {
-    const std::string stored = KeyValueStore::instance().getStringForKey("SelectedColorKey", "");
-    for (const std::string& piece : Tools::splitString(stored, ","))
-        selectedColors.push_back(Tools::convertColorFromInt(atoi(piece.c_str())));
-}
+void GameLayer::loadSelectedColors() { selectedColors = tiles::selectedColors(); }
 
 // Pools -------------------------------------------------------------------------------------------------------
 
@@ -195,11 +176,19 @@ void GameLayer::recycleTapAnimation(Node* tile) {
 
 // Rows --------------------------------------------------------------------------------------------------------
 
-void GameLayer::placeRow(float y, int blackColumn) {
+float GameLayer::tileExtent(BoardAxis axis) const { return axis == BoardAxis::Vertical ? tileSize.height : tileSize.width; }
+
+Sprite* GameLayer::lineTile(int index, float at) {
+    Sprite* tile = getFreeTile();
+    if (travelAxis() == BoardAxis::Vertical) tile->setPosition((index + 0.5f) * tileSize.width, at);
+    else tile->setPosition(at, (index + 0.5f) * tileSize.height);
+    return tile;
+}
+
+void GameLayer::placeLine(float at, int blackIndex) {
     for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, y);
-        const int tag = i == blackColumn ? kTileBlack : kTileWhite;
+        Sprite* tile = lineTile(i, at);
+        const int tag = i == blackIndex ? kTileBlack : kTileWhite;
         tile->setTag(tag);
         tile->setColor(getTileColor(tag));
     }
@@ -227,9 +216,9 @@ void GameLayer::clearBoard() {
         recycleTapAnimation(tile);
     }
     activeTiles.clear();
+    const float first = 0.5f * tileExtent(travelAxis());
     for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, 0.5f * tileSize.height);
+        Sprite* tile = lineTile(i, first);
         tile->setTag(kTileStart);
         tile->setColor(TILE_COLORS[kTileStart]);
     }
@@ -237,7 +226,9 @@ void GameLayer::clearBoard() {
 
 void GameLayer::reset() {
     clearBoard();
-    for (int r = 1; r < rows; ++r) placeRow((r + 0.5f) * tileSize.height, getBlackTileIndex());
+    const BoardAxis axis = travelAxis();
+    const int lines = axis == BoardAxis::Vertical ? rows : columns;
+    for (int line = 1; line < lines; ++line) placeLine((line + 0.5f) * tileExtent(axis), getBlackTileIndex());
 }
 
 void GameLayer::reload() {
@@ -267,26 +258,13 @@ void GameLayer::start() {
 
 void GameLayer::newRow() {
     ++rowsGenerated;
-    const float y = activeTiles.empty() ? 0.5f * tileSize.height
-                                        : activeTiles.back()->getPositionY() + tileSize.height;
-    placeRow(y, getBlackTileIndex());
+    const BoardAxis axis = travelAxis();
+    const float extent = tileExtent(axis);
+    const float at = activeTiles.empty() ? 0.5f * extent : along(activeTiles.back()->getPosition(), axis) + extent;
+    placeLine(at, getBlackTileIndex());
 }
 
-int GameLayer::getBlackTileIndex() {
-    const int previous = repeatCount++;
-    if (previous < repeatLimit) return randomBelow(columns);
-    if (columns > 1) {
-        int column;
-        do {
-            column = randomBelow(columns);
-        } while (column == lastBlackIndex);
-        lastBlackIndex = column;
-    } else {
-        lastBlackIndex = 0;
-    }
-    repeatCount = 0;
-    return lastBlackIndex;
-}
+int GameLayer::getBlackTileIndex() { return tiles::nextBlackColumn(columns, repeatLimit, repeatCount, lastBlackIndex); }
 
 Color3B GameLayer::getTileColor(int type) const {
     if (type == kTileBlack && !selectedColors.empty()) return selectedColors[randomBelow(static_cast<int>(selectedColors.size()))];
@@ -305,11 +283,7 @@ Sprite* GameLayer::getTouchableTile(int n) {
 // Touches -----------------------------------------------------------------------------------------------------
 
 int GameLayer::activeRowStart() {
-    const int count = static_cast<int>(activeTiles.size());
-    for (int start = 0; start < count; start += columns)
-        for (int i = start; i < std::min(start + columns, count); ++i)
-            if (isTouchable(activeTiles[i])) return start;
-    return -1;
+    return tiles::firstRowHolding(activeTiles, columns, [this](Sprite* tile) { return isTouchable(tile); });
 }
 
 bool GameLayer::rowHasTouchable(int row) {
@@ -320,36 +294,16 @@ bool GameLayer::rowHasTouchable(int row) {
 }
 
 bool GameLayer::tryTouchableTile(Sprite* tile, Vec2 point) {
-    // The box reaches half a tile above and below: taps that land a little low still count.
-    tile->setScaleY(2.0f);
-    const bool strict = tile->getBoundingBox().containsPoint(point);
-    if (strict) {
-        slackCount = 0;
-        slackLimit = randomBelow(5);
-    }
-    tile->setScaleX(1.5f);
-    if (strict) {
-        touch(tile);
-        return true;
-    }
-    // Taps just beside the tile count a few times in a row, never forever.
-    if (++slackCount > slackLimit) {
-        slackCount = 0;
-        slackLimit = randomBelow(5);
-    } else if (tile->getBoundingBox().containsPoint(point)) {
-        touch(tile);
-        return true;
-    }
-    tile->setScale(tileScale.x, tileScale.y);
-    return false;
+    // Along the travel the neighbours are the next rows; across it, the row's own white tiles.
+    const tiles::TapBox box = !widensTouchArea(*tile)                 ? tiles::TapBox::Exact
+                              : travelAxis() == BoardAxis::Vertical ? tiles::TapBox::Upright
+                                                                    : tiles::TapBox::Sideways;
+    if (!tiles::acceptsTap(tile, point, tileScale, slackCount, slackLimit, box)) return false;
+    touch(tile);
+    return true;
 }
 
-void GameLayer::flashWrongTile(Sprite* tile) {
-    const Color3B own = tile->getColor();
-    const Color3B red = TILE_COLORS[kColorRed];
-    auto tint = [](Color3B c) { return EaseExponentialOut::create(TintTo::create(0.1f, c.r, c.g, c.b)); };
-    tile->runAction(Repeat::create(Sequence::create({tint(red), tint(own), tint(red)}), 2));
-}
+void GameLayer::flashWrongTile(Sprite* tile) { tiles::flashWrongTile(tile); }
 
 bool GameLayer::judgeTouch(Touch* touchInfo, bool wholeBoard, bool errorSound) {
     if (gameOver) return false;
@@ -390,7 +344,7 @@ void GameLayer::onTouchEnded(Touch*, Event*) {
 void GameLayer::touch(Sprite* tile) {
     if (!tile) return;
     ++score;
-    tile->setColor(paleOf(tile->getColor()));
+    tile->setColor(tiles::paleOf(tile->getColor()));
     tile->setTag(kTileTapped);
     setUserObject(tile);
     push();
@@ -407,26 +361,10 @@ void GameLayer::touch(Sprite* tile) {
     Sound::playTouchEffect(true);
 }
 
-void GameLayer::markTappedRowsPassed() {
-    auto tapped = std::find_if(activeTiles.begin(), activeTiles.end(),
-                               [](Sprite* t) { return t->getTag() == kTileTapped; });
-    if (tapped != activeTiles.end()) {
-        const int index = static_cast<int>(tapped - activeTiles.begin());
-        const int rowEnd = std::min((index / columns + 1) * columns, static_cast<int>(activeTiles.size()));
-        for (int i = 0; i < rowEnd; ++i) activeTiles[i]->setTag(kTilePassed);
-    }
-}
+void GameLayer::markTappedRowsPassed() { tiles::markTappedRowsPassed(activeTiles, columns); }
 
 Action* GameLayer::getPushAction() {
-    // Scroll steps overlap when taps are quick, so there is a small pool rather than one action; a step
-    // that has finished has no target and can run again. Steady play then allocates nothing per tap.
-    for (const RefPtr<Action>& step : pushActions_)
-        if (!step->getTarget() && static_cast<FiniteTimeAction*>(step.get())->getDuration() == pushDuration)
-            return step.get();
-    Action* step = Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})),
-                                     CallFunc::create([this] { done(); })});
-    pushActions_.emplace_back(step);
-    return step;
+    return tiles::idleScrollStep(pushActions_, pushDuration, tileSize.height, [this] { done(); });
 }
 
 void GameLayer::push() {
@@ -453,14 +391,15 @@ std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& 
 
 std::optional<Vec2> GameLayer::autoplayPointWhileScrolling(Sprite& tile, const AutoplayInput& input) {
     if (!started) return GameLayer::autoplayPoint(tile, input); // the first tap, at the rhythm
-    // Board space: rows come down (or, on a turned board, the whole board is turned), y = 0 is the edge
-    // they leave by.
-    const float y = convert(tile.getPosition()).y;
-    if (y > getContentSize().height * 0.5f) return std::nullopt;
-    // A tile half gone: aim at its part still on screen (the doubled height accepts it).
-    const float h = tileSize.height;
-    Vec2 local = tile.getPosition();
-    local.y += std::clamp(0.25f * h - y, 0.0f, 0.9f * h);
+    // Board space: rows travel towards 0 along the axis (on a turned board the whole board is turned), the
+    // edge they leave by.
+    const BoardAxis axis = travelAxis();
+    const float at = along(convert(tile.getPosition()), axis);
+    const Size size = getContentSize();
+    if (at > along(Vec2(size.width, size.height), axis) * 0.5f) return std::nullopt;
+    // A tile half gone: aim at its part still on screen (the doubled extent accepts it).
+    const float extent = tileExtent(axis);
+    const Vec2 local = tile.getPosition() + alongAxis(axis, std::clamp(0.25f * extent - at, 0.0f, 0.9f * extent));
     const Vec2 point = tileNode->convertToWorldSpace(local);
     return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
 }
@@ -471,10 +410,16 @@ std::optional<Vec2> GameLayer::lanePoint(int lane) {
     const size_t index = static_cast<size_t>(start + lane);
     if (index >= activeTiles.size()) return std::nullopt;
     const Sprite* tile = activeTiles[index];
-    Vec2 point = tile->getParent()->convertToWorldSpace(tile->getPosition());
-    // A row scrolling out at the bottom: press the part of the tile still on screen, as a finger must.
-    const float top = point.y + tileSize.height / 2;
-    if (point.y < 1 && top > 1) point.y = 1;
+    return pressablePoint(*tile);
+}
+
+Vec2 GameLayer::pressablePoint(const Sprite& tile) {
+    Vec2 point = tile.getParent()->convertToWorldSpace(tile.getPosition());
+    // A row scrolling out at its leaving edge: press the part of the tile still on screen, as a finger must.
+    const BoardAxis axis = travelAxis();
+    const float centre = along(point, axis);
+    const float far = centre + tileExtent(axis) / 2;
+    if (centre < 1 && far > 1) (axis == BoardAxis::Vertical ? point.y : point.x) = 1;
     return point;
 }
 
@@ -487,14 +432,10 @@ void GameLayer::autoplayStep(AutoplayInput& input) {
 
 // Scrolling and courses ---------------------------------------------------------------------------------------
 
-namespace {
-float along(Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
-} // namespace
-
 float GameLayer::boardCoordinate(size_t index, BoardAxis axis) { return along(convert(activeTiles[index]->getPosition()), axis); }
 
 void GameLayer::recycleLeavingRow(BoardAxis axis, std::vector<Sprite*>* missed) {
-    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    const float extent = tileExtent(axis);
     if (activeTiles.empty() || boardCoordinate(0, axis) + 2.5f * extent >= 0) return;
     for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
         Sprite* tile = activeTiles.front();
@@ -505,7 +446,7 @@ void GameLayer::recycleLeavingRow(BoardAxis axis, std::vector<Sprite*>* missed) 
 
 void GameLayer::checkMissedRow(BoardAxis axis, std::vector<Sprite*>* missed) {
     if (activeTiles.empty()) return;
-    const float extent = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    const float extent = tileExtent(axis);
     size_t row = 0;
     if (boardCoordinate(0, axis) + 1.5f * extent < 0) row = std::min<size_t>(columns, activeTiles.size());
     if (row >= activeTiles.size() || boardCoordinate(row, axis) + 0.5f * extent >= 0) return;
@@ -525,7 +466,7 @@ void GameLayer::checkMissedRow(BoardAxis axis, std::vector<Sprite*>* missed) {
 }
 
 void GameLayer::fillBoard(BoardAxis axis, float extent) {
-    const float tile = axis == BoardAxis::Vertical ? tileSize.height : tileSize.width;
+    const float tile = tileExtent(axis);
     while (!activeTiles.empty() && boardCoordinate(activeTiles.size() - 1, axis) + 0.5f * tile < extent) newRow();
 }
 
@@ -614,10 +555,12 @@ void GameLayer::miss(Sprite* tile) {
 
 void GameLayer::back(Sprite* tile) {
     if (!tile) return;
-    const Vec2 p = convert(tile->getPosition());
+    // The missed tile comes to rest in the second line from the leaving edge.
+    const BoardAxis axis = travelAxis();
+    const float at = along(convert(tile->getPosition()), axis);
     RefPtr<Sprite> missed = tile;
     scrollNode->runAction(Sequence::create(
-        {EaseSineOut::create(MoveBy::create(0.15f, {0, 1.5f * tileSize.height - p.y + 1})),
+        {EaseSineOut::create(MoveBy::create(0.15f, alongAxis(axis, 1.5f * tileExtent(axis) - at + 1))),
          CallFunc::create([this, missed] { end(static_cast<Node*>(missed.get())); })}));
 }
 
@@ -625,8 +568,12 @@ void GameLayer::errorAnimation(Sprite* tile) {
     if (!tile) return;
     Sprite* marker = Sprite::create("dropped.png");
     marker->setPosition(convert(tile->getPosition()).x, marker->getContentSize().height * 0.5f + 150);
+    popUpMarker(marker, 2);
+}
+
+void GameLayer::popUpMarker(Sprite* marker, int z) {
     marker->setScale(0.1f);
-    addChild(marker, 2);
+    addChild(marker, z);
     marker->runAction(Sequence::create({EaseExponentialInOut::create(ScaleTo::create(0.2f, 1.5f)),
                                         DelayTime::create(0.3f),
                                         EaseExponentialInOut::create(ScaleTo::create(0.2f, 0)), RemoveSelf::create()}));
@@ -662,7 +609,7 @@ void GameLayer::colourMovedTile(Sprite* tile, Vec2 destination, Color3B colour) 
     if (tile->getPosition() != destination) return;
     const int tag = tile->getTag();
     if (tag == kTileBlack) tile->setColor(colour);
-    else if (tag == kTileTapped || tag == kTilePassed) tile->setColor(paleOf(colour));
+    else if (tag == kTileTapped || tag == kTilePassed) tile->setColor(tiles::paleOf(colour));
 }
 
 int GameLayer::randomColumnOtherThan(int column) {

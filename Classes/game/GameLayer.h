@@ -138,6 +138,8 @@ protected:
     virtual eng::Sprite* autoplayTarget();
     /// Where the bot taps `tile` this frame, if now: its centre, at the bot's rhythm, when on screen.
     virtual std::optional<eng::Vec2> autoplayPoint(eng::Sprite& tile, const AutoplayInput& input);
+    /// Where a finger presses `tile` (world): its centre, or the edge of the screen for a tile half gone.
+    eng::Vec2 pressablePoint(const eng::Sprite& tile);
     /// A board that moves on its own: before the first tap as autoplayPoint(); then the tile as it comes
     /// down past the middle, as fast as the board needs.
     std::optional<eng::Vec2> autoplayPointWhileScrolling(eng::Sprite& tile, const AutoplayInput& input);
@@ -153,6 +155,9 @@ protected:
     bool rowHasTouchable(int row);
     /// The doubled-height and slack rules for one touchable tile: taps it (and answers true) when they accept.
     bool tryTouchableTile(eng::Sprite* tile, eng::Vec2 point);
+    /// Whether tryTouchableTile() widens `tile`'s box for taps that land a little off it; a tile that answers
+    /// false is tested at its own size (its misses still advance the slack count).
+    virtual bool widensTouchArea(const eng::Sprite&) { return true; }
     /// The board's touch judge, from the lowest row that still holds a touchable tile: that row alone, or
     /// every row from it up when `wholeBoard` (a scrolling board takes a black tile higher up first). A
     /// touchable tile under the point is tapped (tryTouchableTile); else a white tile under it flashes and
@@ -179,12 +184,25 @@ protected:
     eng::Sprite* makeFinishBlock(int length);
 
     /// A new row above the last one, white but for the tile at `column`, which is returned for the caller to
-    /// dress (a covered row: ice, a bomb).
+    /// dress (a covered row: ice, a bomb); a column of -1 gives a white row and null (the caller dresses the
+    /// row's tiles, the last `columns` of activeTiles).
     eng::Sprite* placeRowAroundTile(int column);
+    /// A line across the travel axis at `at` along it: black at `blackIndex`, white elsewhere. A sideways
+    /// board's lines stand upright; it is square, so a line of `columns` tiles spans its height too.
+    void placeLine(float at, int blackIndex);
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
+    /// Adds `marker` (placed by the caller) to the layer at `z` and pops it: from a tenth of its size up to
+    /// one and a half, a moment's pause, down to nothing and away.
+    void popUpMarker(eng::Sprite* marker, int z);
     /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.
     void clearBoard();
+
+    /// The direction the rows travel in; a board that scrolls sideways answers Horizontal. The tap box, the
+    /// miss pull-back, new rows and the bots follow it.
+    virtual BoardAxis travelAxis() const { return BoardAxis::Vertical; }
+    /// A tile's size along `axis`.
+    float tileExtent(BoardAxis axis) const;
 
     eng::Node* boardNode = nullptr;
     eng::Node* scrollNode = nullptr;
@@ -197,7 +215,8 @@ private:
     void buildScoreGroup();
     void buildProgressBar();
     void loadSelectedColors();
-    void placeRow(float y, int blackColumn);
+    /// A tile from the pool at place `index` of the line that stands at `at` along the travel axis.
+    eng::Sprite* lineTile(int index, float at);
     eng::Sprite* newTileSprite();
     /// The end of a moved black tile's flight: colours the tile it landed on, if that is still in play.
     void colourMovedTile(eng::Sprite* tile, eng::Vec2 destination, eng::Color3B colour);

@@ -18,42 +18,42 @@ std::array<T, kModeCount> column(Column column) {
 
 // clang-format off
 const std::array<ModeInfo, kModeCount> MODE_CATALOGUE = {{
-    // mode          name         class            sub-modes                                divisor best  cell picture         page arc                built
-    {kModeClassic,   "Classic",   "GameClassic",   {"25", "50", "100", "200"},              1000, kLow,  kPlainCell,          0, {300, 0, -90},      true},
-    {kModeFlappy,    "Flappy",    "GameFlappyBird", {},                                     1,    kHigh, "flappyBg3.png",     0, kNoArc,             true},
-    {kModeArcade,    "Arcade",    "GameArcade",    {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, -120, -60},   true},
-    {kModeTimed,     "Timed",     "GameZen",       {"10\"", "30\"", "60\"", "100\""},       1,    kHigh, "timedBg2.png",      0, {300, 180, 270},    true},
-    {kModeUpDown,    "UpDown",    "GameUpDown",    {"NORMAL", "DISCO"},                     1,    kHigh, "upDownBg2.png",     0, {200, 30, -30},     true},
-    {kModeSpeed,     "Speed",     "GameRush",      {},                                      1000, kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeLightning, "Lightning", "GameLightning", {},                                      1,    kHigh, "lightingBg2.png",   0, kNoArc,             true},
-    {kModeRace,      "Race",      "GameRace",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeCrazy,     "Crazy",     "GameBomb",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeFrozen,    "Frozen",    "GameFrozen",    {},                                      1000, kLow,  "IceBlock2.png",     0, kNoArc,             true},
-    {kModeRunning,   "Running",   "GameRunning",   {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, 150, 210},    true},
-    {kModeJumping,   "Jumping",   "GameJumping",   {"SINGLE", "DOUBLE", "TRIPLE", "QUAD"},  1,    kHigh, "JumpBg2.png",       0, {200, 100, 260},    true},
+    // mode          name         class            sub-modes                                divisor best  cell picture         page arc
+    {kModeClassic,   "Classic",   "GameClassic",   {"25", "50", "100", "200"},              1000, kLow,  kPlainCell,          0, {300, 0, -90}},
+    {kModeFlappy,    "Flappy",    "GameFlappyBird", {},                                     1,    kHigh, "flappyBg3.png",     0, kNoArc},
+    {kModeArcade,    "Arcade",    "GameArcade",    {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, -120, -60}},
+    {kModeTimed,     "Timed",     "GameZen",       {"10\"", "30\"", "60\"", "100\""},       1,    kHigh, "timedBg2.png",      0, {300, 180, 270}},
+    {kModeUpDown,    "UpDown",    "GameUpDown",    {"NORMAL", "DISCO"},                     1,    kHigh, "upDownBg2.png",     0, {200, 30, -30}},
+    {kModeSpeed,     "Speed",     "GameRush",      {},                                      1000, kHigh, kPlainCell,          0, kNoArc},
+    {kModeLightning, "Lightning", "GameLightning", {},                                      1,    kHigh, "lightingBg2.png",   0, kNoArc},
+    {kModeRace,      "Race",      "GameRace",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc},
+    {kModeCrazy,     "Crazy",     "GameBomb",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc},
+    {kModeFrozen,    "Frozen",    "GameFrozen",    {},                                      1000, kLow,  "IceBlock2.png",     0, kNoArc},
+    {kModeRunning,   "Running",   "GameRunning",   {"NORMAL", "FASTER"},                    1,    kHigh, kPlainCell,          0, {200, 150, 210}},
+    {kModeJumping,   "Jumping",   "GameJumping",   {"SINGLE", "DOUBLE", "TRIPLE", "QUAD"},  1,    kHigh, "JumpBg2.png",       0, {200, 100, 260}},
     {kModeAmazing,   "Amazing",   "GameAmazing",   {"2 X 2", "3 X 3", "4 X 4", "5 X 5", "6 X 6", "7 X 7", "8 X 8", "9 X 9", "10 X 10"},
-                                                                                            1,    kHigh, "amazingBg2.png",    0, kUpToTheTop,        true},
-    {kModeRelay,     "Relay",     "GameRelay",     {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeHeartBeat, "HeartBeat", "GameHeartbeat", {},                                      1,    kHigh, "heartBg2.png",      0, kNoArc,             true},
-    {kModeVS,        "VS",        "GameVS",        {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
-    {kModeSide,      "Side",      "GameSide",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             false},
-    {kModeMoving,    "Moving",    "GameMoving",    {},                                      1,    kHigh, "fireBg2.png",       0, kNoArc,             false},
-    {kModeReverse,   "Reverse",   "GameArcade",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeForce,     "Force",     "GameForce",     {},                                      1,    kHigh, "foreBg2.png",       0, kNoArc,             true},
-    {kModeTurning,   "Turning",   "GameTurning",   {"NORMAL", "FASTER", "INFERNO"},         1,    kHigh, "turningBg2.png",    0, {200, 50, -50},     true},
-    {kModeDouble,    "Double",    "GameDouble",    {"CLASSIC", "TWINS"},                    1,    kHigh, kPlainCell,          0, {200, 120, 60},     true},
-    {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60},     true},
-    {kModeTriple,    "Triple",    "GameTriple",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc,             true},
-    {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60},      true},
-    {kModeShake,     "Shake",     "GameShake",     {"SLIGHT", "STRONG", "DOOM"},            1,    kHigh, kPlainCell,          1, {200, -140, -40},   true},
+                                                                                            1,    kHigh, "amazingBg2.png",    0, kUpToTheTop},
+    {kModeRelay,     "Relay",     "GameRelay",     {},                                      1,    kHigh, kPlainCell,          0, kNoArc},
+    {kModeHeartBeat, "HeartBeat", "GameHeartbeat", {},                                      1,    kHigh, "heartBg2.png",      0, kNoArc},
+    {kModeVS,        "VS",        "GameVS",        {},                                      1,    kHigh, kPlainCell,          0, kNoArc},
+    {kModeSide,      "Side",      "GameSide",      {},                                      1,    kHigh, kPlainCell,          0, kNoArc},
+    {kModeMoving,    "Moving",    "GameMoving",    {},                                      1,    kHigh, "fireBg2.png",       0, kNoArc},
+    {kModeReverse,   "Reverse",   "GameArcade",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc},
+    {kModeForce,     "Force",     "GameForce",     {},                                      1,    kHigh, "foreBg2.png",       0, kNoArc},
+    {kModeTurning,   "Turning",   "GameTurning",   {"NORMAL", "FASTER", "INFERNO"},         1,    kHigh, "turningBg2.png",    0, {200, 50, -50}},
+    {kModeDouble,    "Double",    "GameDouble",    {"CLASSIC", "TWINS"},                    1,    kHigh, kPlainCell,          0, {200, 120, 60}},
+    {kModeSweep,     "Sweep",     "GameSweep",     {"SAME", "MIRROR"},                      1,    kHigh, "sweepBg2.png",      0, {200, 120, 60}},
+    {kModeTriple,    "Triple",    "GameTriple",    {},                                      1,    kHigh, kPlainCell,          0, kNoArc},
+    {kModeSwing,     "Swing",     "GameSwing",     {"NOVICE", "MASTER"},                    1,    kHigh, "swingBg2.png",      1, {200, 0, -60}},
+    {kModeShake,     "Shake",     "GameShake",     {"SLIGHT", "STRONG", "DOOM"},            1,    kHigh, kPlainCell,          1, {200, -140, -40}},
     {kModeTrueColor, "TrueColor", "GameColors",    {"CERTAIN", "2 COLOR", "SWITCH", "2 SWITCH"},
-                                                                                            1,    kHigh, "truecolorBg2.png",  1, {200, -150, -30},   true},
-    {kModeStorm,     "Storm",     "GameStorm",     {},                                      1,    kHigh, kPlainCell,          1, kNoArc,             true},
-    {kModeCandle,    "Candle",    "GameCandle",    {},                                      1,    kHigh, kPlainCell,          1, kNoArc,             true},
-    {kModeCatchMe,   "CatchMe",   "GameCatchMe",   {"SINGLE-2", "DOUBLE-2"},                1,    kHigh, "CatchBg2.png",      1, {200, -120, -60},   true},
-    {kModeSurprise,  "Surprise",  "GameSurprise",  {"NORMAL", "BOMB"},                      1,    kHigh, kPlainCell,          1, {200, -120, -60},   false},
-    {kModeColorful,  "Colorful",  "GameColorful",  {},                                      1000, kLow,  "foreBg2.png",       1, kNoArc,             true},
-    {kModeMagicCube, "MagicCube", "GameMagicCube", {},                                      1,    kHigh, "magicCubeBg2.png",  1, kNoArc,             true},
+                                                                                            1,    kHigh, "truecolorBg2.png",  1, {200, -150, -30}},
+    {kModeStorm,     "Storm",     "GameStorm",     {},                                      1,    kHigh, kPlainCell,          1, kNoArc},
+    {kModeCandle,    "Candle",    "GameCandle",    {},                                      1,    kHigh, kPlainCell,          1, kNoArc},
+    {kModeCatchMe,   "CatchMe",   "GameCatchMe",   {"SINGLE-2", "DOUBLE-2"},                1,    kHigh, "CatchBg2.png",      1, {200, -120, -60}},
+    {kModeSurprise,  "Surprise",  "GameSurprise",  {"NORMAL", "BOMB"},                      1,    kHigh, kPlainCell,          1, {200, -120, -60}},
+    {kModeColorful,  "Colorful",  "GameColorful",  {},                                      1000, kLow,  "foreBg2.png",       1, kNoArc},
+    {kModeMagicCube, "MagicCube", "GameMagicCube", {},                                      1,    kHigh, "magicCubeBg2.png",  1, kNoArc},
 }};
 // clang-format on
 
@@ -70,7 +70,6 @@ bool isKnownMode(int mode) { return mode >= 0 && mode < kModeCount; }
 
 const ModeInfo& modeInfo(GameMode mode) { return MODE_CATALOGUE[mode]; }
 
-bool isBuiltMode(int mode) { return isKnownMode(mode) && MODE_CATALOGUE[mode].built; }
 
 int modeNamed(const std::string& name) {
     for (const ModeInfo& row : MODE_CATALOGUE)

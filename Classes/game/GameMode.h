@@ -66,7 +66,6 @@ struct ModeInfo {
     const char* cellPicture;           ///< the selection cell's picture
     int page;                          ///< selection page 0 or 1; cells fill a page in row order
     SubModeArc arc;                    ///< where its sub-mode buttons unfold (unused without sub-modes)
-    bool built;                        ///< false: the mode is not playable yet and its cell says so
 };
 
 /// The 33 rows, index = GameMode.
@@ -82,8 +81,6 @@ extern const std::array<const char*, kModeCount> MODE_CELL_IMAGES;
 bool isKnownMode(int mode);
 /// The catalogue row of a known mode (check isKnownMode first).
 const ModeInfo& modeInfo(GameMode mode);
-/// True for a known mode whose row says it is built.
-bool isBuiltMode(int mode);
 /// The mode whose name is `name` (exact, as in the catalogue), or -1.
 int modeNamed(const std::string& name);
 /// The sub-mode the selection screen hands the factory when a mode has no menu: the number of its labels.

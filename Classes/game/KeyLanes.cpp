@@ -42,7 +42,7 @@ std::optional<Vec2> keyPoint(char key) {
     if (key == KeyLanes::oneTouchBinding()) {
         if (std::optional<Vec2> point = layer->oneTouchPoint()) return point;
     }
-    const std::string lanes = KeyLanes::laneBinding(layer->laneCount());
+    const std::string lanes = layer->laneKeys();
     const size_t lane = lanes.find(key);
     if (lane == std::string::npos) return std::nullopt;
     return layer->lanePoint(static_cast<int>(lane));
@@ -57,6 +57,8 @@ std::string KeyLanes::laneBinding(int lanes) {
     default: return {};
     }
 }
+
+std::string KeyLanes::twoPlayerBinding() { return storedBinding(kTwoPlayerKey, kTwoPlayerDefault); }
 
 char KeyLanes::oneTouchBinding() { return storedBinding(kOneTouchKey, kOneTouchDefault)[0]; }
 

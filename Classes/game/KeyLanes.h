@@ -15,9 +15,11 @@ public:
     static constexpr const char* kFourLanesKey = "KeyLanes4";
     static constexpr const char* kSixLanesKey = "KeyLanes6";
     static constexpr const char* kOneTouchKey = "KeyOneTouch";
+    static constexpr const char* kTwoPlayerKey = "KeyLanesVS";
     static constexpr const char* kFourLanesDefault = "dfjk";
     static constexpr const char* kSixLanesDefault = "sdfjkl";
     static constexpr const char* kOneTouchDefault = " ";
+    static constexpr const char* kTwoPlayerDefault = "asdjkl";
 
     /// Registers the keyboard listener (once per launch; the director's reset drops it).
     static void install();
@@ -25,6 +27,8 @@ public:
     /// The keys of a board of `lanes` columns from the store, left to right; empty for a board without keys.
     /// A stored binding of the wrong length or with a repeated or unusable key falls back to the default.
     static std::string laneBinding(int lanes);
+    /// The keys of the two-player match from the store: player one's three columns, then player two's.
+    static std::string twoPlayerBinding();
     /// The one-touch key from the store (a single usable character), else the default.
     static char oneTouchBinding();
 

@@ -19,17 +19,21 @@
 #include "game/GameLayer.h"
 #include "game/GameLightning.h"
 #include "game/GameMagicCube.h"
+#include "game/GameMoving.h"
 #include "game/GameRace.h"
 #include "game/GameRelay.h"
 #include "game/GameRunning.h"
 #include "game/GameRush.h"
 #include "game/GameShake.h"
+#include "game/GameSide.h"
 #include "game/GameStorm.h"
+#include "game/GameSurprise.h"
 #include "game/GameSweep.h"
 #include "game/GameSwing.h"
 #include "game/GameTriple.h"
 #include "game/GameTurning.h"
 #include "game/GameUpDown.h"
+#include "game/GameVS.h"
 #include "game/GameZen.h"
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
@@ -44,6 +48,7 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeSweep: layer = GameSweep::create(subMode); break;
     case kModeMagicCube: layer = GameMagicCube::create(); break;
     case kModeSwing: layer = GameSwing::create(subMode); break;
+    case kModeVS: layer = GameVS::create(); break;
     default: layer = GameLayer::create(mode, subMode); break;
     }
     if (!layer) {
@@ -75,11 +80,14 @@ GameLayer* GameLayer::create(GameMode mode, int subMode) {
     case kModeColorful: layer = new GameColorful(1); break;
     case kModeCrazy: layer = new GameBomb(); break;
     case kModeStorm: layer = new GameStorm(); break;
+    case kModeSurprise: layer = new GameSurprise(subMode); break;
     case kModeUpDown: layer = new GameUpDown(subMode); break;
     case kModeRace: layer = new GameRace(); break;
     case kModeShake: layer = new GameShake(subMode); break;
     case kModeTurning: layer = new GameTurning(subMode); break;
-    // Modes not built yet (their cells say so) and values outside the catalogue: the plain board.
+    case kModeSide: layer = new GameSide(); break;
+    case kModeMoving: layer = new GameMoving(); break;
+    // Values outside the catalogue: the plain board.
     default: layer = new GameLayer(subMode); break;
     }
     if (!layer->init()) {

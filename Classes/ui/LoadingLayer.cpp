@@ -10,6 +10,7 @@
 #include "input/Touch.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "ui/ModalTouch.h"
 #include "ui/PopupLayer.h"
 
 using namespace eng;
@@ -58,11 +59,8 @@ bool LoadingLayer::init() {
         tipsLabel_->setPosition(win.width / 2, win.height * 0.45f);
         addChild(tipsLabel_);
     }
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
-    listener_->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
-    Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(listener_, INT_MIN);
+    listener_ = addModalTouchListener([this](Touch* touch) { return onTouchBegan(touch); },
+                                      [this](Touch* touch) { onTouchEnded(touch); });
     return true;
 }
 

@@ -23,6 +23,13 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include "AllocationCounter.h"
 #include "GameOver.h"
 #include "Sound.h"
@@ -55,7 +62,7 @@ struct ModeLine {
     int subMode = 0;
 };
 
-/// The lines "NAME start MODE SUB" of the modes file; a line naming no built mode is an error.
+/// The lines "NAME start MODE SUB" of the modes file; a line naming no mode is an error.
 bool readModes(const char* path, std::vector<ModeLine>& modes) {
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
@@ -63,8 +70,8 @@ bool readModes(const char* path, std::vector<ModeLine>& modes) {
         std::istringstream fields(line);
         ModeLine m;
         std::string start, mode;
-        if (!(fields >> m.name >> start >> mode >> m.subMode) || start != "start" || !isBuiltMode(modeNamed(mode))) {
-            std::fprintf(stderr, "perf_bench: %s: not 'NAME start MODE SUB' of a built mode: %s\n", path, line.c_str());
+        if (!(fields >> m.name >> start >> mode >> m.subMode) || start != "start" || !isKnownMode(modeNamed(mode))) {
+            std::fprintf(stderr, "perf_bench: %s: not 'NAME start MODE SUB' of a known mode: %s\n", path, line.c_str());
             return false;
         }
         m.mode = static_cast<GameMode>(modeNamed(mode));
@@ -120,6 +127,11 @@ private:
     eng::Renderer* renderer_;
 };
 
+/// One measured whole frame, out of line so that an instruction counter can count exactly these frames:
+/// `valgrind --tool=callgrind --toggle-collect=marovel_bench_whole_frame` (tests/bench/callgrind_modes.sh,
+/// which also leaves the warm-up and the logic phase uninstrumented, `--instr-atstart=no`).
+extern "C" __attribute__((noinline)) void marovel_bench_whole_frame(eng::Director* d) { d->mainLoop(kStep); }
+
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 /// Plays one frame: the player's step, then `frame` (a whole frame or logic only). Answers whether the frame
@@ -129,7 +141,7 @@ bool playFrame(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
     player.step();
     frame();
     if (!layer.hasResultScreen()) return true;
-    static_cast<GameOver*>(layer.getChildByTag(layer.resultTag))->again(nullptr);
+    layer.resultScreen()->again(nullptr);
     return false;
 }
 
@@ -171,6 +183,7 @@ void measure(const ModeLine& m) {
     Sound::resetPiano(); // as the application does at start
     AutoPlayer player;
     auto wholeFrame = [&d] { d.mainLoop(kStep); };
+    auto measuredWholeFrame = [&d] { marovel_bench_whole_frame(&d); };
     auto logicOnly = [&d] {
         d.stepLogic(kStep);
         eng::AutoreleasePool::instance().drain(); // as a frame would
@@ -192,7 +205,9 @@ void measure(const ModeLine& m) {
     // Whole frames: allocations, cost, touch-to-sound.
     eng::AudioEngine::instance().clearRecords();
     recording = true;
-    const Phase whole = measurePhase(*layer, player, wholeFrame);
+    CALLGRIND_START_INSTRUMENTATION;
+    const Phase whole = measurePhase(*layer, player, measuredWholeFrame);
+    CALLGRIND_STOP_INSTRUMENTATION;
     recording = false;
     const auto& records = eng::AudioEngine::instance().getRecords();
     // A touch is paired with the first sound started from its frame until the next touch's frame; a touch

@@ -162,7 +162,7 @@ TEST_F(Game, StartLinesOpenBuiltModesAsTheSelectionDoesAndRefuseTheRest) {
         {"start HeartBeat", "GameHeartbeat", ""},
         {"start Storm", "GameStorm", ""},
         {"start MagicCube", "GameMagicCube", ""},
-        {"start Surprise", nullptr, "mode Surprise is not built yet"},
+        {"start Surprise 1", "GameSurprise", ""},
         {"start Classic 4", nullptr, "mode Classic has no sub-mode 4 (0 to 3)"},
         {"start Relay 1", nullptr, "mode Relay has no sub-mode 1 (only 0)"},
     };

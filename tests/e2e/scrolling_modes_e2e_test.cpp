@@ -59,6 +59,10 @@ const Mode kModes[] = {
     {"TurningNormal", 20, 0, "bestTurningNORMAL", "12"},
     {"TurningFaster", 20, 1, "bestTurningFASTER", "12"},
     {"TurningInferno", 20, 2, "bestTurningINFERNO", "12"},
+    {"SurpriseNormal", 30, 0, "bestSurpriseNORMAL", "", 1, 12}, // points: a bonus may jump past the mark
+    {"SurpriseBomb", 30, 1, "bestSurpriseBOMB", "", 1, 12},
+    {"Side", 16, -1, "bestSide", "12"},
+    {"Moving", 17, -1, "bestMoving", "12"},
 };
 
 /// The centre of the first node of `type` with `tag` (depth first), if any.

@@ -8,6 +8,7 @@
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/UniqueNotificationCenter.h"
 #include "Helper/Share/UserData.h"
+#include "Helper/Share/VAds.h"
 #include "audio/AudioEngine.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -84,6 +85,11 @@ FileGetter* Sharer::shareFileGetter() {
     return fileGetter_.get();
 }
 
+VAds* Sharer::shareVAds() {
+    if (!ads_) ads_ = VAds::create();
+    return ads_.get();
+}
+
 void Sharer::startSchedule() {
     Director::instance().getScheduler().schedule([this](float dt) { onTimeOfSchedule(dt); }, this, 0, 0,
                                                  kScheduleDelay, false, "onTimeOfSchedule");
@@ -124,5 +130,6 @@ void Sharer::applicationWillEnterForeground() {
     if (musicSettingType_ != 0) AudioEngine::instance().resumeBackgroundMusic();
     analytics::applicationWillEnterForeground();
     NotificationCenter::instance().postNotification(kNotificationDidEnterForeground);
-    // The in-house interstitial is offered here once the ad scheduler is part of the build.
+    // Coming back to the game is when an in-house interstitial may be shown.
+    shareVAds()->showInterstitial(true);
 }

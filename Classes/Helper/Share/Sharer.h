@@ -11,6 +11,7 @@ class HttpNetwork;
 class LocalizedString;
 class UniqueNotificationCenter;
 class UserData;
+class VAds;
 
 inline constexpr const char* kNotificationDidEnterBackground = "KNotificationDidEnterBackground";
 inline constexpr const char* kNotificationDidEnterForeground = "KNotificationDidEnterForeground";
@@ -29,6 +30,7 @@ public:
     UniqueNotificationCenter* shareUniqueNotificationCenter();
     HttpNetwork* shareNetwork();
     FileGetter* shareFileGetter();
+    VAds* shareVAds();
 
     /// Runs onTimeOfSchedule once, 0.2 s from now (the splash calls this when it is entered).
     void startSchedule();
@@ -60,5 +62,6 @@ private:
     eng::RefPtr<UserData> userData_;
     eng::RefPtr<HttpNetwork> network_;
     eng::RefPtr<FileGetter> fileGetter_;
+    eng::RefPtr<VAds> ads_;
     bool analyticsStarted_ = false;
 };

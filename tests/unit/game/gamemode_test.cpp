@@ -69,17 +69,13 @@ TEST(GameModeCatalogue, RowsAreInModeOrderAndPagesHoldTheirCells) {
     EXPECT_EQ(modeNamed("classic"), -1) << "names are exact";
 }
 
-TEST_F(ModeFactory, EveryBuiltRowGetsItsOwnClassAndTheOthersThePlainBoard) {
+TEST_F(ModeFactory, EveryRowGetsItsOwnClass) {
     for (const ModeInfo& row : MODE_CATALOGUE) {
         SCOPED_TRACE(row.name);
         BaseGameLayer* layer = BaseGameLayer::create(row.mode, 0);
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->mode, row.mode);
         const std::string made = layer->getTypeName();
-        if (row.built) {
-            EXPECT_EQ(made, row.className);
-        } else {
-            EXPECT_EQ(made, "GameLayer") << "a mode not built yet is only reachable through the factory";
-        }
+        EXPECT_EQ(made, row.className);
     }
 }

@@ -91,7 +91,7 @@ TEST_F(Selection, ACellWithoutSubModesStartsItsModeAtOnce) {
     EXPECT_EQ(game->subMode, 0);
 }
 
-TEST_F(Selection, AModeNotBuiltYetIsGreyedSaysSoonAndStartsNothing) {
+TEST_F(Selection, EveryCellIsInItsOwnColoursAndHasItsSubModeMenu) {
     for (int pageNumber : {0, 1}) {
         GameSelectionLayer* page = showPage(pageNumber);
         for (const ModeInfo& row : MODE_CATALOGUE) {
@@ -99,25 +99,11 @@ TEST_F(Selection, AModeNotBuiltYetIsGreyedSaysSoonAndStartsNothing) {
             SCOPED_TRACE(row.name);
             auto* item = dynamic_cast<MenuItemSprite*>(cell(page, row.mode));
             ASSERT_NE(item, nullptr);
-            auto* soon = dynamic_cast<Label*>(page->getChildByTag(GameSelectionLayer::soonMarkTag(row.mode)));
-            const bool greyed = item->getNormalImage()->getColor() != Color3B::WHITE;
-            EXPECT_EQ(soon != nullptr, !row.built);
-            EXPECT_EQ(greyed, !row.built);
-            if (soon) {
-                EXPECT_EQ(soon->getString(), "soon");
-            }
+            EXPECT_EQ(item->getNormalImage()->getColor(), Color3B::WHITE);
             const bool hasMenu = page->getChildByTag(row.mode + 200) != nullptr;
-            EXPECT_EQ(hasMenu, row.built && row.subModes.size() > 1);
+            EXPECT_EQ(hasMenu, row.subModes.size() > 1);
         }
     }
-    GameSelectionLayer* page = showPage(0);
-    Scene* before = Director::instance().getRunningScene();
-    page->onGameClicked(cell(page, kModeVS));
-    page->onGameClicked(cell(page, kModeSide));
-    runFrames(1);
-    EXPECT_EQ(Director::instance().getRunningScene(), before);
-    EXPECT_EQ(page->openMenu, nullptr);
-    EXPECT_FALSE(page->touchMask->isVisible());
 }
 
 TEST_F(Selection, ACellWithSubModesUnfoldsAndFoldsItsArcUnderTheMask) {

@@ -25,7 +25,8 @@ const BotCase kBotCases[] = {
     {kModeTrueColor, 3, "bestTrueColor2 SWITCH", 1}, {kModeHeartBeat, 0, "bestHeartBeat", 21},
     {kModeCandle, 0, "bestCandle", 1},             {kModeCatchMe, 0, "bestCatchMeSINGLE-2", 1},
     {kModeCatchMe, 1, "bestCatchMeDOUBLE-2", 1},  {kModeCrazy, 0, "bestCrazy", 1},
-    {kModeStorm, 0, "bestStorm", 1},
+    {kModeStorm, 0, "bestStorm", 1},              {kModeMoving, 0, "bestMoving", 1},
+    {kModeSide, 0, "bestSide", 1},
 };
 } // namespace
 

@@ -20,10 +20,10 @@ public:
     bool sendGetSetting();
     void responseOfGetSetting(const VHttpExtraInfo* info, rapidjson::Document& document);
     /// Whether the day stored under `key` counts as today: the same day of the year, or yesterday while the
-    /// local time of day is below `delay` seconds.
-    bool hasDoneSinceToday(const char* key, int delay);
+    /// local time of day is below `delay` seconds. The in-house ads' daily rule is the same.
+    static bool hasDoneSinceToday(const char* key, int delay);
     /// Stores today's local day of the year under `key`.
-    void setNowAsLastTime(const char* key, bool flush);
+    static void setNowAsLastTime(const char* key, bool flush);
 
     int getSettingsDelay() const { return settingsDelay_; }
     void setSettingsDelay(int seconds) { settingsDelay_ = seconds; }

@@ -1,0 +1,123 @@
+#include "game/GameVS.h"
+
+#include "GameOver.h"
+#include "game/AutoplayInput.h"
+#include "game/GameVSSubLayer.h"
+#include "game/KeyLanes.h"
+#include "base/Director.h"
+#include "input/EventDispatcher.h"
+#include "input/EventListener.h"
+#include "platform/PlatformHooks.h"
+#include "scene/Scene.h"
+#include "text/Label.h"
+#include "ui/Menu.h"
+
+using namespace eng;
+
+namespace {
+GameOver* panelOf(GameVSSubLayer& board) {
+    return dynamic_cast<GameOver*>(board.getChildByTag(GameVSSubLayer::kResultTag));
+}
+
+constexpr float kBarHeight = 10;
+constexpr float kMargin = 150; // free strip at each short end of the screen
+// The bot's pace per board: player one taps faster, so a match between two bots has a winner.
+constexpr int kLowerInterval = 6, kUpperInterval = 9;
+// Frames the bot looks at the panels before it asks for a rematch (they take 1.25 s to come in).
+constexpr int kRematchFrames = 120;
+
+/// "again" on a board's panel, in world space, once the panel takes touches; else nothing.
+std::optional<Vec2> againPoint(GameVSSubLayer& board) {
+    GameOver* panel = panelOf(board);
+    if (!panel) return std::nullopt;
+    auto* menu = dynamic_cast<Menu*>(panel->getChildByTag(GameOver::kAgainMenuTag));
+    if (!menu || !menu->isEnabled()) return std::nullopt;
+    return panel->convertToWorldSpace(menu->getPosition());
+}
+} // namespace
+
+GameVS* GameVS::create() { return createAutoreleased<GameVS>(); }
+
+GameVS::GameVS() : MiniGameLayer(0) {}
+
+GameVS::~GameVS() {
+    if (reloadListener_) Director::instance().getEventDispatcher().removeEventListener(reloadListener_);
+}
+
+bool GameVS::init() {
+    if (!MiniGameLayer::init()) return false;
+    scoreLabel->setVisible(false); // each player reads their own board; the match keeps no score
+    const Size size = getContentSize();
+    const float W = size.width, H = size.height;
+    auto* bar = LayerColor::create({0, 225, 225, 255}, W, kBarHeight);
+    bar->setPosition(0, H * 0.5f - kBarHeight * 0.5f);
+    addChild(bar);
+
+    const float w = (H - 2 * kMargin - kBarHeight) * 0.5f;
+    auto build = [&](float rotation, Vec2 at) -> GameVSSubLayer* {
+        GameVSSubLayer* board = GameVSSubLayer::create({w, W});
+        if (!board) return nullptr;
+        board->reload();
+        board->endCallback = [this](GameVSSubLayer* b, bool won) { gameOverCallback(b, won); };
+        board->setRotation(rotation);
+        board->setPosition(at);
+        addChild(board);
+        return board;
+    };
+    lowerBoard = build(90, {0, w + kMargin});
+    upperBoard = build(-90, {W, H - w - kMargin});
+    if (!lowerBoard || !upperBoard) return false;
+    reloadListener_ = Director::instance().getEventDispatcher().addCustomEventListener(
+        "GameReload", [this](EventCustom* e) { gameReload(e); });
+    return true;
+}
+
+void GameVS::reload() {
+    decided = false;
+    botFrames_ = 0;
+}
+
+void GameVS::gameReload(EventCustom*) { reload(); }
+
+void GameVS::gameOverCallback(GameVSSubLayer* board, bool won) {
+    if (decided) return;
+    decided = true;
+    botFrames_ = 0;
+    const bool upperWins = board == upperBoard ? won : !won;
+    upperBoard->gotoGameOver(upperWins);
+    lowerBoard->gotoGameOver(!upperWins);
+    // One match is one played game: the second panel leaves the ads and the played-games count alone.
+    if (GameOver* second = panelOf(*lowerBoard)) second->countsAsPlayedGame = false;
+}
+
+// Bot and keys ------------------------------------------------------------------------------------------------
+
+void GameVS::botPlay(AutoplayInput& input, GameVSSubLayer& board, int finger, int interval, int missAfter) {
+    if (botFrames_ % interval != 0) return;
+    const int black = board.touchableColumn();
+    if (black < 0) return;
+    const bool miss = missAfter >= 0 && board.tappedCount >= missAfter;
+    const int column = miss ? (black + 1) % board.columns : black;
+    if (std::optional<Vec2> point = board.columnPoint(column)) botTap(input, finger, *point);
+}
+
+void GameVS::autoplayStep(AutoplayInput& input) {
+    liftBotTaps(input);
+    ++botFrames_;
+    if (!decided) {
+        botPlay(input, *lowerBoard, 0, kLowerInterval, launchOptions().autoplayMissAfter);
+        botPlay(input, *upperBoard, 1, kUpperInterval, -1);
+        return;
+    }
+    if (botFrames_ < kRematchFrames) return;
+    if (std::optional<Vec2> again = againPoint(*lowerBoard)) botTap(input, 0, *again);
+}
+
+GameOver* GameVS::resultScreen() { return lowerBoard ? panelOf(*lowerBoard) : nullptr; }
+
+std::optional<Vec2> GameVS::lanePoint(int lane) {
+    GameVSSubLayer* board = lane < 3 ? lowerBoard : upperBoard;
+    return board->columnPoint(lane % 3);
+}
+
+std::string GameVS::laneKeys() { return KeyLanes::twoPlayerBinding(); }
