@@ -51,10 +51,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kStep = 1.0f / 60;
-// Frames measured per phase (--frames N changes it; CTest uses a short run); the warm-up before them lets
-// the board reach its steady speed and pools their steady size.
+// Frames measured per phase (--frames N changes it); the warm-up before them (--warm-up N) lets the board
+// reach its steady speed and pools their steady size. CTest asserts no figure, so it runs both short.
 int kMeasuredFrames = 1200;
-constexpr int kWarmUpFrames = 600;
+int kWarmUpFrames = 600;
 
 struct ModeLine {
     std::string name;
@@ -242,19 +242,32 @@ void measure(const ModeLine& m) {
     std::fflush(stdout);
 }
 
+/// A whole decimal number of at least `least` into `out`; anything else leaves it and answers false.
+bool readCount(const char* text, int least, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < least || value > 1000000) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 } // namespace
 
-/// perf_bench [--frames N] [MODES_FILE]
+/// perf_bench [--frames N] [--warm-up N] [MODES_FILE]
 int main(int argc, char** argv) {
     eng::setLogSink([](eng::LogLevel, const char*, const std::string&) {}); // the game's chatter is no result
     const char* modesFile = MAROVEL_MODES_FILE;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--frames" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
-            kMeasuredFrames = std::atoi(argv[++i]);
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc && readCount(argv[i + 1], 1, kMeasuredFrames)) {
+            ++i;
+        } else if (arg == "--warm-up" && i + 1 < argc && readCount(argv[i + 1], 0, kWarmUpFrames)) {
+            ++i;
         } else if (argv[i][0] != '-') {
             modesFile = argv[i];
         } else {
-            std::fprintf(stderr, "perf_bench: unknown argument %s (usage: perf_bench [--frames N] [MODES_FILE])\n", argv[i]);
+            std::fprintf(stderr, "perf_bench: unknown argument %s (usage: perf_bench [--frames N] [--warm-up N] [MODES_FILE])\n",
+                         argv[i]);
             return 2;
         }
     }

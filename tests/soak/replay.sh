@@ -19,18 +19,22 @@ digest() {
   { cat "$dir/final.json"; echo; cat "$dir/data/UserDefault.xml" 2>/dev/null || echo "no store"; } | sha256sum | cut -d' ' -f1
 }
 
+new=$(mktemp)
+lines=$(mktemp -d)
+trap 'rm -rf "$new" "$lines"' EXIT
 pids=()
 for mode in $modes; do
-  for take in a b; do SOAK_TAG=-replay-$take "$here/run.sh" "$build" soak "$mode" "$seconds" >/dev/null & pids+=($!); done
+  for take in a b; do
+    SOAK_TAG=-replay-$take "$here/run.sh" "$build" soak "$mode" "$seconds" >"$lines/$mode-$take" & pids+=($!)
+  done
 done
-for take in a b; do SOAK_TAG=-replay-$take "$here/run.sh" "$build" monkey 1 "$seconds" >/dev/null & pids+=($!); done
+for take in a b; do SOAK_TAG=-replay-$take "$here/run.sh" "$build" monkey 1 "$seconds" >"$lines/monkey-$take" & pids+=($!); done
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-[ $status -eq 0 ] || { echo "replay: a run failed (see $build/soak-runs/)"; exit 1; }
+# These are the only runs of each mode in the plain build: a failed one is named, with its reason.
+[ $status -eq 0 ] || { grep -h -A5 --no-group-separator FAILED "$lines"/* || true; echo "replay: a run failed (see $build/soak-runs/)"; exit 1; }
 
 failed=0
-new=$(mktemp)
-trap 'rm -f "$new"' EXIT
 echo "# sha256 of the final dump and the store after REPLAY_SECONDS=$seconds s of autoplay (tests/soak/replay.sh --record)" >"$new"
 for run in $(for m in $modes; do echo "soak-$m"; done) monkey-1; do
   a=$(digest "$build/soak-runs/$run-replay-a")
