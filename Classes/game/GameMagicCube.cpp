@@ -133,7 +133,7 @@ void GameMagicCube::recycleBlock() { recycleOldest(columns); }
 
 void GameMagicCube::recycleSoil() { recycleOldest(ledges); }
 
-void GameMagicCube::genTwoBlocks() {
+void GameMagicCube::genTwoBlocks(float x) {
     Sprite* upper = dequeueBlock();
     Sprite* lower = dequeueBlock();
     Sprite* ledge = dequeueSoil();
@@ -149,30 +149,38 @@ void GameMagicCube::genTwoBlocks() {
     cut(upper, width, size.height - lowerHeight - gap);
     cut(ledge, width, kLedgeHeight);
     lower->setAnchorPoint({0, 0});
-    lower->setPosition(size.width, 0);
+    lower->setPosition(x, 0);
     upper->setAnchorPoint({0, 1});
-    upper->setPosition(size.width, size.height);
+    upper->setPosition(x, size.height);
     ledge->setAnchorPoint({0, 0});
-    ledge->setPosition(size.width, lowerHeight);
+    ledge->setPosition(x, lowerHeight);
 }
 
 void GameMagicCube::scrollBlocks(float distance) {
     const float width = getContentSize().width;
-    if (platform->isVisible()) {
-        platform->setPositionX(platform->getPositionX() - distance);
-        const float right = platform->getPositionX() + platform->getContentSize().width;
-        if (columns.active.empty() && right + pairSpacing < width) genTwoBlocks();
-        if (right <= 0) platform->setVisible(false);
-    }
-    if (columns.active.empty()) return;
+    // Everything moves before a pair is made: a new pair goes exactly a spacing after the right edge before
+    // it (the platform's or the last pair's), not at the screen edge, where each gap would grow by part of
+    // a frame's motion and the course would change with the display's refresh rate.
+    const bool platformShown = platform->isVisible();
+    if (platformShown) platform->setPositionX(platform->getPositionX() - distance);
+    const float platformRight = platform->getPositionX() + platform->getContentSize().width;
     for (Sprite* column : columns.active) column->setPositionX(column->getPositionX() - distance);
     for (Sprite* ledge : ledges.active) ledge->setPositionX(ledge->getPositionX() - distance);
-    if (columns.active.front()->getBoundingBox().getMaxX() <= 0) {
+    if (!columns.active.empty() && columns.active.front()->getBoundingBox().getMaxX() <= 0) {
         recycleBlock();
         recycleBlock();
         recycleSoil();
     }
-    if (columns.active.empty() || columns.active.back()->getBoundingBox().getMaxX() + pairSpacing <= width) genTwoBlocks();
+    if (columns.active.empty()) {
+        if (!platformShown) {
+            genTwoBlocks(width);
+        } else if (platformRight + pairSpacing < width) {
+            genTwoBlocks(platformRight + pairSpacing);
+        }
+    } else if (const float due = columns.active.back()->getBoundingBox().getMaxX() + pairSpacing; due <= width) {
+        genTwoBlocks(due);
+    }
+    if (platformShown && platformRight <= 0) platform->setVisible(false);
 }
 
 Rect GameMagicCube::platformLedgeBox() const {

@@ -48,7 +48,8 @@ private:
     eng::Sprite* dequeueBlock();
     void recycleBlock();
     eng::Sprite* dequeueSoil();
-    void genTwoBlocks();
+    /// A new pair with its left edges at `x`.
+    void genTwoBlocks(float x);
     void recycleSoil();
     void scrollBlocks(float distance);
     void updateStanding();

@@ -79,7 +79,7 @@ void GameRunning::reload() {
     gameState = kReady;
     recycleAll(blocks);
     showScore(0);
-    addBlock();
+    addBlock(aboveTheTop());
     runner->stopAllActions();
     runner->setPosition(runnerStart());
     runner->setTag(1);
@@ -107,18 +107,21 @@ float GameRunning::addSideBarRow(float y) {
 }
 
 Sprite* GameRunning::dequeueBlock() {
-    const Rect cut{0, 0, laneWidth, static_cast<float>(laneWidth * 1.2)};
+    const Rect cut{0, 0, laneWidth, blockHeight()};
     return takeSprite(blocks, this, [&] { return Sprite::create(kBlockPicture, cut); }, {255, 0, 0});
 }
 
 void GameRunning::recycleBlock() { recycleOldest(blocks); }
 
-void GameRunning::addBlock() {
+void GameRunning::addBlock(float y) {
     Sprite* block = dequeueBlock();
-    const Size own = block->getContentSize(); // the block is as wide as a lane
-    block->setPosition(stripWidth + (static_cast<float>(lrand48() % 3) + 0.5f) * own.width,
-                       getContentSize().height + own.height * 0.5f);
+    const float laneX = static_cast<float>(lrand48() % 3) + 0.5f;
+    block->setPosition(stripWidth + laneX * block->getContentSize().width, y); // the block is as wide as a lane
 }
+
+float GameRunning::aboveTheTop() const { return getContentSize().height + blockHeight() * 0.5f; }
+
+float GameRunning::blockHeight() const { return static_cast<float>(laneWidth * 1.2); }
 
 // Frames ------------------------------------------------------------------------------------------------------
 
@@ -147,9 +150,11 @@ void GameRunning::scrollSideBars(float distance) {
 void GameRunning::scrollBlocks(float distance) {
     const auto& active = blocks.active;
     for (Sprite* block : active) block->setPositionY(block->getPositionY() - distance);
-    const Sprite* newest = active.back();
-    if (newest->getPositionY() + blockSpacing + newest->getContentSize().height * 0.5f <= getContentSize().height)
-        addBlock();
+    // A block is due once the newest is a spacing below the top edge; it goes where it would have been had
+    // it come just above the edge at that moment, not at the edge now: otherwise each gap would grow by part
+    // of a frame's fall, and the course would change with the display's refresh rate.
+    const float late = getContentSize().height - (active.back()->getPositionY() + blockSpacing + blockHeight() * 0.5f);
+    if (late >= 0) addBlock(aboveTheTop() - late);
     const Sprite* oldest = active.front();
     if (oldest->getPositionY() + oldest->getContentSize().height * 0.5f <= 0) recycleBlock();
 }

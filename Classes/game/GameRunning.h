@@ -46,7 +46,11 @@ private:
     void scrollSideBars(float distance);
     void recycleBlock();
     eng::Sprite* dequeueBlock();
-    void addBlock();
+    /// A block in a random lane with its centre at `y`.
+    void addBlock(float y);
+    /// The centre height of a block just above the top edge.
+    float aboveTheTop() const;
+    float blockHeight() const;
     void scrollBlocks(float distance);
     void scorePassedBlock();
     void moveRunnerBy(int lanes);

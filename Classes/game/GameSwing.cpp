@@ -244,27 +244,45 @@ void GameSwing::updatePlaying(float dt, float frames) {
             recyclePendulum();
         }
     }
-    const float width = getContentSize().width, height = getContentSize().height;
-    if (subMode == kMaster) {
-        const Node* newest = hammers.active.empty() ? nullptr : hammers.active.back();
-        const float reach = newest ? newest->getContentSize().height : 0;
-        if (!newest || newest->getPositionY() + pairSpacing - reach <= width)
-            genTwoPipes(height + reach - (bars.active.empty() ? 0 : bars.active.front()->getContentSize().height * 0.5f));
-    } else if (bars.active.empty() || bars.active.back()->getPositionY() + pairSpacing <= width) { // W, as the rule is
-        genTwoPipes(height);
-    }
+    genPairWhenDue();
     const Sprite* first = ground.pieces().front();
     if (first->getPositionY() + first->getContentSize().height + groundMargin > 0)
         for (Sprite* piece : ground.pieces()) piece->setPositionY(piece->getPositionY() + fallSpeed * frames);
     scorePassedPair();
 
     const float halfWidth = ballSprite()->getContentSize().width * 0.5f;
-    if (ball->getPositionX() + halfWidth >= width || ball->getPositionX() - halfWidth <= 0) {
+    if (ball->getPositionX() + halfWidth >= getContentSize().width || ball->getPositionX() - halfWidth <= 0) {
         die(false); // a wall: no shake until the ball lands
         return;
     }
     sidewaysVelocity += dt * sidewaysAcceleration;
     ball->setPositionX(ball->getPositionX() + sidewaysVelocity * frames);
+}
+
+void GameSwing::genPairWhenDue() {
+    const float width = getContentSize().width, height = getContentSize().height;
+    // The newest pair's mark (its bar, or in MASTER its hammers' lower ends) and where a new pair's bars go
+    // when it comes just as that mark is a spacing below W (the width, as the rule is).
+    float mark = 0, top = height;
+    bool none = false;
+    if (subMode == kMaster) {
+        const Node* newest = hammers.active.empty() ? nullptr : hammers.active.back();
+        const float reach = newest ? newest->getContentSize().height : 0;
+        top = height + reach - (bars.active.empty() ? 0 : bars.active.front()->getContentSize().height * 0.5f);
+        none = newest == nullptr;
+        if (newest) mark = newest->getPositionY() - reach;
+    } else {
+        none = bars.active.empty();
+        if (!none) mark = bars.active.back()->getPositionY();
+    }
+    // Lower by how far the mark has passed that point: a pair made at the top edge now would sit part of a
+    // frame's fall further on, so the gaps (and the game) would change with the display's refresh rate.
+    const float late = width - (mark + pairSpacing);
+    if (none) {
+        genTwoPipes(top);
+    } else if (late >= 0) {
+        genTwoPipes(top - late);
+    }
 }
 
 void GameSwing::scorePassedPair() {

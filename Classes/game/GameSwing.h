@@ -53,6 +53,8 @@ private:
     void recyclePipe();
     eng::Sprite* dequeuePipe();
     void genTwoPipes(float y);
+    /// A new pair once the newest has fallen a spacing below the width, placed a fixed gap above it.
+    void genPairWhenDue();
     void updatePlaying(float dt, float frames);
     void updateDying(float dt, float frames);
     void scorePassedPair();

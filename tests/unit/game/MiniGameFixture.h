@@ -38,6 +38,9 @@ protected:
         AudioEngine::instance().clearRecords();
         return layer;
     }
+    /// Frame steps of common displays and an odd one: a course laid out the same on each does not depend
+    /// on the refresh rate.
+    static constexpr float kFrameSteps[] = {1.0f / 60, 1.0f / 90, 1.0f / 120, 1.0f / 144, 1.0f / 47};
     /// Runs `frames` frames of `dt` seconds (logic only: these tests look at the nodes, not at pixels).
     void step(int frames = 1, float dt = 1.0f / 60) {
         for (int i = 0; i < frames; ++i) {

@@ -107,6 +107,39 @@ TEST_F(MagicCube, TheFirstPairComesOnceThePlatformEndIsHalfAWidthIn) {
     EXPECT_EQ(ledge()->getColor(), (Color3B{166, 166, 166}));
 }
 
+TEST_F(MagicCube, PairsComeExactlyASpacingApartWhateverTheFrameStep) {
+    // The first pair a spacing after the platform's end, each next one a spacing after the last one's
+    // right edge: never a frame's motion more.
+    for (const float dt : kFrameSteps) {
+        game = start<GameMagicCube>(kModeMagicCube);
+        tap({10, 10});
+        bool sawFirst = false;
+        int made = 0;
+        const Sprite* newest = nullptr;
+        for (float time = 0; time < 12; time += dt) {
+            game->standingOn = nullptr; // hanging still, out of the columns' way
+            game->velocity = 0;
+            game->cube->setPosition(-1000, winSize().height * 0.5f);
+            step(1, dt);
+            const auto& columns = game->columns.active;
+            if (!columns.empty() && columns.back() != newest) ++made;
+            newest = columns.empty() ? nullptr : columns.back();
+            if (game->platform->isVisible() && !columns.empty()) {
+                sawFirst = true;
+                const float platformRight = game->platform->getPositionX() + game->platform->getContentSize().width;
+                ASSERT_NEAR(columns[1]->getPositionX() - platformRight, game->pairSpacing, 0.05f) << "dt " << dt;
+            }
+            for (size_t lower = 3; lower < columns.size(); lower += 2)
+                ASSERT_NEAR(columns[lower]->getPositionX() - columns[lower - 2]->getBoundingBox().getMaxX(),
+                            game->pairSpacing, 0.05f)
+                    << "dt " << dt;
+        }
+        EXPECT_TRUE(sawFirst) << "dt " << dt;
+        EXPECT_FALSE(game->platform->isVisible()) << "dt " << dt;
+        EXPECT_GE(made, 3) << "dt " << dt;
+    }
+}
+
 TEST_F(MagicCube, WalkingOffALedgeDropsAtSevenAndAHalf) {
     tap({10, 10});
     game->standingOn = game->platformLedge;

@@ -2,6 +2,8 @@
 // scoring, the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MiniGameFixture.h"
 #include "game/GameRunning.h"
 #include "scene/Sprite.h"
@@ -160,5 +162,27 @@ TEST_F(Running, FasterIsHalfAgainAsFast) {
         const float y = block->getPositionY();
         step();
         EXPECT_FLOAT_EQ(y - block->getPositionY(), speed) << "sub-mode " << subMode;
+    }
+}
+
+TEST_F(Running, BlocksKeepOneGapWhateverTheFrameStep) {
+    // A block comes just above the top when the newest is a spacing below it: centres are spacing + a
+    // block's height apart, never a frame's fall more.
+    for (const float dt : kFrameSteps) {
+        game = start<GameRunning>(kModeRunning, GameRunning::kNormal);
+        tap({400, 400});
+        const float gap = game->blockSpacing + game->blocks.active.front()->getContentSize().height;
+        size_t most = 0;
+        for (float time = 0; time < 6; time += dt) {
+            game->runner->setPositionX(-1e4f); // out of every block's way
+            step(1, dt);
+            const auto& active = game->blocks.active;
+            most = std::max(most, active.size());
+            for (size_t i = 1; i < active.size(); ++i)
+                ASSERT_NEAR(active[i]->getPositionY() - active[i - 1]->getPositionY(), gap, 0.05f) << "dt " << dt;
+        }
+        ASSERT_EQ(game->gameState, GameRunning::kPlaying);
+        EXPECT_GE(most, 2u) << "dt " << dt;
+        EXPECT_GE(game->score, 3) << "dt " << dt;
     }
 }

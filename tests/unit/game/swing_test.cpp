@@ -96,10 +96,11 @@ TEST_F(Swing, ANewPairComesWhenTheNewestIsASpacingBelowTheWidth) {
     }
     ASSERT_EQ(game->bars.active.size(), 4u);
     // The rule compares with the width (a wide screen brings pairs closer): the first pair is at or just
-    // below W - spacing when the second comes, at the top.
+    // below W - spacing when the second comes, at the top (less what this frame's fall took it past).
     EXPECT_LE(leftBar()->getPositionY() + game->pairSpacing, W);
     EXPECT_GT(leftBar()->getPositionY() + 5 + game->pairSpacing, W);
-    EXPECT_FLOAT_EQ(leftBar(1)->getPositionY(), winSize().height);
+    EXPECT_LE(leftBar(1)->getPositionY(), winSize().height);
+    EXPECT_GT(leftBar(1)->getPositionY() + 5, winSize().height);
     // Every opening is 0.4 W wide, the left bar 0.1 W to 0.5 W.
     for (size_t pair = 0; pair < 2; ++pair) {
         const Rect left = leftBar(pair)->getBoundingBox(), right = game->bars.active[2 * pair + 1]->getBoundingBox();
@@ -107,6 +108,32 @@ TEST_F(Swing, ANewPairComesWhenTheNewestIsASpacingBelowTheWidth) {
         EXPECT_GE(left.size.width, W * 0.1f);
         EXPECT_LT(left.size.width, W * 0.5f);
         EXPECT_FLOAT_EQ(left.size.height, 50);
+    }
+}
+
+TEST_F(Swing, PairsKeepOneGapWhateverTheFrameStep) {
+    // A pair is due once the newest is a spacing below W; it goes where it would have come at that moment
+    // (the top, or in MASTER the hammers' ends at the top), so the bars are H + spacing - W apart in both.
+    for (const int subMode : {GameSwing::kNovice, GameSwing::kMaster}) {
+        for (const float dt : kFrameSteps) {
+            startSwing(subMode);
+            tap({10, 10});
+            const float gap = winSize().height + game->pairSpacing - winSize().width;
+            int made = 0;
+            const Sprite* newest = game->bars.active.back();
+            for (float time = 0; time < 12; time += dt) {
+                holdBallAt(winSize().width * 0.5f);
+                game->ball->setPositionY(-1000); // out of the bars' way
+                step(1, dt);
+                if (game->bars.active.back() != newest) ++made;
+                newest = game->bars.active.back();
+                for (size_t pair = 1; 2 * pair < game->bars.active.size(); ++pair)
+                    ASSERT_NEAR(leftBar(pair)->getPositionY() - leftBar(pair - 1)->getPositionY(), gap, 0.05f)
+                        << "sub-mode " << subMode << ", dt " << dt;
+            }
+            ASSERT_EQ(game->gameState, GameSwing::kPlaying);
+            EXPECT_GE(made, 3) << "sub-mode " << subMode << ", dt " << dt;
+        }
     }
 }
 
