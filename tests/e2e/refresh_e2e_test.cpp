@@ -1,8 +1,10 @@
 // End-to-end: the same bot play at 60, 90, 120 and 144 frames a second (--refresh) comes out the same in
-// game time, within a frame's motion: a scrolling board's end, a counted board's time, a mini-game's world.
+// game time, within a frame's motion: a scrolling board's end, a counted board's time, mini-games' worlds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,25 @@ protected:
         if (frames.empty()) return {0, 0};
         return {frames.front() / hz, frames.back() / hz};
     }
+    /// The score text and the furthest coordinate (by `along`) of the visible sprites that `pick` chooses
+    /// among `layerType`'s children, in the last dump.
+    std::pair<double, std::string> newestAndScore(const std::string& layerType,
+                                                  const std::function<bool(const Json&)>& pick,
+                                                  const std::function<double(const Json&)>& along) {
+        const Json dump = readJson(file("d.json"));
+        const Json* layer = findFirst(dump["scene"], layerType);
+        EXPECT_NE(layer, nullptr) << layerType;
+        double newest = -1e9;
+        std::string score;
+        if (!layer) return {newest, score};
+        for (const Json& child : layer->object.at("children").array) {
+            if (child.has("text")) score = child["text"].string;
+            if (child["type"].string == "Sprite" && child["visible"].boolean && pick(child))
+                newest = std::max(newest, along(child));
+        }
+        return {newest, score};
+    }
+    double designHeight() { return readJson(file("d.json"))["design"].array[1].number; }
 };
 
 TEST_F(RefreshRates, AnArcadeBoardEndsAtTheSameGameTime) {
@@ -77,23 +98,35 @@ TEST_F(RefreshRates, FlappysWorldScrollsAlikeAndScoresAlike) {
     for (double hz : kRates) {
         play(hz, "Flappy 0", "autoplay on", 20);
         const double started = firstAndLastSound(hz).first; // the first flap starts the world
-        const Json dump = readJson(file("d.json"));
-        const Json* layer = findFirst(dump["scene"], "GameFlappyBird");
-        ASSERT_NE(layer, nullptr);
-        const double top = dump["design"].array[1].number;
-        double newestPipe = -1;
-        std::string score;
-        for (const Json& child : layer->object.at("children").array) {
-            if (child.has("text")) score = child["text"].string;
-            // Upper pipes hang from the top edge; the newest lies furthest right.
-            if (child["type"].string == "Sprite" && child["visible"].boolean && std::abs(child["y"].number - top) < 0.01)
-                newestPipe = std::max(newestPipe, child["x"].number);
-        }
+        const double top = designHeight();
+        // Upper pipes hang from the top edge; the newest lies furthest right.
+        const auto [newestPipe, score] = newestAndScore(
+            "GameFlappyBird", [top](const Json& s) { return std::abs(s["y"].number - top) < 0.01; },
+            [](const Json& s) { return s["x"].number; });
         ASSERT_GT(newestPipe, 0) << hz << " Hz";
         // Where it would be had the world started at game time 0 (it moves 300 units a second).
         const double aligned = newestPipe - 300 * started;
         if (hz == 60) pipeAt60 = aligned, scoreAt60 = score;
         EXPECT_NEAR(aligned, pipeAt60, 300 * frameTolerance(hz)) << hz << " Hz";
+        EXPECT_EQ(score, scoreAt60) << hz << " Hz";
+    }
+}
+
+TEST_F(RefreshRates, SwingsBarsFallAlikeAndScoreAlike) {
+    double barAt60 = 0;
+    std::string scoreAt60;
+    for (double hz : kRates) {
+        play(hz, "Swing 0", "autoplay on", 12);
+        const double started = firstAndLastSound(hz).first; // the first tap starts the fall
+        // Left bars stand at x = 0, 50 high; the newest is the highest.
+        const auto [newestBar, score] = newestAndScore(
+            "GameSwing", [](const Json& s) { return s["x"].number == 0 && s["h"].number == 50; },
+            [](const Json& s) { return s["y"].number; });
+        ASSERT_GT(newestBar, 0) << hz << " Hz";
+        // Where it would be had the fall started at game time 0 (300 units a second).
+        const double aligned = newestBar + 300 * started;
+        if (hz == 60) barAt60 = aligned, scoreAt60 = score;
+        EXPECT_NEAR(aligned, barAt60, 300 * frameTolerance(hz)) << hz << " Hz";
         EXPECT_EQ(score, scoreAt60) << hz << " Hz";
     }
 }
