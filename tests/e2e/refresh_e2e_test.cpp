@@ -47,25 +47,36 @@ protected:
         if (frames.empty()) return {0, 0};
         return {frames.front() / hz, frames.back() / hz};
     }
-    /// The score text and the furthest coordinate (by `along`) of the visible sprites that `pick` chooses
-    /// among `layerType`'s children, in the last dump.
-    std::pair<double, std::string> newestAndScore(const std::string& layerType,
-                                                  const std::function<bool(const Json&)>& pick,
-                                                  const std::function<double(const Json&)>& along) {
-        const Json dump = readJson(file("d.json"));
-        const Json* layer = findFirst(dump["scene"], layerType);
-        EXPECT_NE(layer, nullptr) << layerType;
-        double newest = -1e9;
-        std::string score;
-        if (!layer) return {newest, score};
-        for (const Json& child : layer->object.at("children").array) {
-            if (child.has("text")) score = child["text"].string;
-            if (child["type"].string == "Sprite" && child["visible"].boolean && pick(child))
-                newest = std::max(newest, along(child));
+    /// Plays `mode` with the bot for `seconds` at each rate: the furthest coordinate (by `along`) of the
+    /// visible sprites of `layerType` that `pick` chooses, taken back to game time 0 by the world's speed
+    /// (`unitsPerSecond` along that coordinate, from the first sound: the tap that starts the world), lies
+    /// alike within a frame's motion, and the score reads alike.
+    void expectWorldAlike(const std::string& mode, const std::string& layerType, double seconds,
+                          const std::function<bool(const Json& sprite, double top)>& pick,
+                          const std::function<double(const Json& sprite)>& along, double unitsPerSecond) {
+        double newestAt60 = 0;
+        std::string scoreAt60;
+        for (double hz : kRates) {
+            play(hz, mode, "autoplay on", seconds);
+            const double started = firstAndLastSound(hz).first;
+            const Json dump = readJson(file("d.json"));
+            const Json* layer = findFirst(dump["scene"], layerType);
+            ASSERT_NE(layer, nullptr) << hz << " Hz";
+            const double top = dump["design"].array[1].number;
+            double newest = -1;
+            std::string score;
+            for (const Json& child : layer->object.at("children").array) {
+                if (child.has("text")) score = child["text"].string;
+                if (child["type"].string == "Sprite" && child["visible"].boolean && pick(child, top))
+                    newest = std::max(newest, along(child));
+            }
+            ASSERT_GT(newest, 0) << hz << " Hz";
+            const double aligned = newest + unitsPerSecond * started;
+            if (hz == 60) newestAt60 = aligned, scoreAt60 = score;
+            EXPECT_NEAR(aligned, newestAt60, std::abs(unitsPerSecond) * frameTolerance(hz)) << hz << " Hz";
+            EXPECT_EQ(score, scoreAt60) << hz << " Hz";
         }
-        return {newest, score};
     }
-    double designHeight() { return readJson(file("d.json"))["design"].array[1].number; }
 };
 
 TEST_F(RefreshRates, AnArcadeBoardEndsAtTheSameGameTime) {
@@ -93,42 +104,17 @@ TEST_F(RefreshRates, AClassicBoardTakesTheSameTime) {
 }
 
 TEST_F(RefreshRates, FlappysWorldScrollsAlikeAndScoresAlike) {
-    double pipeAt60 = 0;
-    std::string scoreAt60;
-    for (double hz : kRates) {
-        play(hz, "Flappy 0", "autoplay on", 20);
-        const double started = firstAndLastSound(hz).first; // the first flap starts the world
-        const double top = designHeight();
-        // Upper pipes hang from the top edge; the newest lies furthest right.
-        const auto [newestPipe, score] = newestAndScore(
-            "GameFlappyBird", [top](const Json& s) { return std::abs(s["y"].number - top) < 0.01; },
-            [](const Json& s) { return s["x"].number; });
-        ASSERT_GT(newestPipe, 0) << hz << " Hz";
-        // Where it would be had the world started at game time 0 (it moves 300 units a second).
-        const double aligned = newestPipe - 300 * started;
-        if (hz == 60) pipeAt60 = aligned, scoreAt60 = score;
-        EXPECT_NEAR(aligned, pipeAt60, 300 * frameTolerance(hz)) << hz << " Hz";
-        EXPECT_EQ(score, scoreAt60) << hz << " Hz";
-    }
+    // Upper pipes hang from the top edge; the newest lies furthest right. The world moves 300 units a second.
+    expectWorldAlike(
+        "Flappy 0", "GameFlappyBird", 20, [](const Json& s, double top) { return std::abs(s["y"].number - top) < 0.01; },
+        [](const Json& s) { return s["x"].number; }, -300);
 }
 
 TEST_F(RefreshRates, SwingsBarsFallAlikeAndScoreAlike) {
-    double barAt60 = 0;
-    std::string scoreAt60;
-    for (double hz : kRates) {
-        play(hz, "Swing 0", "autoplay on", 12);
-        const double started = firstAndLastSound(hz).first; // the first tap starts the fall
-        // Left bars stand at x = 0, 50 high; the newest is the highest.
-        const auto [newestBar, score] = newestAndScore(
-            "GameSwing", [](const Json& s) { return s["x"].number == 0 && s["h"].number == 50; },
-            [](const Json& s) { return s["y"].number; });
-        ASSERT_GT(newestBar, 0) << hz << " Hz";
-        // Where it would be had the fall started at game time 0 (300 units a second).
-        const double aligned = newestBar + 300 * started;
-        if (hz == 60) barAt60 = aligned, scoreAt60 = score;
-        EXPECT_NEAR(aligned, barAt60, 300 * frameTolerance(hz)) << hz << " Hz";
-        EXPECT_EQ(score, scoreAt60) << hz << " Hz";
-    }
+    // Left bars stand at x = 0, 50 high; the newest is the highest. They fall 300 units a second.
+    expectWorldAlike(
+        "Swing 0", "GameSwing", 12, [](const Json& s, double) { return s["x"].number == 0 && s["h"].number == 50; },
+        [](const Json& s) { return s["y"].number; }, 300);
 }
 
 } // namespace
