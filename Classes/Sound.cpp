@@ -9,6 +9,7 @@
 #include "Helper/Share/Sharer.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
+#include "math/Random.h"
 #include "storage/KeyValueStore.h"
 
 // The songs are game content kept with the sound assets; they are compiled in, not loaded.
@@ -69,7 +70,7 @@ void Sound::playTouchEffect(bool songStep) {
         if (songStep) {
             playPiano();
         } else {
-            playPiano(static_cast<char>('A' + lrand48() % 26));
+            playPiano(static_cast<char>('A' + eng::Random::shared().below(26)));
         }
         break;
     case kSoundDefault:
@@ -164,7 +165,7 @@ void Sound::productSequence() {
         // Draw each position from what is left: a uniform shuffle.
         int left = count;
         for (int p = 0; p < count; ++p) {
-            const int pick = static_cast<int>(lrand48() % left);
+            const int pick = static_cast<int>(eng::Random::shared().below(left));
             player.songOrder[p] = list[pick];
             --left;
             for (int k = pick; k < left; ++k) list[k] = list[k + 1];

@@ -14,6 +14,7 @@
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/NotificationCenter.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
@@ -34,7 +35,7 @@ constexpr int kPreviewRows = 6; // the top two start above the screen
 constexpr float kScrollStep = 10;
 constexpr int kBlackTag = 1, kWhiteTag = 2;
 
-int randomBelow(size_t bound) { return static_cast<int>(lrand48() % static_cast<long>(bound)); }
+int randomBelow(size_t bound) { return static_cast<int>(Random::shared().below(static_cast<uint32_t>(bound))); }
 
 int colorCode(Color3B c) { return Tools::convertColorToInt(c.r, c.g, c.b); }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/Director.h"
+#include "math/Random.h"
 #include "particles/ParticleSystem.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
@@ -10,7 +11,7 @@
 using namespace eng;
 
 int drawCoverInterval(int shortest, int longest) {
-    return longest > shortest ? shortest + static_cast<int>(lrand48() % (longest - shortest)) : shortest;
+    return longest > shortest ? shortest + static_cast<int>(Random::shared().below(longest - shortest)) : shortest;
 }
 
 void CoverPool::build(Node* scrollNode, std::string picture, int madeAhead) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "math/Random.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -43,12 +44,12 @@ void GameCatchMe::jump() {
     // With every black tile taken there is no row to draw from (and the draw below would be modulo zero).
     if (lowest >= rowCount) return;
     const int span = rowCount - lowest;
-    const int d = static_cast<int>(lrand48() % span);
+    const int d = static_cast<int>(Random::shared().below(span));
     if (rowHasTouchable(lowest + d)) tileMove(lowest + d);
     if (subMode != kDouble || span - 1 <= 0) return;
     int f;
     do {
-        f = static_cast<int>(lrand48() % span);
+        f = static_cast<int>(Random::shared().below(span));
     } while (f == d);
     if (rowHasTouchable(lowest + f)) tileMove(lowest + f);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "math/Random.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 
@@ -35,6 +36,6 @@ void GameColorful::complete() {
 }
 
 Color3B GameColorful::getTileColor(int type) const {
-    if (type == kTileBlack) return BLINK_COLORS[lrand48() % 6];
+    if (type == kTileBlack) return BLINK_COLORS[Random::shared().below(6)];
     return GameLayer::getTileColor(type);
 }

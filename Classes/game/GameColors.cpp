@@ -7,6 +7,7 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "game/Shuffle.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 #include "ui/CustomActions.h"
@@ -208,7 +209,7 @@ void GameColors::switchTargets() {
 // Rows --------------------------------------------------------------------------------------------------------
 
 Color3B GameColors::getTileColor(int type) const {
-    if (type == kTileBlack) return BLINK_COLORS[lrand48() % kPaletteSize];
+    if (type == kTileBlack) return BLINK_COLORS[Random::shared().below(kPaletteSize)];
     return GameArcade::getTileColor(type);
 }
 

@@ -4,6 +4,7 @@
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -82,7 +83,7 @@ void GameDouble::newRow() {
 Color3B GameDouble::getDoubleTileColor(int tag, int column) {
     if (tag == kTileStart) return kStartRow;
     if (tag != kTileBlack) return kWhite;
-    if (subMode == kClassic) return kClassicColours[lrand48() % 2];
+    if (subMode == kClassic) return kClassicColours[Random::shared().below(2)];
     if (subMode == kTwins) return column < columns / 2 ? kTwinsLeft : kTwinsRight;
     return kWhite;
 }

@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -77,7 +78,7 @@ void GameFlappyBird::genTwoPipes(float x) {
     Sprite* lower = dequeuePipe();
     // On an absurdly short screen the range is empty: every lower pipe is then the lowest one.
     const long range = static_cast<long>(std::trunc(highestPipe - lowestPipe));
-    const float lowerHeight = (range > 0 ? static_cast<float>(lrand48() % range) : 0) + lowestPipe;
+    const float lowerHeight = (range > 0 ? static_cast<float>(Random::shared().below(range)) : 0) + lowestPipe;
     const float upperHeight = flyingHeight() - lowerHeight - gap;
     // Both show the top of the picture (the cap), cut to their heights.
     Rect rect = lower->getTextureRect();

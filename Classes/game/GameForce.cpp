@@ -7,6 +7,7 @@
 #include "Sound.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -78,7 +79,7 @@ void GameForce::genTwoBlocks(float y) {
     const Size size = getContentSize();
     const float blockWidth = left->getContentSize().width;
     const long range = static_cast<long>(std::trunc(size.width * 0.5f - blockWidth));
-    const float x = (range > 0 ? static_cast<float>(lrand48() % range) : 0) + blockWidth;
+    const float x = (range > 0 ? static_cast<float>(Random::shared().below(range)) : 0) + blockWidth;
     left->setAnchorPoint({1, 0});
     left->setPosition(x, y);
     right->setAnchorPoint({0, 0});

@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 #include "ui/CustomActions.h"
@@ -106,7 +107,7 @@ bool GameMagicCube::init() {
 void GameMagicCube::reload() {
     MiniGameLayer::reload();
     gameState = kReady;
-    gameColour = kGameColours[lrand48() % std::size(kGameColours)];
+    gameColour = kGameColours[Random::shared().below(std::size(kGameColours))];
     recycleAll(columns);
     recycleAll(ledges);
     platform->setPosition(0, 0);
@@ -142,8 +143,8 @@ void GameMagicCube::genTwoBlocks(float x) {
     ledge->setTag(kLedge);
     const long widths = static_cast<long>(std::trunc(widestColumn - narrowestColumn));
     const long heights = static_cast<long>(std::trunc(highestColumn - lowestColumn));
-    const float width = (widths > 0 ? static_cast<float>(lrand48() % widths) : 0) + narrowestColumn;
-    const float lowerHeight = (heights > 0 ? static_cast<float>(lrand48() % heights) : 0) + lowestColumn;
+    const float width = (widths > 0 ? static_cast<float>(Random::shared().below(widths)) : 0) + narrowestColumn;
+    const float lowerHeight = (heights > 0 ? static_cast<float>(Random::shared().below(heights)) : 0) + lowestColumn;
     const Size size = getContentSize();
     cut(lower, width, lowerHeight);
     cut(upper, width, size.height - lowerHeight - gap);

@@ -4,6 +4,7 @@
 
 #include "actions/Actions.h"
 #include "input/Touch.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -24,7 +25,7 @@ bool GameMoving::init() {
 bool GameMoving::slidingInPlay() const { return slidingTile && slidingTile->getTag() != kTileTapped; }
 
 void GameMoving::drawNextInterval() {
-    nextInterval = shortestInterval + static_cast<int>(lrand48() % (longestInterval - shortestInterval));
+    nextInterval = shortestInterval + static_cast<int>(Random::shared().below(longestInterval - shortestInterval));
 }
 
 void GameMoving::reload() {

@@ -6,6 +6,7 @@
 #include "actions/Actions.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -115,7 +116,7 @@ void GameRunning::recycleBlock() { recycleOldest(blocks); }
 
 void GameRunning::addBlock(float y) {
     Sprite* block = dequeueBlock();
-    const float laneX = static_cast<float>(lrand48() % 3) + 0.5f;
+    const float laneX = static_cast<float>(Random::shared().below(3)) + 0.5f;
     block->setPosition(stripWidth + laneX * block->getContentSize().width, y); // the block is as wide as a lane
 }
 

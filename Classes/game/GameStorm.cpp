@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/Director.h"
+#include "math/Random.h"
 #include "particles/ParticleSystem.h"
 #include "render/TextureCache.h"
 
@@ -56,7 +57,7 @@ void GameStorm::freeze() {
     if (start < 0) return;
     for (size_t i = static_cast<size_t>(start); i < activeTiles.size(); ++i) {
         Sprite* tile = activeTiles[i];
-        if (tile->getTag() != kTileBlack || (lrand48() & 1) != 0) continue;
+        if (tile->getTag() != kTileBlack || Random::shared().below(2) != 0) continue;
         CoverPool::link(getFreeCover(), tile);
         tile->setTag(kTileFrozen);
     }

@@ -5,6 +5,7 @@
 
 #include "Helper/Share/CodeConvert.h"
 #include "base/Director.h"
+#include "math/Random.h"
 #include "particles/ParticleSystem.h"
 #include "render/TextureCache.h"
 
@@ -167,7 +168,7 @@ void GameSurprise::touch(Sprite* tile) {
         end(TILE_COLORS[3]);
         return;
     }
-    openSurprise(tile, static_cast<int>(lrand48() % kTotalWeight));
+    openSurprise(tile, static_cast<int>(Random::shared().below(kTotalWeight)));
 }
 
 void GameSurprise::openSurprise(Sprite* tile, int draw) {

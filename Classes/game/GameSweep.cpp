@@ -8,6 +8,7 @@
 #include "game/AutoplayInput.h"
 #include "game/GridNode.h"
 #include "input/EventListener.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 
@@ -106,7 +107,7 @@ void GameSweep::reload() {
 
 std::vector<int> GameSweep::getRandomIndex() {
     std::vector<int> cells(kSide);
-    for (int row = 0; row < kSide; ++row) cells[row] = kSide * row + static_cast<int>(lrand48() % kSide);
+    for (int row = 0; row < kSide; ++row) cells[row] = kSide * row + static_cast<int>(Random::shared().below(kSide));
     return cells;
 }
 

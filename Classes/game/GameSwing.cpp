@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
+#include "math/Random.h"
 #include "render/SpriteFrame.h"
 #include "scene/Sprite.h"
 #include "ui/CustomActions.h"
@@ -61,7 +62,7 @@ bool GameSwing::init() {
     if (!ground.lay(this, "ground.png", size.width, {0, 0}, 0, 3, false)) return false;
     groundHeight = ground.height();
 
-    look = static_cast<int>(lrand48() % 4);
+    look = static_cast<int>(Random::shared().below(4));
     const std::string k = std::to_string(look);
     Sprite* ballPicture = frameSprite("sBall_" + k + ".png");
     Sprite* wing = frameSprite("wing_" + k + "_0.png");
@@ -175,7 +176,7 @@ void GameSwing::genTwoPipes(float y) {
     Sprite* left = dequeuePipe();
     Sprite* right = dequeuePipe();
     const long range = static_cast<long>(std::trunc(widestBar - narrowestBar));
-    const float leftWidth = (range > 0 ? static_cast<float>(lrand48() % range) : 0) + narrowestBar;
+    const float leftWidth = (range > 0 ? static_cast<float>(Random::shared().below(range)) : 0) + narrowestBar;
     const float width = getContentSize().width;
     const float rightWidth = width - leftWidth - gap;
     Rect rect = left->getTextureRect();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/Shuffle.h"
+#include "math/Random.h"
 
 using namespace eng;
 
@@ -34,7 +35,7 @@ uint32_t GameTriple::pickBlackColumns() {
 Color3B GameTriple::getDoubleTileColor(int tag, int) {
     if (tag == kTileStart) return kStartRow;
     if (tag != kTileBlack) return kWhite;
-    return kTileColours[lrand48() % 3];
+    return kTileColours[Random::shared().below(3)];
 }
 
 void GameTriple::end(Node* tile) { endOnBands(tile, kBands, 3); }

@@ -5,6 +5,7 @@
 
 #include "actions/Actions.h"
 #include "base/Director.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -43,7 +44,7 @@ Vec2 LineTrack::ballRest() const {
 
 float LineTrack::drawGap() const {
     const long range = static_cast<long>(std::trunc(gapBound - smallestGap));
-    return range > 0 ? static_cast<float>(lrand48() % range) : 0;
+    return range > 0 ? static_cast<float>(Random::shared().below(range)) : 0;
 }
 
 void LineTrack::reload() {
@@ -61,8 +62,8 @@ void LineTrack::reload() {
 
 Sprite* LineTrack::dequeueBlock() {
     Sprite* block = MiniGameLayer::takeSprite(blocks, this, [] { return Sprite::create("whiteBlock.png"); }, {0, 0, 0});
-    const auto width = static_cast<float>(20 + lrand48() % 20);
-    const auto height = static_cast<float>(50 + lrand48() % 10);
+    const auto width = static_cast<float>(20 + Random::shared().below(20));
+    const auto height = static_cast<float>(50 + Random::shared().below(10));
     block->setTextureRect({0, 0, width, height});
     block->setAnchorPoint({0, 0});
     return block;

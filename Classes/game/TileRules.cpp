@@ -10,6 +10,7 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "game/GameLayer.h"
+#include "math/Random.h"
 #include "scene/Sprite.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
@@ -18,7 +19,7 @@ using namespace eng;
 
 namespace tiles {
 
-int randomBelow(int bound) { return bound > 0 ? static_cast<int>(lrand48() % bound) : 0; }
+int randomBelow(int bound) { return bound > 0 ? static_cast<int>(Random::shared().below(bound)) : 0; }
 
 int nextBlackColumn(int columns, int runLength, int& counter, int& lastForced) {
     if (counter++ < runLength) return randomBelow(columns);

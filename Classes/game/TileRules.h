@@ -16,7 +16,7 @@ class Sprite;
 
 namespace tiles {
 
-/// A random whole number in [0, bound) from lrand48 (0 for a bound of 0 or less).
+/// A random whole number in [0, bound) from the shared random source (0 for a bound of 0 or less).
 int randomBelow(int bound);
 
 /// The column of a new row's black tile: any column for the first `runLength` calls since the last forced

@@ -6,6 +6,7 @@
 #include "actions/ActionCompose.h"
 #include "actions/InstantActions.h"
 #include "base/Log.h"
+#include "math/Random.h"
 #include "scene/Node.h"
 
 using namespace eng;
@@ -17,8 +18,7 @@ constexpr int kDelayedCallTag = 65512345;
 
 /// A uniform draw in [-1, 1) from the game's one random generator.
 float randomSigned() {
-    const float u = static_cast<float>(lrand48()) * (1.0f / 2147483648.0f);
-    return 2 * u - 1;
+    return 2 * Random::shared().unit() - 1;
 }
 
 float circleIn(float t) { return 1 - std::sqrt(1 - t * t); }

@@ -2,12 +2,14 @@
 #include <jni.h>
 
 #include <mutex>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "JavaVm.h"
 #include "base/Log.h"
+#include "math/Random.h"
 #include "platform/Jni.h"
 #include "text/Utf8.h"
 
@@ -216,6 +218,9 @@ Value invokeStatic(const Call& call, const Signature& parsed, const Args& args) 
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     eng::jni::android::setJavaVM(vm);
+    // Each launch deals its own boards: the game's random source starts from the system's entropy.
+    std::random_device entropy;
+    eng::Random::shared().reseed((static_cast<uint64_t>(entropy()) << 32) | entropy());
     // The app's class loader is on the stack only now: threads attached later would not find the class.
     if (JNIEnv* env = eng::jni::android::getEnv()) eng::jni::android::cacheClass(env, eng::jni::android::kNativeUtilsClass);
     if (marovel_on_library_load) marovel_on_library_load(vm);

@@ -17,7 +17,7 @@ struct CommandLine {
     int width = 540, height = 960;  ///< frame size in pixels (window: in points; hi-DPI scales it)
     std::optional<double> seconds;  ///< stop after this much game time (headless) / wall time (window)
     std::string script;
-    std::optional<long> seed;       ///< seeds lrand48 for a reproducible run
+    std::optional<long> seed;       ///< seeds the shared random source for a reproducible run
     std::string dataDir;
     std::string resources;          ///< empty = build/Resources next to the binary
     std::string language;

@@ -16,6 +16,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "files/Files.h"
+#include "math/Random.h"
 #include "platform/Application.h"
 #include "platform/PlatformHooks.h"
 
@@ -68,7 +69,7 @@ void printErrorLine(const std::string& line) {
 }
 
 std::string applySharedOptions(const CommandLine& o) {
-    if (o.seed) srand48(*o.seed);
+    if (o.seed) eng::Random::shared().reseed(static_cast<uint64_t>(*o.seed));
     if (!o.logFile.empty() && !eng::setLogFile(o.logFile)) return "--log: cannot write \"" + o.logFile + "\"";
     if (!o.audioLog.empty() && !eng::AudioEngine::instance().setRecordFile(o.audioLog)) {
         return "--audio-log: cannot write \"" + o.audioLog + "\"";

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <random>
 
 #include "DesktopInput.h"
 #include "FrameStepper.h"
@@ -20,6 +22,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/View.h"
+#include "math/Random.h"
 #include "platform/Application.h"
 #include "platform/PlatformHooks.h"
 #include "render/Renderer.h"
@@ -54,18 +57,24 @@ double frameRate(const CommandLine& options, SDL_Window* window) {
     return kDefaultRefresh;
 }
 
-/// What makes a recorded session replay exactly: the same seed and a clock that runs with game time. The
-/// run's own --seed and --clock when given, else picked here.
+/// The session's seed: --seed when given, else one from the system's entropy source, so that no two
+/// sessions deal the same boards. Non-negative, so that a recording's header passes it back to --seed.
+long pickSeed(const CommandLine& options) {
+    if (options.seed) return *options.seed;
+    std::random_device entropy;
+    const uint64_t bits = (static_cast<uint64_t>(entropy()) << 32) | entropy();
+    return static_cast<long>(bits & static_cast<uint64_t>(std::numeric_limits<long>::max()));
+}
+
+/// What makes a recorded session replay exactly: the session's seed and a clock that runs with game time
+/// (the run's own --clock when given, else the time now).
 struct Replayable {
     long seed;
     double epoch;
 };
 
-Replayable pickReplayable(const CommandLine& options) {
-    const auto now = static_cast<double>(std::time(nullptr));
-    Replayable r{options.seed.value_or(static_cast<long>(std::fmod(now, 2147483647.0))), options.clock.value_or(now)};
-    srand48(r.seed);
-    return r;
+Replayable pickReplayable(const CommandLine& options, long seed) {
+    return {seed, options.clock.value_or(static_cast<double>(std::time(nullptr)))};
 }
 
 std::string recordingHeader(const CommandLine& options, const Replayable& r, int width, int height, double refresh,
@@ -270,9 +279,11 @@ int runWindow(const CommandLine& options) {
     if (options.language.empty()) {
         if (std::string lang = systemLanguage(); !lang.empty()) eng::Director::instance().setLanguageCode(lang);
     }
+    const long seed = pickSeed(options);
+    eng::Random::shared().reseed(static_cast<uint64_t>(seed));
     const bool recording = !options.record.empty();
     std::optional<Replayable> replayable;
-    if (recording) replayable = pickReplayable(options);
+    if (recording) replayable = pickReplayable(options, seed);
     const std::optional<double> epoch = replayable ? std::optional<double>(replayable->epoch) : options.clock;
     eng::AudioEngine::instance().open();
     int code = 1;

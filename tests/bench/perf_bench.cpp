@@ -43,6 +43,7 @@
 #include "game/GameMode.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
+#include "math/Random.h"
 #include "render/Renderer.h"
 #include "scene/Scene.h"
 #include "storage/KeyValueStore.h"
@@ -175,7 +176,7 @@ void measure(const ModeLine& m) {
     eng::Director& d = eng::Director::instance();
     d.reset();
     useGameContent();
-    srand48(1);
+    eng::Random::shared().reseed(1);
     eng::Scene* scene = eng::Scene::create();
     BaseGameLayer* layer = BaseGameLayer::create(m.mode, m.subMode);
     scene->addChild(layer);

@@ -283,3 +283,19 @@ TEST_P(TallFrames, EveryScreenOfAGameIsDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TallFrames, ::testing::Values("1080x1920", "1440x2560"),
                          [](const auto& info) { return std::string(info.param); });
+
+TEST_F(Game, TheSeedDealsTheGame) {
+    // Seeds 3 and 123 once dealt the same Classic board: a generator whose low bits cycle had only eight.
+    const std::filesystem::path script =
+        writeScript("wait 4\nstart Classic 0\nwait 0.5\nautoplay on\nwait 2\ndump d.json\n");
+    auto game = [&](const char* seed) {
+        marovel::test::RunResult r =
+            run({"--headless", "--size", "270x480", "--seed", seed, "--script", script.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readFile(file("d.json"));
+    };
+    const std::string first = game("3");
+    ASSERT_NE(findFirst(scene(readJson(file("d.json"))), "GameClassic"), nullptr);
+    EXPECT_EQ(game("3"), first) << "the same seed gives the same game";
+    EXPECT_NE(game("123"), first);
+}

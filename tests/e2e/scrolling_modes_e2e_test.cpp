@@ -32,6 +32,7 @@ struct Mode {
     int page = 0;          // the selection page of its cell
     int atLeast = 0;       // > 0: the score is a number of at least this (several fingers may pass the mark at once)
     int missAfter = 12;    // the bot lets a tile pass from this score on
+    int playSeconds = 12;  // game time after the screenshot for the bot to reach its mark and a tile to pass
 };
 
 const Mode kModes[] = {
@@ -48,8 +49,9 @@ const Mode kModes[] = {
     {"Triple", 23, -1, "bestTriple", "", 0, 12},
     {"TrueColorCertain", 26, 0, "bestTrueColorCERTAIN", "", 1, 4, 4}, // one row in six holds the target
     {"TrueColor2Color", 26, 1, "bestTrueColor2 COLOR", "", 1, 12},
-    {"TrueColorSwitch", 26, 2, "bestTrueColorSWITCH", "", 1, 4, 4},
-    {"TrueColor2Switch", 26, 3, "bestTrueColor2 SWITCH", "", 1, 12},
+    // Targets come in one row in six (three with two colours) and change every 6 s: some deals take longer.
+    {"TrueColorSwitch", 26, 2, "bestTrueColorSWITCH", "", 1, 4, 4, 24},
+    {"TrueColor2Switch", 26, 3, "bestTrueColor2 SWITCH", "", 1, 12, 12, 24},
     {"Candle", 28, -1, "bestCandle", "12", 1},     // after its fifteenth miss
     {"CatchMeSingle", 29, 0, "bestCatchMeSINGLE-2", "12", 1},
     {"CatchMeDouble", 29, 1, "bestCatchMeDOUBLE-2", "12", 1},
@@ -112,7 +114,9 @@ TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
     }
     const fs::path shot = fs::path(MAROVEL_BUILD_DIR) / "e2e_screens" / (std::string(m.name) + ".png");
     fs::create_directories(shot.parent_path());
-    ASSERT_EQ(run(choose + "autoplay miss " + std::to_string(m.missAfter) + "\nwait 2\nscreenshot " + shot.string() + "\nwait 12\ndump result.json\n"), 0)
+    ASSERT_EQ(run(choose + "autoplay miss " + std::to_string(m.missAfter) + "\nwait 2\nscreenshot " + shot.string() + "\nwait " +
+                  std::to_string(m.playSeconds) + "\ndump result.json\n"),
+              0)
         << readFile(dir_ / "stderr.txt");
     EXPECT_TRUE(fs::exists(shot));
 

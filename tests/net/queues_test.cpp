@@ -7,6 +7,7 @@
 #include "Helper/Share/Sharer.h"
 #include "Helper/Share/UserData.h"
 #include "base/Clock.h"
+#include "math/Random.h"
 #include "platform/PlatformHooks.h"
 #include "storage/KeyValueStore.h"
 #include "ui/PopupLayer.h"
@@ -408,15 +409,15 @@ TEST_F(SettingsTest, AnErrorAnswerStoresNothing) {
 }
 
 TEST_F(SettingsTest, TheDelayHasAGeneratorOfItsOwn) {
-    srand48(42);
-    const long expected = lrand48();
-    srand48(42);
+    eng::Random::shared().reseed(42);
+    const uint32_t expected = eng::Random::shared().next();
+    eng::Random::shared().reseed(42);
     for (int i = 0; i < 20; ++i) {
         eng::RefPtr<HttpNetwork> network = HttpNetwork::create();
         EXPECT_GE(network->getSettingsDelay(), 0);
         EXPECT_LT(network->getSettingsDelay(), HttpNetwork::kSettingsDelayRange);
     }
-    EXPECT_EQ(lrand48(), expected); // the game's random stream is untouched
+    EXPECT_EQ(eng::Random::shared().next(), expected); // the game's random stream is untouched
 }
 
 } // namespace

@@ -18,8 +18,8 @@ namespace {
 int g_consecutiveFailures = 0;
 int g_dailyDelay = -1; // drawn on first use
 
-// Its own generator, seeded per run: each device gets its own delay and the game's lrand48 stream (and with it
-// every replay) stays untouched.
+// Its own generator, seeded per run: each device gets its own delay and the game's shared random stream
+// (and with it every replay) stays untouched.
 int drawDailyDelay() {
     std::random_device seed;
     std::mt19937 generator(seed());

@@ -6,6 +6,7 @@
 
 #include "DrawablesHelpers.h"
 #include "base/Log.h"
+#include "math/Random.h"
 #include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 
@@ -108,15 +109,15 @@ TEST_F(Particles, UnreadableFilesGiveNullAndALogLine) {
 }
 
 TEST(ParticleRandom, EffectsDoNotDisturbTheGamesRandomSequence) {
-    srand48(7);
-    const long first = lrand48();
-    srand48(7);
+    eng::Random::shared().reseed(7);
+    const uint32_t first = eng::Random::shared().next();
+    eng::Random::shared().reseed(7);
     ParticleSystem::seedRandom(1);
     auto* system = new ParticleSystem();
     ASSERT_TRUE(system->initWithTotalParticles(30));
     system->config().angleVar = 180;
     system->update(0.5f);
     EXPECT_GT(system->getParticleCount(), 0);
-    EXPECT_EQ(lrand48(), first);
+    EXPECT_EQ(eng::Random::shared().next(), first);
     system->release();
 }

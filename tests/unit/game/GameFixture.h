@@ -9,6 +9,7 @@
 #include "audio/AudioEngine.h"
 #include "files/Files.h"
 #include "input/Touch.h"
+#include "math/Random.h"
 #include "storage/KeyValueStore.h"
 
 namespace eng::test {
@@ -26,7 +27,7 @@ protected:
         KeyValueStore::instance().reloadForTesting();
         Sharer::purge(); // the hub reads its settings from this test's store
         AudioEngine::instance().open(); // the dummy driver under test: sounds start and are recorded
-        srand48(7);
+        eng::Random::shared().reseed(7);
     }
     void TearDown() override {
         HeadlessFixture::TearDown(); // screens destroyed here may still reach the hub

@@ -230,7 +230,9 @@ TEST_F(ScrollingBoard, EndColoursByModeAndWhiteTapsAreRed) {
         make(c.mode, 2);
         Sprite* black = board->getTouchableTile(0);
         const int column = static_cast<int>(black->getPositionX() / board->tileSize.width);
-        ASSERT_TRUE(tap(at(black, column < 2 ? 1.0f : -1.0f, 0)));
+        // A little below the neighbour's centre: the doubled tap box of a black tile above reaches down to
+        // the centre itself.
+        ASSERT_TRUE(tap(at(black, column < 2 ? 1.0f : -1.0f, -0.2f)));
         EXPECT_EQ(resultColour(), TILE_COLORS[3]) << MODE_NAMES[c.mode];
     }
 }

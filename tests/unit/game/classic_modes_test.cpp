@@ -1,11 +1,15 @@
 // Courses of a fixed number of tiles against the clock: Classic, Colorful and Frozen.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "ModeFixture.h"
 #include "game/GameClassic.h"
 #include "game/GameColorful.h"
 #include "game/GameFrozen.h"
+#include "math/Random.h"
 #include "particles/ParticleSystem.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
@@ -318,4 +322,28 @@ TEST_F(FrozenMode, TheIcePictureLeavesTheCacheWithTheMode) {
     frozen = nullptr;
     runFrames(2);
     EXPECT_EQ(cache.getTextureForKey("IceBlock.png"), nullptr);
+}
+
+TEST_F(ClassicModes, EverySeedDealsItsOwnCourseAndEveryColumnItsShare) {
+    // The black columns of the first 25 rows, dealt after a reseed and a new game, for 1,000 seeds.
+    constexpr int kSeeds = 1000, kRows = 25;
+    auto* classic = startMode<GameClassic>(kModeClassic, 0);
+    ASSERT_TRUE(classic);
+    std::set<std::string> courses;
+    std::array<int, 4> perColumn{};
+    for (int seed = 0; seed < kSeeds; ++seed) {
+        Random::shared().reseed(static_cast<uint64_t>(seed));
+        classic->reload();
+        std::string course;
+        for (size_t i = 0; course.size() < kRows; ++i) {
+            if (i == classic->activeTiles.size()) classic->newRow();
+            if (classic->activeTiles[i]->getTag() != kTileBlack) continue;
+            const int column = static_cast<int>(i) % classic->columns;
+            course += static_cast<char>('0' + column);
+            ++perColumn[static_cast<size_t>(column)];
+        }
+        courses.insert(course);
+    }
+    EXPECT_GE(courses.size(), 990u);
+    for (int count : perColumn) EXPECT_NEAR(count / double(kSeeds * kRows), 0.25, 0.02);
 }

@@ -9,6 +9,7 @@
 #include "HeadlessFixture.h"
 #include "actions/Actions.h"
 #include "base/Log.h"
+#include "math/Random.h"
 #include "scene/Scene.h"
 #include "ui/CustomActions.h"
 
@@ -39,7 +40,7 @@ protected:
         node_ = Node::create();
         node_->setPosition(100, 200);
         scene_->addChild(node_);
-        srand48(3);
+        eng::Random::shared().reseed(3);
     }
     Scene* scene_ = nullptr;
     Node* node_ = nullptr;

@@ -107,7 +107,8 @@ TEST_F(SlidingTile, ATapOnTheTileItLeftOrBesideItEndsTheGame) {
     takeEveryBlackTile();
     Sprite* from = slidingRowNow();
     ASSERT_NE(from, nullptr);
-    for (int i = 0; i < 60 && std::fabs(b->slidingTile->getPositionX() - from->getPositionX()) < 200; ++i) play(1);
+    // A whole sweep there and back, so that a tile from any column gets that far from where it started.
+    for (int i = 0; i < 150 && std::fabs(b->slidingTile->getPositionX() - from->getPositionX()) < 200; ++i) play(1);
     ASSERT_GE(std::fabs(b->slidingTile->getPositionX() - from->getPositionX()), 200);
     tap(board_->tileNode->convertToWorldSpace(from->getPosition()));
     EXPECT_TRUE(b->gameOver);

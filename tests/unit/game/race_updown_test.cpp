@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
@@ -127,26 +128,45 @@ TEST_F(LevelledBoard, UpDownSpeedSwingsBetweenTenAndTwentyFiveAllGameLong) {
 }
 
 TEST_F(LevelledBoard, UpDownDiscoRecoloursBlackTilesTenTimesASecond) {
+    struct Shown {
+        Sprite* tile;
+        Vec2 at;
+        Color3B colour;
+    };
     for (int sub : {0, 1}) {
         auto* b = make<GameUpDown>(kModeUpDown, sub);
         AutoPlayer player;
-        int changes = 0;
-        for (int i = 0; i < 60 && !b->gameOver; ++i) {
-            Sprite* black = b->getTouchableTile(0);
-            const Color3B before = black ? black->getColor() : Color3B{};
+        for (int i = 0; i < 60 && !b->started; ++i) {
             player.step();
             play(1);
-            if (!black || black->getTag() != kTileBlack) continue;
-            if (!(black->getColor() == before)) ++changes;
-            if (sub == 1 && b->started && b->discoTimer == 0) { // a blink this frame
-                EXPECT_TRUE(std::find(std::begin(BLINK_COLORS), std::end(BLINK_COLORS), black->getColor()) !=
-                            std::end(BLINK_COLORS));
+        }
+        ASSERT_TRUE(b->started);
+        // A blink is a frame that recolours black tiles that stayed where they were: with every black tile
+        // of the board drawn again, a blink that keeps all their colours is too rare to count.
+        int blinks = 0;
+        for (int i = 0; i < 60 && !b->gameOver; ++i) {
+            std::vector<Shown> before;
+            for (Sprite* tile : b->activeTiles)
+                if (tile->getTag() == kTileBlack) before.push_back({tile, tile->getPosition(), tile->getColor()});
+            player.step();
+            play(1);
+            const bool blinked = std::any_of(before.begin(), before.end(), [](const Shown& s) {
+                return s.tile->getTag() == kTileBlack && s.tile->getPosition() == s.at &&
+                       !(s.tile->getColor() == s.colour);
+            });
+            if (!blinked) continue;
+            ++blinks;
+            for (Sprite* tile : b->activeTiles) {
+                if (tile->getTag() != kTileBlack) continue;
+                EXPECT_NE(std::find(std::begin(BLINK_COLORS), std::end(BLINK_COLORS), tile->getColor()),
+                          std::end(BLINK_COLORS));
             }
         }
+        ASSERT_FALSE(b->gameOver);
         if (sub == 0) {
-            EXPECT_EQ(changes, 0);
+            EXPECT_EQ(blinks, 0);
         } else {
-            EXPECT_GE(changes, 6) << "a blink every 0.1 s (some draws repeat a colour)";
+            EXPECT_GE(blinks, 6);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "game/GameVSSubLayer.h"
 #include "game/KeyLanes.h"
 #include "game/TileRules.h"
+#include "math/Random.h"
 #include "platform/PlatformHooks.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
@@ -323,7 +324,7 @@ TEST_F(Versus, BlackTilesTakeThePaletteOrTheDefaultBlack) {
 }
 
 TEST(TileRules, EverySixthBlackTileIsForcedOffTheLastForcedColumn) {
-    srand48(11);
+    eng::Random::shared().reseed(11);
     int counter = 0, lastForced = -1, previousForced = -1;
     for (int call = 1; call <= 600; ++call) {
         const int column = tiles::nextBlackColumn(3, 5, counter, lastForced);

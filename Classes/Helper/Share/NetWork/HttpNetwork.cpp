@@ -16,8 +16,8 @@ using namespace eng;
 
 namespace {
 
-// Its own generator, seeded per run: every device gets its own delay, and the game's lrand48 stream (and
-// with it every replay) stays untouched.
+// Its own generator, seeded per run: every device gets its own delay, and the game's shared random stream
+// (and with it every replay) stays untouched.
 int drawSettingsDelay() {
     std::random_device seed;
     std::mt19937 generator(seed());
