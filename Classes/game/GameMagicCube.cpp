@@ -225,8 +225,7 @@ void GameMagicCube::updateStanding() {
 
 void GameMagicCube::updateAirborne(float dt, float frames) {
     const float half = cubeSide() * 0.5f;
-    cube->setPositionY(cube->getPositionY() + velocity * frames);
-    velocity -= dt * kGravity;
+    cube->setPositionY(cube->getPositionY() + moveThenAccelerate(velocity, -kGravity, dt));
     cube->setRotation(cube->getRotation() + kSpinPerFrame * frames);
     if (cube->getPositionY() + half <= 0) { // off the bottom: the result at once, silently
         gameState = kFalling;
@@ -252,9 +251,8 @@ void GameMagicCube::updateAirborne(float dt, float frames) {
 }
 
 void GameMagicCube::fall(float dt, float frames) {
-    cube->setPositionY(cube->getPositionY() + velocity * frames);
+    cube->setPositionY(cube->getPositionY() + moveThenAccelerate(velocity, -kGravity, dt));
     cube->setRotation(cube->getRotation() + kSpinPerFrame * frames);
-    velocity -= dt * kGravity;
     if (cube->getPositionY() + cubeSide() * 0.5f <= 0) gotoGameOver();
 }
 
@@ -301,3 +299,5 @@ void GameMagicCube::autoplayStep(AutoplayInput& input) {
     const float wanted = ledgeTopAhead() + cubeSide() * 1.5f;
     if (bottom < wanted && (velocity <= 0 || wanted - bottom > 150)) input.tap(at);
 }
+
+std::optional<Vec2> GameMagicCube::oneTouchPoint() { return anywhere(); }

@@ -16,6 +16,8 @@ public:
     void reload() override;
     /// Keeps the cube above the ledge it is over, or the next one, by jumping as it sinks towards it.
     void autoplayStep(AutoplayInput& input) override;
+    /// The one-touch key jumps as a tap anywhere does: at the middle of the screen.
+    std::optional<eng::Vec2> oneTouchPoint() override;
 
     /// A column hit (state kOver): the cube drops off the screen before the result.
     static constexpr int kFalling = kOver;
