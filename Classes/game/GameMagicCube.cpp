@@ -1,5 +1,6 @@
 #include "game/GameMagicCube.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -279,9 +280,20 @@ bool GameMagicCube::onTouchBegan(Touch*, Event*) {
 void GameMagicCube::gotoGameOver() { showResult(kResultColour, score); }
 
 float GameMagicCube::ledgeTopAhead() const {
-    const float cubeLeft = cube->getPositionX() - cube->getContentSize().width * 0.5f;
-    for (Sprite* ledge : ledges.active)
-        if (ledge->getBoundingBox().getMaxX() > cubeLeft) return ledge->getBoundingBox().getMaxY();
+    // Once the cube's front is past the end of the pair it is over, a lower next opening is the aim at
+    // once: only that ledge lies below (a drop lands on it at worst), and a hop taken to hover over it
+    // could leave too little time to drop ~650 units. A higher one waits until the cube is clear of the
+    // column above, which a climb would hit.
+    const float half = cube->getContentSize().width * 0.5f;
+    const float cubeLeft = cube->getPositionX() - half, cubeFront = cube->getPositionX() + half;
+    const auto& active = ledges.active;
+    for (size_t i = 0; i < active.size(); ++i) {
+        const Rect over = active[i]->getBoundingBox();
+        if (over.getMaxX() <= cubeLeft) continue;
+        if (over.getMaxX() < cubeFront && i + 1 < active.size())
+            return std::min(over.getMaxY(), active[i + 1]->getBoundingBox().getMaxY());
+        return over.getMaxY();
+    }
     return platformLedgeBox().getMaxY();
 }
 

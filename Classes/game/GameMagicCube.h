@@ -59,6 +59,7 @@ private:
     void fall(float dt, float frames);
     void scorePassedPair();
     float cubeSide() const;
-    /// The ledge top the bot keeps the cube above: of the pair it is over, else the next one.
+    /// The ledge top the bot keeps the cube above: of the pair it is over (the lower of it and the next
+    /// one's once its front has passed this one's end), else the next one's, else the platform's.
     float ledgeTopAhead() const;
 };
