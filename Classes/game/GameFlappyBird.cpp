@@ -126,7 +126,7 @@ void GameFlappyBird::update(float dt) {
     if (gameState == kPlaying) {
         updatePlaying(dt, frames);
     } else if (gameState == kFalling) {
-        updateFalling(dt, frames);
+        updateFalling(dt);
     }
 }
 
@@ -139,13 +139,12 @@ void GameFlappyBird::updatePlaying(float dt, float frames) {
         return;
     }
     const float height = bird->getContentSize().height;
-    bird->setPositionY(bird->getPositionY() + velocity * frames);
+    bird->setPositionY(bird->getPositionY() + moveThenAccelerate(velocity, -gravity, dt));
     if (bird->getPositionY() - height <= groundHeight) {
         gameState = kFalling; // the ground ends the run silently
     } else if (bird->getPositionY() + height >= getContentSize().height) {
         bird->setPositionY(getContentSize().height - height);
     }
-    velocity -= dt * gravity;
     scorePassedPair();
 }
 
@@ -160,10 +159,9 @@ void GameFlappyBird::scorePassedPair() {
     scorePassed(active[upper]);
 }
 
-void GameFlappyBird::updateFalling(float dt, float frames) {
+void GameFlappyBird::updateFalling(float dt) {
     if (bird->getPositionY() - bird->getContentSize().height * 0.5f > groundHeight) {
-        bird->setPositionY(bird->getPositionY() + velocity * frames);
-        velocity -= 2 * dt * gravity;
+        bird->setPositionY(bird->getPositionY() + moveThenAccelerate(velocity, -2 * gravity, dt));
     } else {
         gotoGameOver();
     }
@@ -198,7 +196,4 @@ void GameFlappyBird::autoplayStep(AutoplayInput& input) {
     if (gameState == kReady || bird->getPositionY() < nextGapCentre() - kMargin) input.tap(bird->getPosition());
 }
 
-std::optional<Vec2> GameFlappyBird::oneTouchPoint() {
-    const Size win = Director::instance().getWinSize();
-    return Vec2{win.width / 2, win.height / 2};
-}
+std::optional<Vec2> GameFlappyBird::oneTouchPoint() { return anywhere(); }

@@ -49,7 +49,7 @@ private:
     void recyclePipe();
     void scrollPipes(float distance);
     void updatePlaying(float dt, float frames);
-    void updateFalling(float dt, float frames);
+    void updateFalling(float dt);
     void scorePassedPair();
     eng::Vec2 birdStart() const;
 };

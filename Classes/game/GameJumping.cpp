@@ -140,3 +140,8 @@ void GameJumping::autoplayStep(AutoplayInput& input) {
         if (!tracks[i]->isJump() && ahead > 25 && ahead <= kLead) botTap(input, static_cast<int>(i), pointFor(i));
     }
 }
+
+std::optional<Vec2> GameJumping::oneTouchPoint() {
+    if (lastTrack() > 0) return std::nullopt;
+    return anywhere();
+}

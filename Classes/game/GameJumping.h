@@ -21,6 +21,8 @@ public:
     void reload() override;
     /// Taps each track whose ball is about to meet a block, one finger per track.
     void autoplayStep(AutoplayInput& input) override;
+    /// SINGLE: the one-touch key jumps as a tap anywhere does. Several tracks each want their own finger.
+    std::optional<eng::Vec2> oneTouchPoint() override;
 
     /// The track a touch at height `y` (design units) is for: the one whose band holds it, the highest
     /// for a touch below the lowest band; none in SINGLE, where every touch is for the one track.

@@ -1,5 +1,6 @@
 #include "game/GameMagicCube.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -226,8 +227,7 @@ void GameMagicCube::updateStanding() {
 
 void GameMagicCube::updateAirborne(float dt, float frames) {
     const float half = cubeSide() * 0.5f;
-    cube->setPositionY(cube->getPositionY() + velocity * frames);
-    velocity -= dt * kGravity;
+    cube->setPositionY(cube->getPositionY() + moveThenAccelerate(velocity, -kGravity, dt));
     cube->setRotation(cube->getRotation() + kSpinPerFrame * frames);
     if (cube->getPositionY() + half <= 0) { // off the bottom: the result at once, silently
         gameState = kFalling;
@@ -253,9 +253,8 @@ void GameMagicCube::updateAirborne(float dt, float frames) {
 }
 
 void GameMagicCube::fall(float dt, float frames) {
-    cube->setPositionY(cube->getPositionY() + velocity * frames);
+    cube->setPositionY(cube->getPositionY() + moveThenAccelerate(velocity, -kGravity, dt));
     cube->setRotation(cube->getRotation() + kSpinPerFrame * frames);
-    velocity -= dt * kGravity;
     if (cube->getPositionY() + cubeSide() * 0.5f <= 0) gotoGameOver();
 }
 
@@ -282,9 +281,20 @@ bool GameMagicCube::onTouchBegan(Touch*, Event*) {
 void GameMagicCube::gotoGameOver() { showResult(kResultColour, score); }
 
 float GameMagicCube::ledgeTopAhead() const {
-    const float cubeLeft = cube->getPositionX() - cube->getContentSize().width * 0.5f;
-    for (Sprite* ledge : ledges.active)
-        if (ledge->getBoundingBox().getMaxX() > cubeLeft) return ledge->getBoundingBox().getMaxY();
+    // Once the cube's front is past the end of the pair it is over, a lower next opening is the aim at
+    // once: only that ledge lies below (a drop lands on it at worst), and a hop taken to hover over it
+    // could leave too little time to drop ~650 units. A higher one waits until the cube is clear of the
+    // column above, which a climb would hit.
+    const float half = cube->getContentSize().width * 0.5f;
+    const float cubeLeft = cube->getPositionX() - half, cubeFront = cube->getPositionX() + half;
+    const auto& active = ledges.active;
+    for (size_t i = 0; i < active.size(); ++i) {
+        const Rect over = active[i]->getBoundingBox();
+        if (over.getMaxX() <= cubeLeft) continue;
+        if (over.getMaxX() < cubeFront && i + 1 < active.size())
+            return std::min(over.getMaxY(), active[i + 1]->getBoundingBox().getMaxY());
+        return over.getMaxY();
+    }
     return platformLedgeBox().getMaxY();
 }
 
@@ -302,3 +312,5 @@ void GameMagicCube::autoplayStep(AutoplayInput& input) {
     const float wanted = ledgeTopAhead() + cubeSide() * 1.5f;
     if (bottom < wanted && (velocity <= 0 || wanted - bottom > 150)) input.tap(at);
 }
+
+std::optional<Vec2> GameMagicCube::oneTouchPoint() { return anywhere(); }

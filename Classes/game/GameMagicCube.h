@@ -16,6 +16,8 @@ public:
     void reload() override;
     /// Keeps the cube above the ledge it is over, or the next one, by jumping as it sinks towards it.
     void autoplayStep(AutoplayInput& input) override;
+    /// The one-touch key jumps as a tap anywhere does: at the middle of the screen.
+    std::optional<eng::Vec2> oneTouchPoint() override;
 
     /// A column hit (state kOver): the cube drops off the screen before the result.
     static constexpr int kFalling = kOver;
@@ -57,6 +59,7 @@ private:
     void fall(float dt, float frames);
     void scorePassedPair();
     float cubeSide() const;
-    /// The ledge top the bot keeps the cube above: of the pair it is over, else the next one.
+    /// The ledge top the bot keeps the cube above: of the pair it is over (the lower of it and the next
+    /// one's once its front has passed this one's end), else the next one's, else the platform's.
     float ledgeTopAhead() const;
 };

@@ -114,24 +114,33 @@ std::vector<int> GameSweep::getRandomIndex() {
 void GameSweep::shuffleGrid() {
     const std::vector<int> player = getRandomIndex();
     std::vector<int> target = getRandomIndex();
-    while (target == player) target = getRandomIndex();
+    // A deal the player's grid already answers (in MIRROR a pattern that is its own upside-down image of
+    // the target) would score nothing until a block is moved away and back: it is dealt again.
+    while (target == player || matches(player, target)) target = getRandomIndex();
     playerGrid->repositionNode(player);
     targetGrid->repositionNode(target);
+}
+
+int GameSweep::columnFor(const std::vector<int>& target, int row) const {
+    return target[subMode == kMirror ? kSide - 1 - row : row] % kSide;
+}
+
+bool GameSweep::matches(const std::vector<int>& player, const std::vector<int>& target) const {
+    if (player.size() != kSide || target.size() != kSide) return false;
+    for (int row = 0; row < kSide; ++row)
+        if (player[row] % kSide != columnFor(target, row)) return false;
+    return true;
 }
 
 int GameSweep::wantedColumn(int row) const {
     const std::vector<int> target = targetGrid->getNodeIndex();
     if (target.size() != kSide) return -1;
-    return target[subMode == kMirror ? kSide - 1 - row : row] % kSide;
+    return columnFor(target, row);
 }
 
 bool GameSweep::checkMatch() const {
     if (subMode != kSame && subMode != kMirror) return false;
-    const std::vector<int> player = playerGrid->getNodeIndex();
-    if (player.size() != kSide) return false;
-    for (int row = 0; row < kSide; ++row)
-        if (player[row] % kSide != wantedColumn(row)) return false;
-    return true;
+    return matches(playerGrid->getNodeIndex(), targetGrid->getNodeIndex());
 }
 
 bool GameSweep::onTouchBegan(Touch* touch, Event*) {

@@ -49,6 +49,10 @@ private:
     void solved();
     void gotoGameOver();
     void addHelp(const char* english, const char* chinese, float side);
+    /// The column of row `row` that the sub-mode asks for, given the target's cells (one per row).
+    int columnFor(const std::vector<int>& target, int row) const;
+    /// Whether `player`'s cells show what the sub-mode asks of `target`'s.
+    bool matches(const std::vector<int>& player, const std::vector<int>& target) const;
 
     eng::Vec2 heldAt_; // where the bot's drag ended
 };

@@ -219,7 +219,7 @@ void GameSwing::update(float dt) {
     if (gameState == kPlaying) {
         updatePlaying(dt, frames);
     } else if (gameState == kDying) {
-        updateDying(dt, frames);
+        updateDying(dt);
     }
 }
 
@@ -256,12 +256,18 @@ void GameSwing::updatePlaying(float dt, float frames) {
         die(false); // a wall: no shake until the ball lands
         return;
     }
-    sidewaysVelocity += dt * sidewaysAcceleration;
-    ball->setPositionX(ball->getPositionX() + sidewaysVelocity * frames);
+    ball->setPositionX(ball->getPositionX() + accelerateThenMove(sidewaysVelocity, sidewaysAcceleration, dt));
+}
+
+float GameSwing::pairLine() const {
+    const float width = getContentSize().width, height = getContentSize().height;
+    // On a landscape frame the width lies above the top edge: a pair would be due every frame, stacked
+    // bars with no room between them. The height keeps the spacing the rule gives a portrait frame.
+    return width >= 1.3f * height ? height : width;
 }
 
 void GameSwing::genPairWhenDue() {
-    const float width = getContentSize().width, height = getContentSize().height;
+    const float height = getContentSize().height;
     // The newest pair's mark (its bar, or in MASTER its hammers' lower ends) and where a new pair's bars go
     // when it comes just as that mark is a spacing below W (the width, as the rule is).
     float mark = 0, top = height;
@@ -278,7 +284,7 @@ void GameSwing::genPairWhenDue() {
     }
     // Lower by how far the mark has passed that point: a pair made at the top edge now would sit part of a
     // frame's fall further on, so the gaps (and the game) would change with the display's refresh rate.
-    const float late = width - (mark + pairSpacing);
+    const float late = pairLine() - (mark + pairSpacing);
     if (none) {
         genTwoPipes(top);
     } else if (late >= 0) {
@@ -295,15 +301,13 @@ void GameSwing::scorePassedPair() {
     playPointSound();
 }
 
-void GameSwing::updateDying(float dt, float frames) {
+void GameSwing::updateDying(float dt) {
     if (ground.pieces().front()->getPositionY() < 0) { // the scene runs back until the ground is in place
-        fallSpeed += dt * kRunBackGravity;
-        moveWorld(fallSpeed * frames, true);
+        moveWorld(accelerateThenMove(fallSpeed, kRunBackGravity, dt), true);
         return;
     }
     if (ball->getPositionY() - ballSprite()->getContentSize().height * 0.5f > groundHeight) {
-        fallSpeed += dt * kRunBackGravity;
-        ball->setPositionY(ball->getPositionY() - fallSpeed * frames);
+        ball->setPositionY(ball->getPositionY() - accelerateThenMove(fallSpeed, kRunBackGravity, dt));
         return;
     }
     for (Sprite* piece : ground.pieces()) piece->setPositionY(0);
@@ -359,3 +363,5 @@ void GameSwing::autoplayStep(AutoplayInput& input) {
     const float ahead = x + sidewaysVelocity * kLookAhead;
     if ((target - ahead) * sidewaysAcceleration < 0) input.tap({x, ball->getPositionY()});
 }
+
+std::optional<Vec2> GameSwing::oneTouchPoint() { return anywhere(); }

@@ -22,6 +22,8 @@ public:
     void reload() override;
     /// Steers for the middle of the next opening (clear of its hammers' widest swing).
     void autoplayStep(AutoplayInput& input) override;
+    /// The one-touch key turns as a tap anywhere does: at the middle of the screen.
+    std::optional<eng::Vec2> oneTouchPoint() override;
 
     /// Whether the ball's box touches a bar or, in MASTER, a hammer's weight where its swing has it now.
     bool checkCollision() const;
@@ -55,8 +57,11 @@ private:
     void genTwoPipes(float y);
     /// A new pair once the newest has fallen a spacing below the width, placed a fixed gap above it.
     void genPairWhenDue();
+    /// The line a newest pair must fall a spacing below for the next: the width, as the rule is, but the
+    /// height on a landscape frame (W >= 1.3 H), where the width would leave no room between pairs.
+    float pairLine() const;
     void updatePlaying(float dt, float frames);
-    void updateDying(float dt, float frames);
+    void updateDying(float dt);
     void scorePassedPair();
     /// Moves the bars, the hammers and (when `withGround`) the ground by `dy`.
     void moveWorld(float dy, bool withGround);

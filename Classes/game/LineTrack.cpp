@@ -117,9 +117,12 @@ void LineTrack::update(float dt) {
     const auto& active = blocks.active;
     for (Sprite* block : active) block->setPositionX(block->getPositionX() - distance);
     if (!active.empty() && active.front()->getBoundingBox().getMaxX() <= 0) recycleBlock();
-    if (active.empty() || active.back()->getPositionX() + nextGap <= windowWidth_) {
+    // A new block goes where the gap rule made it due, not at the edge: there it would stand part of a
+    // frame's motion further on, and the course would change with the display's refresh rate.
+    const float due = active.empty() ? windowWidth_ : active.back()->getPositionX() + nextGap;
+    if (due <= windowWidth_) {
         Sprite* block = dequeueBlock();
-        block->setPosition(windowWidth_, groundHeight * 0.5f);
+        block->setPosition(due, groundHeight * 0.5f);
         nextGap = drawGap() + smallestGap;
     }
     if (!jumping) return;
@@ -129,8 +132,7 @@ void LineTrack::update(float dt) {
         verticalVelocity = 0;
         jumping = false;
     } else {
-        ball->setPositionY(ball->getPositionY() + verticalVelocity * frames);
-        verticalVelocity -= dt * kGravity;
+        ball->setPositionY(ball->getPositionY() + MiniGameLayer::moveThenAccelerate(verticalVelocity, -kGravity, dt));
     }
 }
 

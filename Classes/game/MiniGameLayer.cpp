@@ -15,6 +15,30 @@ using namespace eng;
 
 MiniGameLayer::MiniGameLayer(int subMode_) : BaseGameLayer(subMode_) {}
 
+namespace {
+/// What the frames inside a step lose against moving the whole step at one velocity: the sum of the
+/// velocity changes of the 60 Hz frames 1 .. f-1 (0 for a single frame).
+float framesLag(float acceleration, float frames) { return acceleration / 60 * frames * (frames - 1) * 0.5f; }
+} // namespace
+
+float MiniGameLayer::moveThenAccelerate(float& velocity, float acceleration, float dt) {
+    const float frames = framesIn(dt);
+    const float distance = velocity * frames + framesLag(acceleration, frames);
+    velocity += acceleration * dt;
+    return distance;
+}
+
+float MiniGameLayer::accelerateThenMove(float& velocity, float acceleration, float dt) {
+    const float frames = framesIn(dt);
+    velocity += acceleration * dt;
+    return velocity * frames - framesLag(acceleration, frames);
+}
+
+Vec2 MiniGameLayer::anywhere() {
+    const Size win = Director::instance().getWinSize();
+    return {win.width / 2, win.height / 2};
+}
+
 void MiniGameLayer::playPointSound() { Sound::playEffect("sfx_point.mp3"); }
 
 bool MiniGameLayer::layPieces(float length, bool onePast, const PlacePiece& place, const char* owner) {

@@ -29,6 +29,13 @@ public:
     /// The 60 Hz frames that a step of `dt` seconds stands for: the games' speeds are per frame at 60 Hz
     /// and are multiplied by this, so they hold on any display (exactly 1 with the headless 1/60 s step).
     static float framesIn(float dt) { return dt * 60; }
+    /// Motion under a steady `acceleration` (velocity gained per second) over a step of `dt`, exactly as
+    /// the 60 Hz frames it stands for would have it, so a flap or a jump rises as high at any rate (one
+    /// frame: exactly position += velocity, then velocity += acceleration x dt). Answers the distance;
+    /// `velocity` ends accelerated. For games whose frame moves first and accelerates after.
+    static float moveThenAccelerate(float& velocity, float acceleration, float dt);
+    /// The same for games whose frame accelerates first and then moves with the new velocity.
+    static float accelerateThenMove(float& velocity, float acceleration, float dt);
     /// The short chime of a point scored ("sfx_point.mp3").
     static void playPointSound();
 
@@ -63,6 +70,8 @@ protected:
     bool init() override;
     /// A one-by-one touch listener on this layer (scene-graph priority), for the game to give its handlers.
     eng::EventListenerTouchOneByOne* addTouchListener();
+    /// Where the one-touch key taps a game that takes a touch anywhere: the middle of the window.
+    static eng::Vec2 anywhere();
     /// Sets the score and shows it.
     void showScore(int value);
     /// Tags `sprite` passed (so it scores once) and adds a point.

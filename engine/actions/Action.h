@@ -64,7 +64,6 @@ public:
 
 protected:
     float elapsed_ = 0;
-    bool firstTick_ = true;
 };
 
 /// Happens at once: update(1) on its first step.

@@ -58,11 +58,6 @@ void ActionGroup::stop() {
 }
 
 float ActionGroup::tickEndless(float dt) {
-    if (firstTick_) {
-        firstTick_ = false;
-        elapsed_ = 0;
-        return 0;
-    }
     elapsed_ += dt;
     return dt;
 }

@@ -28,8 +28,8 @@ public:
 protected:
     /// True while the run that began as `run` is still the current one.
     bool stillRunning(uint32_t run) const { return run_ == run && target_; }
-    /// Advances the elapsed time of an endless group by one frame (the first frame of a run counts 0);
-    /// answers the time this frame added.
+    /// Advances the elapsed time of an endless group by one frame (the first frame of a run counts as
+    /// every other); answers the time this frame added.
     float tickEndless(float dt);
     uint32_t run_ = 0;
 };

@@ -97,10 +97,10 @@ TEST_P(KeyLanes, AKeySessionEndsAsTheSameTapsDo) {
     EXPECT_NE(keyDump.find("GameOver"), std::string::npos) << "the wrong key should end the run";
 }
 
-// Space on a one-touch game (no lanes): its own suite, with the one case it needs.
+// Space on a one-touch game (no lanes): its own suite, a case per one-touch game.
 class SpaceKey : public marovel::test::CaseRunner<LaneBoard> {};
 
-TEST_P(SpaceKey, FlapsAsATapDoes) {
+TEST_P(SpaceKey, TouchesAsATapDoes) {
     // The same frames each: a key press, a tap, and one idle frame in their place.
     const std::string flights[] = {"key space", "tap 384 682.667", "wait 0.0167"};
     std::string dumps[3];
@@ -111,13 +111,19 @@ TEST_P(SpaceKey, FlapsAsATapDoes) {
         ASSERT_EQ(runScript(script + "dump end.json\n", "--seed 5"), 0) << errors();
         dumps[i] = readFile(dir_ / "end.json");
     }
-    EXPECT_TRUE(dumps[0] == dumps[1]) << "a space key and a tap fly differently";
+    EXPECT_TRUE(dumps[0] == dumps[1]) << "a space key and a tap play differently";
     EXPECT_FALSE(dumps[0] == dumps[2]) << "the space key did nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, KeyLanes, ::testing::ValuesIn(kBoards),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(OneTouch, SpaceKey, ::testing::Values(LaneBoard{"Flappy", "start Flappy", 0, "", ""}),
+const LaneBoard kOneTouchGames[] = {
+    {"Flappy", "start Flappy", 0, "", ""},
+    {"Swing", "start Swing 0", 0, "", ""},
+    {"MagicCube", "start MagicCube", 0, "", ""},
+    {"JumpingSingle", "start Jumping 0", 0, "", ""},
+};
+INSTANTIATE_TEST_SUITE_P(OneTouch, SpaceKey, ::testing::ValuesIn(kOneTouchGames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ protected:
         scene_->addChild(node);
         return node;
     }
-    /// One frame of `dt` seconds (the first frame of a new action applies t = 0).
+    /// One frame of `dt` seconds (a new action's first frame moves it by dt, as every later one does).
     void step(float dt) { Director::instance().mainLoop(dt); }
     void steps(int frames, float dt) {
         for (int i = 0; i < frames; ++i) step(dt);
@@ -71,17 +72,34 @@ protected:
     Scene* scene_ = nullptr;
 };
 
-TEST_F(Actions, IntervalStartsAtZeroInItsFirstFrameAndEndsExactly) {
+TEST_F(Actions, IntervalMovesInItsFirstFrameAndEndsOnTime) {
+    // A second's move in quarter-second frames is over in the fourth, not a frame late.
     Node* node = addNode();
     node->setPosition(10, 20);
     node->runAction(MoveTo::create(1, {110, 20}));
     std::vector<float> xs;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         step(0.25f);
         xs.push_back(node->getPositionX());
     }
-    EXPECT_EQ(xs, (std::vector<float>{10, 35, 60, 85, 110}));
+    EXPECT_EQ(xs, (std::vector<float>{35, 60, 85, 110}));
     EXPECT_EQ(running(node), 0u);
+}
+
+TEST_F(Actions, AnIntervalEndsInTheFrameItsTimeIsUpAtEveryRate) {
+    // Summed float frame steps fall a hair short (sixty 1/60-s steps make 0.9999999): that is no frame more.
+    for (const float hz : {60.0f, 90.0f, 120.0f, 144.0f}) {
+        for (const float seconds : {0.5f, 1.0f, 5.0f}) {
+            Node* node = addNode();
+            node->runAction(MoveBy::create(seconds, {100, 0}));
+            const int frames = static_cast<int>(std::lround(seconds * hz));
+            steps(frames - 1, 1 / hz);
+            EXPECT_EQ(running(node), 1u) << seconds << " s at " << hz << " Hz";
+            step(1 / hz);
+            EXPECT_EQ(running(node), 0u) << seconds << " s at " << hz << " Hz: over after " << frames << " frames";
+            EXPECT_EQ(node->getPositionX(), 100) << seconds << " s at " << hz << " Hz";
+        }
+    }
 }
 
 TEST_F(Actions, ZeroDurationIntervalFinishesInItsFirstFrame) {
@@ -143,7 +161,6 @@ TEST_F(Actions, IntervalActionsInterpolateFromTheNodesValuesAtStart) {
         Node* node = addNode();
         row.prepare(node);
         node->runAction(row.make());
-        step(0.5f); // t = 0
         step(0.5f); // t = 0.5
         row.check(node);
         step(0.5f);
@@ -155,7 +172,6 @@ TEST_F(Actions, IntervalActionsInterpolateFromTheNodesValuesAtStart) {
 TEST_F(Actions, EaseWrapperRemapsTimeOfItsInnerAction) {
     Node* node = addNode();
     node->runAction(EaseExponentialOut::create(MoveBy::create(1, {100, 0})));
-    step(0.5f);
     step(0.5f);
     EXPECT_NEAR(node->getPositionX(), 100 * ease::exponentialOut(0.5f), 1e-3);
     step(0.5f);
@@ -174,7 +190,6 @@ public:
 TEST_F(Actions, GameCanDeriveItsOwnEase) {
     Node* node = addNode();
     node->runAction(EaseHalfStep::create(MoveTo::create(1, {40, 0})));
-    step(0.4f);
     step(0.4f);
     EXPECT_FLOAT_EQ(node->getPositionX(), 0);
     step(0.4f);
@@ -204,9 +219,9 @@ TEST_F(Actions, SequenceRunsBoundaryInstantsOnceAndLastsTheSumOfItsParts) {
                                  CallFunc::create([&] { calls += 100; }));
     EXPECT_FLOAT_EQ(seq->getDuration(), 1);
     node->runAction(seq);
-    step(0.25f); // t = 0: the leading instant runs in the starting frame
+    step(0.25f); // the leading instant runs in the starting frame
     EXPECT_EQ(calls, 1);
-    step(0.25f);
+    EXPECT_EQ(node->getPosition(), Vec2(5, 0));
     step(0.25f); // exactly on the boundary
     EXPECT_EQ(calls, 11);
     EXPECT_EQ(node->getPosition(), Vec2(10, 0));

@@ -209,14 +209,15 @@ TEST_F(Drawables, ProgressActionsMoveThePercentage) {
     scene()->addChild(timer);
     timer->setPercentage(20);
     timer->runAction(ProgressTo::create(1, 60));
-    runFrames(31); // the first step starts at 0
-    EXPECT_NEAR(timer->getPercentage(), 40, 1);
-    runFrames(40);
+    runFrames(30); // half the second: the first frame moves as well
+    EXPECT_NEAR(timer->getPercentage(), 40, 1e-3);
+    runFrames(30);
     EXPECT_FLOAT_EQ(timer->getPercentage(), 60);
+    EXPECT_EQ(timer->getNumberOfRunningActions(), 0u) << "over in the frame its time is up";
     timer->runAction(ProgressFromTo::create(0.5f, 100, 0));
-    runFrames(1);
-    EXPECT_FLOAT_EQ(timer->getPercentage(), 100);
-    runFrames(40);
+    runFrames(1); // from 100, a 30th of the way
+    EXPECT_NEAR(timer->getPercentage(), 100 - 100.0f / 30, 1e-3);
+    runFrames(29);
     EXPECT_FLOAT_EQ(timer->getPercentage(), 0);
 }
 

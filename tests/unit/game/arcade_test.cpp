@@ -291,7 +291,7 @@ TEST_F(ScrollingBoard, LightningDarkensEveryFiveSecondsAndClearsAtTheEnd) {
     board->pause(); // keep playing without scrolling: the overlay runs on its own
     play(60 * 3);
     EXPECT_LT(lightning->overlay->getOpacity(), 10);
-    play(90);
+    play(89); // dark a frame before the 1.5 s fade's end, when the flashes begin
     EXPECT_EQ(lightning->overlay->getOpacity(), 255);
     EXPECT_TRUE(lightning->overlay->isVisible());
     board->end(Color3B{40, 155, 235});

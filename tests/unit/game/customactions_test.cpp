@@ -92,7 +92,7 @@ TEST_F(CustomActions, ShakeCountDrawsOnlyOnItsSteps) {
 TEST_F(CustomActions, StoppingAShakeRemovesItsOffsetButKeepsOtherMoves) {
     node_->runAction(Shake::create(1, Vec2{10, 10}, false));
     node_->runAction(MoveBy::create(2, {60, 0}));
-    runFrames(31);
+    runFrames(30);
     node_->stopAllActions();
     // 30 frames of the move: 30 / 120 of 60 units; no shake left.
     EXPECT_NEAR(node_->getPositionX(), 115, 1e-3);

@@ -2,6 +2,8 @@
 // their gaps, the score by time, the shared end.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "MiniGameFixture.h"
 #include "game/GameJumping.h"
 #include "game/LineTrack.h"
@@ -161,5 +163,31 @@ TEST_F(Jumping, TheFirstCollisionEndsEveryTrackOnce) {
     for (LineTrack* track : game->tracks) {
         EXPECT_EQ(track->ball->getColor(), (Color3B{0, 255, 0}));
         EXPECT_EQ(track->blocks.active.size(), 1u);
+    }
+}
+
+TEST_F(Jumping, BlocksComeExactlyTheirGapApartWhateverTheFrameStep) {
+    // A block is due once the newest is its drawn gap in from the right edge; it goes there, not at the
+    // edge a part of a frame's motion later, so the course is the same at every refresh rate.
+    for (const float dt : kFrameSteps) {
+        ASSERT_NE(make(GameJumping::kQuad), nullptr);
+        tap({384, 300});
+        int made = 0;
+        for (float time = 0; time < 10; time += dt) {
+            for (LineTrack* track : game->tracks) track->ball->setPositionY(1e5f); // over every block
+            std::vector<const Sprite*> newest;
+            std::vector<float> gaps;
+            for (LineTrack* track : game->tracks) newest.push_back(track->blocks.active.back()), gaps.push_back(track->nextGap);
+            step(1, dt);
+            for (size_t i = 0; i < game->tracks.size(); ++i) {
+                const auto& blocks = game->tracks[i]->blocks.active;
+                if (blocks.back() == newest[i]) continue;
+                ++made;
+                ASSERT_NEAR(blocks.back()->getPositionX() - blocks[blocks.size() - 2]->getPositionX(), gaps[i], 0.05f)
+                    << "dt " << dt << ", track " << i;
+            }
+        }
+        ASSERT_EQ(game->gameState, GameJumping::kPlaying) << "dt " << dt;
+        EXPECT_GE(made, 4 * 4) << "dt " << dt;
     }
 }

@@ -2,13 +2,18 @@
 // follows the frame step, the point sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "MiniGameFixture.h"
 #include "files/Files.h"
-#include <functional>
 
 #include "game/GameFlappyBird.h"
 #include "game/GameForce.h"
 #include "game/GameJumping.h"
+#include "game/GameMagicCube.h"
+#include "game/GameSwing.h"
 #include "game/LineTrack.h"
 #include "game/GameRunning.h"
 #include "game/MiniGameLayer.h"
@@ -66,6 +71,55 @@ TEST_F(MiniGame, MotionPerSecondIsTheSameAtAnyFrameRate) {
             const float before = c.watched(game);
             step(steps, 1.0f / static_cast<float>(steps));
             EXPECT_NEAR(before - c.watched(game), c.perSecond, 0.05f) << "mode " << c.mode << ", " << steps << " Hz";
+        }
+    }
+}
+
+TEST_F(MiniGame, FlapsAndJumpsReachTheSameHeightsAtEveryRate) {
+    // Two taps, then on to the end: the highest point before the second (above the start) and where the
+    // player is at the end are the 60 Hz game's at 90, 120 and 144 Hz (Swing: its sideways swing).
+    struct Case {
+        const char* name;
+        GameMode mode;
+        float second, seconds; // the second tap and the end: whole frames at each rate
+        float rise; // of the first tap at 60 Hz: frames of v, v - g/60, ... while positive
+        std::function<float(BaseGameLayer*)> watched;
+        std::function<void(BaseGameLayer*)> clear; // each frame: obstacles out of the way
+    } cases[] = {
+        {"Flappy flap", kModeFlappy, 5.0f / 6, 1.5f, 90.75f, [](BaseGameLayer* l) { return static_cast<GameFlappyBird*>(l)->bird->getPositionY(); },
+         [](BaseGameLayer* l) { for (Sprite* p : static_cast<GameFlappyBird*>(l)->pipes.active) p->setPositionX(1e5f); }},
+        {"Jumping jump", kModeJumping, 5.0f / 6, 1.5f, 108, [](BaseGameLayer* l) { return static_cast<GameJumping*>(l)->tracks[0]->ball->getPositionY(); },
+         [](BaseGameLayer* l) { for (Sprite* b : static_cast<GameJumping*>(l)->tracks[0]->blocks.active) b->setPositionX(1e5f); }},
+        {"Magic cube jump", kModeMagicCube, 5.0f / 6, 1.5f, 142.5f, [](BaseGameLayer* l) { return static_cast<GameMagicCube*>(l)->cube->getPositionY(); },
+         [](BaseGameLayer* l) { static_cast<GameMagicCube*>(l)->platform->setPositionX(0); }},
+        {"Swing sideways", kModeSwing, 1.0f / 3, 1, 0, [](BaseGameLayer* l) { return static_cast<GameSwing*>(l)->ball->getPositionX(); },
+         [](BaseGameLayer*) {}},
+    };
+    for (const Case& c : cases) {
+        float riseAt60 = 0, endAt60 = 0;
+        for (const float hz : {60.0f, 90.0f, 120.0f, 144.0f}) {
+            BaseGameLayer* game = start<BaseGameLayer>(c.mode, 0);
+            ASSERT_NE(game, nullptr);
+            const float start = c.watched(game);
+            const long frames = std::lround(c.seconds * hz), second = std::lround(c.second * hz);
+            float highest = start;
+            for (long frame = 0; frame < frames; ++frame) {
+                if (frame == 0 || frame == second) tap({384, 700});
+                c.clear(game);
+                step(1, 1 / hz);
+                if (frame < second) highest = std::max(highest, c.watched(game));
+            }
+            ASSERT_EQ(game->gameState, MiniGameLayer::kPlaying) << c.name << " at " << hz << " Hz";
+            const float end = c.watched(game);
+            if (hz == 60) {
+                riseAt60 = highest - start, endAt60 = end;
+                if (c.rise > 0) {
+                    EXPECT_NEAR(riseAt60, c.rise, 1e-3) << c.name << ": the rise of the rule's frames";
+                }
+            }
+            // The highest frame lies within a fraction of a frame's motion of the true top.
+            EXPECT_NEAR(highest - start, riseAt60, 0.2f) << c.name << " at " << hz << " Hz";
+            EXPECT_NEAR(end, endAt60, 0.1f) << c.name << " at " << hz << " Hz";
         }
     }
 }

@@ -89,6 +89,31 @@ TEST_F(Running, ALongSwipeMovesAgainOnceTheFirstMoveIsDone) {
     EXPECT_FLOAT_EQ(runnerAt().x, 84 + 500);
 }
 
+TEST_F(Running, ALaneChangeIsOverInATenthOfASecondAtEveryRate) {
+    // Its first frame moves too: 6 frames at 60 Hz (not 7), 15 at 144 (0.1 s is 14.4 frames there).
+    struct Case {
+        float hz;
+        int frames;
+    } cases[] = {{60, 6}, {90, 9}, {120, 12}, {144, 15}};
+    for (const Case& c : cases) {
+        game = start<GameRunning>(kModeRunning, GameRunning::kNormal);
+        tap({400, 400});
+        holdBlocksAway();
+        const float from = runnerAt().x;
+        down(1, {400, 400});
+        move(1, {430, 400});
+        int frames = 0;
+        while (runnerAt().x < from + game->laneWidth && frames < 60) {
+            step(1, 1 / c.hz);
+            ++frames;
+            EXPECT_GT(runnerAt().x, from) << c.hz << " Hz: every frame of the move moves";
+        }
+        EXPECT_EQ(frames, c.frames) << c.hz << " Hz";
+        EXPECT_FLOAT_EQ(runnerAt().x, from + game->laneWidth) << c.hz << " Hz";
+        up(1, {430, 400});
+    }
+}
+
 TEST_F(Running, ASecondFingerDoesNotRedirectTheFirstOnesSwipe) {
     tap({400, 400});
     holdBlocksAway();

@@ -151,12 +151,15 @@ TEST_F(Sweep, MatchesOfEachSubMode) {
         deal(c.player, c.target);
         EXPECT_EQ(game->checkMatch(), c.match) << "sub-mode " << c.subMode;
     }
-    // SAME never deals a solved puzzle.
-    startSweep(GameSweep::kSame);
-    for (int deal = 0; deal < 200; ++deal) {
-        game->shuffleGrid();
-        ASSERT_FALSE(game->checkMatch());
-        expectOneBlockPerRow(game->playerGrid);
+    // Neither sub-mode deals a solved puzzle: in MIRROR about one deal in 39 mirrors the target by chance.
+    for (const int subMode : {GameSweep::kSame, GameSweep::kMirror}) {
+        startSweep(subMode);
+        for (int deal = 0; deal < 400; ++deal) {
+            game->shuffleGrid();
+            ASSERT_FALSE(game->checkMatch()) << "sub-mode " << subMode << ", deal " << deal;
+            ASSERT_NE(player(), game->targetGrid->getNodeIndex()) << "sub-mode " << subMode;
+            expectOneBlockPerRow(game->playerGrid);
+        }
     }
 }
 
@@ -169,14 +172,19 @@ TEST_F(Sweep, AMatchScoresAndDealsAnewWhileBothGridsAreFaded) {
     EXPECT_EQ(game->score, 1);
     EXPECT_EQ(played("sfx_point.mp3"), 1);
     EXPECT_FLOAT_EQ(game->targetGrid->getPositionY(), winSize().height - 260) << "the target is sent home";
-    step(kFadeFrames + 1);
-    EXPECT_FALSE(game->checkMatch());
-    EXPECT_EQ(game->playerGrid->getOpacity(), 255);
-    // The descent runs again from home: a full five seconds.
-    step(kDescentFrames - 2);
-    EXPECT_EQ(results().size(), 0u);
-    step(3);
+    const float home = game->targetGrid->getPositionY();
+    int sinking = 0; // frames from the first the target moves in
+    for (int frame = 0; frame < kFadeFrames + kDescentFrames + 10 && results().empty(); ++frame) {
+        step(1);
+        if (sinking > 0 || game->targetGrid->getPositionY() < home) ++sinking;
+        if (frame == kFadeFrames) {
+            EXPECT_FALSE(game->checkMatch());
+            EXPECT_EQ(game->playerGrid->getOpacity(), 255);
+        }
+    }
+    // The descent runs again from home, after the fades: a full five seconds, its first frame moving too.
     EXPECT_EQ(results().size(), 1u);
+    EXPECT_EQ(sinking, kDescentFrames);
     EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestSweepSAME"), 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "MiniGameFixture.h"
 #include "base/Director.h"
+#include "base/View.h"
 #include "game/GameSwing.h"
 #include "render/SpriteFrame.h"
 #include "scene/Sprite.h"
@@ -114,11 +115,22 @@ TEST_F(Swing, ANewPairComesWhenTheNewestIsASpacingBelowTheWidth) {
 TEST_F(Swing, PairsKeepOneGapWhateverTheFrameStep) {
     // A pair is due once the newest is a spacing below W; it goes where it would have come at that moment
     // (the top, or in MASTER the hammers' ends at the top), so the bars are H + spacing - W apart in both.
-    for (const int subMode : {GameSwing::kNovice, GameSwing::kMaster}) {
+    // On a landscape frame (W >= 1.3 H), where that would be a pair every frame, the line is H instead:
+    // the bars are a spacing apart.
+    struct Frame {
+        const char* name;
+        float width, height; // pixels; the layout stays 768 wide
+        bool landscape;
+    } frames[] = {{"portrait", 540, 960, false}, {"landscape", 960, 540, true}};
+    for (const Frame& frame : frames) {
+      Director::instance().getView()->setFrameSize(frame.width, frame.height);
+      Director::instance().getView()->setDesignResolutionSize(768, 768, ResolutionPolicy::FixedWidth);
+      for (const int subMode : {GameSwing::kNovice, GameSwing::kMaster}) {
         for (const float dt : kFrameSteps) {
             startSwing(subMode);
             tap({10, 10});
-            const float gap = winSize().height + game->pairSpacing - winSize().width;
+            const float gap = frame.landscape ? game->pairSpacing
+                                              : winSize().height + game->pairSpacing - winSize().width;
             int made = 0;
             const Sprite* newest = game->bars.active.back();
             for (float time = 0; time < 12; time += dt) {
@@ -129,11 +141,12 @@ TEST_F(Swing, PairsKeepOneGapWhateverTheFrameStep) {
                 newest = game->bars.active.back();
                 for (size_t pair = 1; 2 * pair < game->bars.active.size(); ++pair)
                     ASSERT_NEAR(leftBar(pair)->getPositionY() - leftBar(pair - 1)->getPositionY(), gap, 0.05f)
-                        << "sub-mode " << subMode << ", dt " << dt;
+                        << frame.name << ", sub-mode " << subMode << ", dt " << dt;
             }
             ASSERT_EQ(game->gameState, GameSwing::kPlaying);
-            EXPECT_GE(made, 3) << "sub-mode " << subMode << ", dt " << dt;
+            EXPECT_GE(made, 3) << frame.name << ", sub-mode " << subMode << ", dt " << dt;
         }
+      }
     }
 }
 
