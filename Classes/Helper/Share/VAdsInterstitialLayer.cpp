@@ -5,11 +5,9 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "input/EventDispatcher.h"
 #include "input/Touch.h"
 #include "render/Texture.h"
 #include "scene/Sprite.h"
-#include "ui/ModalTouch.h"
 
 #include <algorithm>
 #include <climits>
@@ -104,20 +102,14 @@ bool VAdsInterstitialLayer::initLayer(VAdsInterstitial* interstitial, Texture* p
     Node* overlay = Director::instance().getNotificationNode();
     overlay->addChild(this, INT_MAX, kVAdsInterstitialLayerTag);
 
-    listener_ = addModalTouchListener([this](Touch* touch) { return onTouchBegan(touch); },
-                                      [this](Touch* touch) { onTouchEnded(touch); });
+    EventListenerTouchOneByOne* listener = listenToTouches();
+    listener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
     return true;
 }
 
 VAdsInterstitialLayer::~VAdsInterstitialLayer() {
-    stopListening();
     if (interstitial_) interstitial_->forgetLayer(this);
-}
-
-void VAdsInterstitialLayer::stopListening() {
-    if (!listener_) return;
-    Director::instance().getEventDispatcher().removeEventListener(listener_);
-    listener_ = nullptr;
 }
 
 void VAdsInterstitialLayer::show(bool animated) {
@@ -135,6 +127,8 @@ bool VAdsInterstitialLayer::hits(const Sprite* sprite, Touch* touch) const {
 }
 
 bool VAdsInterstitialLayer::onTouchBegan(Touch* touch) {
+    // A dialog raised over the ad (the quit dialog) takes the touches while it is up.
+    if (!ownsTouch()) return false;
     if (hits(closeButton_, touch)) {
         closeButton_->setOpacity(255);
     } else if (hits(picture_, touch) && !dismissing_) {
