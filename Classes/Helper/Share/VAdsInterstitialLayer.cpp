@@ -45,6 +45,9 @@ VAdsInterstitialLayer::Fit VAdsInterstitialLayer::fitWidth(Size texels, float sc
     } else {
         fit = {4, maxWidth};
     }
+    // The rules above look at the width; a picture taller than the frame (64 x 4096) is fitted by its height.
+    const float height = fit.width * natural.height / natural.width;
+    if (height > maxHeight) fit.width = maxHeight * natural.width / natural.height;
     log("VAdsInterstitialLayer %d w = %.1f", fit.rule, fit.width);
     return fit;
 }
@@ -88,15 +91,15 @@ bool VAdsInterstitialLayer::initLayer(VAdsInterstitial* interstitial, Texture* p
     if (!badge_ || !closeButton_) return false;
     badge_->setAnchorPoint({1, 0});
     badge_->setPosition(win.width / 2 + width / 2 - kCornerInset, win.height / 2 - height / 2 + kCornerInset);
+    // The badge and the close button keep their own size whatever the picture's shape, so the way out is
+    // never shrunk to a speck (4096 x 64) nor blown up.
     badge_->setOpacity(kButtonOpacity);
-    badge_->setScale(s);
-    badge_->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(ScaleTo::create(kPulseTime, s * kPulseScale)),
-                                                             EaseSineInOut::create(ScaleTo::create(kPulseTime, s)))));
+    badge_->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(ScaleTo::create(kPulseTime, kPulseScale)),
+                                                             EaseSineInOut::create(ScaleTo::create(kPulseTime, 1)))));
     addChild(badge_);
     closeButton_->setAnchorPoint({0, 0});
     closeButton_->setPosition(win.width / 2 - width / 2 + kCornerInset, win.height / 2 - height / 2 + kCornerInset);
     closeButton_->setOpacity(kButtonOpacity);
-    closeButton_->setScale(s);
     addChild(closeButton_);
 
     Node* overlay = Director::instance().getNotificationNode();

@@ -22,7 +22,8 @@ public:
         float width;
     };
     /// The displayed width of a picture of `texels` on a screen of `win` design units with `scaleX` device
-    /// pixels per unit: at its natural size up to 1.75 times, else as wide as the screen (less 40) allows.
+    /// pixels per unit: at its natural size up to 1.75 times, else as wide as the screen (less 40) allows,
+    /// and never taller than the screen less 40.
     static Fit fitWidth(eng::Size texels, float scaleX, eng::Size win);
 
     /// The layer for a loaded picture, already on the overlay node; null without an overlay node or picture.
