@@ -4,15 +4,18 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameFixture.h"
+#include "JpegFiles.h"
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/NativeUtils.h"
 #include "Helper/Share/NetWork/HttpNetwork.h"
@@ -103,6 +106,7 @@ protected:
                                       });
     }
     void TearDown() override {
+        settleDecodes(); // none may report to this fixture's recorder after it is gone
         marovel::jni::clearHandlers();
         interstitial_ = nullptr;
         GameFixture::TearDown();
@@ -127,10 +131,22 @@ protected:
         KeyValueStore::instance().setStringForKey(name, kPictureUrl);
         return name;
     }
+    /// The ad request's answer, and the picture it leads to decoded.
     void answer(const std::string& json) {
         rapidjson::Document document;
         ASSERT_TRUE(ObjectTools::parseDocument(document, json)) << json;
         interstitial()->onAdDataReturn(nullptr, document);
+        settleDecodes();
+    }
+    /// Runs frames until every picture decode (on a worker) has been handed over.
+    void settleDecodes() {
+        TextureCache& cache = Director::instance().getTextureCache();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cache.pendingDecodes() > 0 && std::chrono::steady_clock::now() < deadline) {
+            runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(cache.pendingDecodes(), 0u) << "a decode never ended";
     }
     static std::string adJson(const std::string& extra = "", const std::string& appid = kPackage) {
         return std::string("{\"error\":0,\"id\":7,\"game\":\"") + kPackage + "\",\"appid\":\"" + appid +
@@ -370,6 +386,56 @@ TEST_F(VAdsTest, APictureThatCannotBeLoadedLeavesTheCacheAndTheStore) {
         EXPECT_FALSE(interstitial()->isReady());
         EXPECT_FALSE(std::filesystem::exists(dir_.file(name)));
         EXPECT_FALSE(KeyValueStore::instance().hasKey(name));
+    }
+}
+
+TEST_F(VAdsTest, AScanBombIsRefusedOffTheFramePathAndANormalProgressiveJpegShows) {
+    const std::string jpegUrl = "http://127.0.0.1:9/ads/tiles.jpg";
+    const std::string json = std::string("{\"error\":0,\"id\":7,\"game\":\"") + kPackage + "\",\"appid\":\"" +
+                             kPackage + "\",\"imageUrl\":\"" + jpegUrl + "\"}";
+    const std::string name = VAdsInterstitial::cacheFileName(7, jpegUrl);
+    const std::string normal = test::progressiveJpeg(320, 200);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a normal progressive JPEG", normal, true},
+        {"its last scan repeated 300 times", test::withRepeatedLastScan(normal, 300), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        interstitial_ = nullptr;
+        writeBytes(dir_.file(name), c.bytes);
+        KeyValueStore::instance().setStringForKey(name, jpegUrl);
+        LogCapture log;
+        rapidjson::Document document;
+        ASSERT_TRUE(ObjectTools::parseDocument(document, json));
+        interstitial()->onAdDataReturn(nullptr, document);
+        EXPECT_TRUE(interstitial()->isLoadingPicture()) << "the decode is not on this frame";
+        EXPECT_FALSE(interstitial()->isReady());
+        settleDecodes();
+        EXPECT_FALSE(interstitial()->isLoadingPicture());
+        EXPECT_EQ(interstitial()->isReady(), c.shown);
+        EXPECT_EQ(std::filesystem::exists(dir_.file(name)), c.shown) << "a refused picture leaves the cache";
+        EXPECT_EQ(KeyValueStore::instance().hasKey(name), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"request 1", "loaded 1"}));
+            EXPECT_EQ(interstitial()->getPicture()->getPixelsWide(), 320);
+            EXPECT_TRUE(interstitial()->show());
+            runFrames(20);
+            interstitial()->getLayer()->dismiss(false);
+            runFrames(3);
+            recorder_.take();
+        } else {
+            EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"request 1", "image failed vad7.jpg", "loaded 0"}));
+            const std::string& text = log.text();
+            size_t lines = 0;
+            for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++lines;
+            EXPECT_EQ(lines, 1u) << text;
+            EXPECT_TRUE(log.contains("cannot decode " + dir_.file(name) + ": more than 100 scans")) << text;
+        }
     }
 }
 
