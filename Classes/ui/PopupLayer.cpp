@@ -54,7 +54,8 @@ bool PopupLayer::initPopup(const char* title, const char* message, PopupDelegate
     addFrame();
     if (!background_) return false;
     if (title) layoutTitle(title);
-    if (message) layoutMessage(message);
+    // An empty message (the quit dialog's) takes no room: no blank band under the title.
+    if (message && *message) layoutMessage(message);
     addButtons(button1 ? button1 : "OK", button2);
     if (!button1_) return false;
 

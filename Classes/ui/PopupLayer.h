@@ -22,7 +22,8 @@ public:
 
 class PopupLayer : public ModalLayer {
 public:
-    /// `title` and `message` may be null (left out); `button1` null means "OK"; `button2` null means one button.
+    /// `title` and `message` may be null (left out; an empty message too); `button1` null means "OK";
+    /// `button2` null means one button.
     static PopupLayer* create(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
                                    const char* button2);
     /// Adds the popup to the overlay node under `tag` above everything and runs the show animation;
