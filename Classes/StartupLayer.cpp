@@ -8,7 +8,7 @@
 #include "input/EventDispatcher.h"
 #include "input/NotificationCenter.h"
 #include "scene/Sprite.h"
-#include "ui/PopupLayer.h"
+#include "ui/ModalLayer.h"
 
 using namespace eng;
 
@@ -25,7 +25,7 @@ bool StartupLayer::init() {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     // Everything below the splash is blocked; a popup shown over it during the first seconds keeps its touches.
-    listener->onTouchBegan = [](Touch*, Event*) { return !PopupLayer::isCoveredByModalLayer(nullptr); };
+    listener->onTouchBegan = [](Touch*, Event*) { return !ModalLayer::isCoveredByModalLayer(nullptr); };
     listener->onTouchEnded = [](Touch*, Event*) {};
     Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(listener, INT_MIN);
     setUserData(listener);

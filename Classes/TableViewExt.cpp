@@ -17,7 +17,9 @@ TableViewExt* TableViewExt::create(TableViewDataSource* dataSource, Size viewSiz
 }
 
 bool TableViewExt::acceptsTouch(Touch* touch) const {
-    if (!isVisible() || trackedTouches().size() >= kMaxTrackedTouches || isTouchMoved()) return false;
+    // "Moved" is about the gesture under way: once its fingers are all up, the next touch starts clean.
+    const bool gestureMoved = !trackedTouches().empty() && isTouchMoved();
+    if (!isVisible() || trackedTouches().size() >= kMaxTrackedTouches || gestureMoved) return false;
     const Vec2 local = convertTouchToNodeSpace(touch);
     const Size view = getViewSize();
     return Rect{0, 0, view.width, view.height}.containsPoint(local);

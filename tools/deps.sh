@@ -3,7 +3,7 @@
 
 MAROVEL_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libjpeg62-turbo-dev
   libtinyxml2-dev libfreetype-dev libfribidi-dev libthai-dev
   libgtest-dev libbenchmark-dev
   libminizip-dev zlib1g-dev rapidjson-dev libcurl4-openssl-dev libexpat1-dev

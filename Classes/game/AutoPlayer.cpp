@@ -4,6 +4,7 @@
 #include "game/BaseGameLayer.h"
 #include "platform/PlatformHooks.h"
 #include "scene/Scene.h"
+#include "ui/ModalLayer.h"
 
 using namespace eng;
 
@@ -25,7 +26,12 @@ void AutoPlayer::step() {
     // The step the frame about to run takes: the same as the last one's, as the platforms run fixed steps.
     if (input_.beginFrame(Director::instance().getDeltaTime())) return;
     BaseGameLayer* layer = findModeLayer();
-    if (!layer) return;
+    // The bot plays a running mode only: a dialog or an ad above it (the quit dialog's "End Game" sits
+    // where tiles are) is the player's to answer, never the bot's.
+    if (!layer || !layer->isRunning() || ModalLayer::isCoveredByModalLayer(nullptr)) {
+        input_.releaseAll();
+        return;
+    }
     const int missAfter = launchOptions().autoplayMissAfter;
     if (missAfter >= 0 && layer->autoplayScore() >= missAfter) { // let the next target pass
         input_.releaseAll();

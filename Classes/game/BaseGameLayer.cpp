@@ -4,8 +4,19 @@
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/Sharer.h"
 #include "game/KeyLanes.h"
+#include "game/ModeHold.h"
 
 BaseGameLayer::BaseGameLayer(int subMode_) : subMode(subMode_) {}
+
+void BaseGameLayer::onEnter() {
+    Layer::onEnter();
+    ModeHold::update();
+}
+
+void BaseGameLayer::onExit() {
+    Layer::onExit();
+    ModeHold::update();
+}
 
 void BaseGameLayer::reload() {
     resume();

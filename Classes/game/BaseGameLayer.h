@@ -19,6 +19,10 @@ public:
 
     explicit BaseGameLayer(int subMode);
 
+    /// A mode entering or leaving the stage under a modal layer is held or let go (ModeHold).
+    void onEnter() override;
+    void onExit() override;
+
     /// Restarts the layer for a new game; subclasses call this first.
     virtual void reload();
     /// Scheduled once after a reload: shows the banner.

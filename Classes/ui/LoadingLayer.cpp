@@ -5,13 +5,10 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
-#include "ui/ModalTouch.h"
-#include "ui/PopupLayer.h"
 
 using namespace eng;
 
@@ -59,14 +56,14 @@ bool LoadingLayer::init() {
         tipsLabel_->setPosition(win.width / 2, win.height * 0.45f);
         addChild(tipsLabel_);
     }
-    listener_ = addModalTouchListener([this](Touch* touch) { return onTouchBegan(touch); },
-                                      [this](Touch* touch) { onTouchEnded(touch); });
+    EventListenerTouchOneByOne* listener = listenToTouches();
+    listener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
     return true;
 }
 
 LoadingLayer::~LoadingLayer() {
     if (g_current == this) g_current = nullptr;
-    if (listener_) Director::instance().getEventDispatcher().removeEventListener(listener_);
 }
 
 void LoadingLayer::dismiss() {
@@ -117,7 +114,7 @@ Rect LoadingLayer::cancelHitArea() const {
 }
 
 bool LoadingLayer::onTouchBegan(Touch* touch) {
-    if (!isRunning() || !isVisible() || PopupLayer::isCoveredByModalLayer(this)) return false;
+    if (!ownsTouch()) return false;
     if (cancelButton_ && cancelHitArea().containsPoint(convertTouchToNodeSpace(touch))) cancelButton_->setOpacity(255);
     return true;
 }

@@ -5,8 +5,7 @@
 #include <functional>
 
 #include "base/Ref.h"
-#include "input/EventListener.h"
-#include "scene/Scene.h"
+#include "ui/ModalLayer.h"
 
 namespace eng {
 class Label;
@@ -14,7 +13,7 @@ class Sprite;
 class Touch;
 } // namespace eng
 
-class LoadingLayer : public eng::LayerColor {
+class LoadingLayer : public ModalLayer {
 public:
     static constexpr int kTag = 101;
 
@@ -66,5 +65,4 @@ private:
     eng::RefPtr<eng::Ref> cancelTarget_;   // retained: the callback must not outlive it
     std::function<void()> cancelCallback_;
     bool fullScreen_;
-    eng::RefPtr<eng::EventListenerTouchOneByOne> listener_;
 };

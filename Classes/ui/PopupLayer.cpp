@@ -1,17 +1,14 @@
 #include "ui/PopupLayer.h"
 
-#include <algorithm>
 #include <climits>
 
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "input/Touch.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
-#include "ui/LoadingLayer.h"
 #include "ui/NineSliceSprite.h"
 
 using namespace eng;
@@ -33,10 +30,6 @@ constexpr Color3B kPressedTint{232, 232, 232};
 
 // Panel scale: the design width over 320.
 float panelScale() { return Director::instance().getWinSize().width / 320; }
-
-bool isModalLayer(const Node* node) {
-    return node->isVisible() && (dynamic_cast<const PopupLayer*>(node) || dynamic_cast<const LoadingLayer*>(node));
-}
 
 } // namespace
 
@@ -61,23 +54,17 @@ bool PopupLayer::initPopup(const char* title, const char* message, PopupDelegate
     addFrame();
     if (!background_) return false;
     if (title) layoutTitle(title);
-    if (message) layoutMessage(message);
+    // An empty message (the quit dialog's) takes no room: no blank band under the title.
+    if (message && *message) layoutMessage(message);
     addButtons(button1 ? button1 : "OK", button2);
     if (!button1_) return false;
 
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
-    listener_->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
-    listener_->onTouchEnded = [this](Touch*, Event*) { onTouchEnded(); };
-    listener_->onTouchCancelled = [this](Touch*, Event*) { onTouchEnded(); };
-    Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(listener_, INT_MIN);
-    setUserData(listener_.get());
+    EventListenerTouchOneByOne* listener = listenToTouches();
+    listener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
+    listener->onTouchEnded = [this](Touch*, Event*) { onTouchEnded(); };
+    listener->onTouchCancelled = [this](Touch*, Event*) { onTouchEnded(); };
     return true;
-}
-
-PopupLayer::~PopupLayer() {
-    if (listener_) Director::instance().getEventDispatcher().removeEventListener(listener_);
 }
 
 void PopupLayer::addFrame() {
@@ -229,15 +216,6 @@ void PopupLayer::cleanDelegate(PopupDelegate* delegate) {
     }
 }
 
-bool PopupLayer::isCoveredByModalLayer(const Node* node) {
-    Node* overlay = Director::instance().getNotificationNode();
-    if (!overlay) return false;
-    const auto& children = overlay->getChildren();
-    auto it = std::find_if(children.begin(), children.end(), [node](const RefPtr<Node>& c) { return c.get() == node; });
-    it = it == children.end() ? children.begin() : it + 1;
-    return std::any_of(it, children.end(), [](const RefPtr<Node>& c) { return isModalLayer(c.get()); });
-}
-
 NineSliceSprite* PopupLayer::buttonAt(Touch* touch) const {
     for (NineSliceSprite* button : {button2_, button1_}) {
         if (!button) continue;
@@ -256,7 +234,7 @@ void PopupLayer::press(NineSliceSprite* button) {
 
 bool PopupLayer::onTouchBegan(Touch* touch) {
     // Not shown, or a newer modal layer on top: the touch belongs to what is above.
-    if (!isRunning() || !isVisible() || isCoveredByModalLayer(this)) return false;
+    if (!ownsTouch()) return false;
     // Swallowed but inert while the panel animates (showing or dismissing).
     if (panel_->getNumberOfRunningActions() > 0) return true;
     press(buttonAt(touch));

@@ -2,9 +2,7 @@
 // The modal message box: a dimmed backdrop over the whole screen with a white panel holding an optional
 // title, an optional message and one or two buttons. It lives on the director's overlay node, is found
 // again by its tag, reports the pressed button to its delegate and dismisses itself.
-#include "base/Ref.h"
-#include "input/EventListener.h"
-#include "scene/Scene.h"
+#include "ui/ModalLayer.h"
 
 class NineSliceSprite;
 class PopupLayer;
@@ -22,13 +20,12 @@ public:
     virtual ~PopupDelegate();
 };
 
-class PopupLayer : public eng::LayerColor {
+class PopupLayer : public ModalLayer {
 public:
-    /// `title` and `message` may be null (left out); `button1` null means "OK"; `button2` null means one button.
+    /// `title` and `message` may be null (left out; an empty message too); `button1` null means "OK";
+    /// `button2` null means one button.
     static PopupLayer* create(const char* title, const char* message, PopupDelegate* delegate, const char* button1,
                                    const char* button2);
-    ~PopupLayer() override;
-
     /// Adds the popup to the overlay node under `tag` above everything and runs the show animation;
     /// does nothing without an overlay node.
     void show(int tag);
@@ -40,9 +37,6 @@ public:
     static PopupLayer* getPopupLayer(int tag);
     /// Every popup on the overlay node whose delegate is `delegate` forgets it.
     static void cleanDelegate(PopupDelegate* delegate);
-    /// Whether a visible modal layer (popup or loading layer) is drawn above `node` on the overlay; for a node
-    /// that is not on the overlay, whether any is shown. A modal layer below another lets the touches pass.
-    static bool isCoveredByModalLayer(const eng::Node* node);
 
     PopupDelegate* getDelegate() const { return delegate_; }
     eng::Node* getPanel() const { return panel_; }
@@ -76,6 +70,5 @@ private:
     NineSliceSprite* button2_ = nullptr;      // child of the panel, tag 1
     NineSliceSprite* pressedButton_ = nullptr;
     PopupDelegate* delegate_ = nullptr;       // not owned
-    eng::RefPtr<eng::EventListenerTouchOneByOne> listener_;
     bool dismissing_ = false;
 };

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <system_error>
+#include <thread>
+
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/MainThread.h"
 #include "files/Files.h"
 
 namespace eng {
@@ -21,12 +25,50 @@ Texture* TextureCache::addImage(const std::string& fileName) {
         log("TextureCache::addImage() - cannot decode %s: %s", fullPath.c_str(), IMG_GetError());
         return nullptr;
     }
+    return adopt(fullPath, surface);
+}
+
+Texture* TextureCache::adopt(const std::string& fullPath, SDL_Surface* surface) {
+    if (auto it = textures_.find(fullPath); it != textures_.end()) {
+        SDL_FreeSurface(surface);
+        return it->second.get();
+    }
     Texture* texture = Texture::createWithSurface(surface, Director::instance().getContentScaleFactor());
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
     texture->setPath(fullPath);
     textures_[fullPath] = texture;
     return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& fullPath, const DecodeLimits& limits, DecodeDone done) {
+    const unsigned ticket = ++nextTicket_;
+    pending_[ticket] = std::move(done);
+    prepareImageDecoding();
+    try {
+        std::thread([ticket, fullPath, limits] {
+            std::string error;
+            SDL_Surface* surface = decodeImageFile(fullPath, limits, error);
+            MainThread::post([ticket, fullPath, surface, error] {
+                Director::instance().getTextureCache().decoded(ticket, fullPath, surface, error);
+            });
+        }).detach();
+    } catch (const std::system_error& e) {
+        MainThread::post([this, ticket, fullPath, reason = std::string("no worker thread: ") + e.what()] {
+            decoded(ticket, fullPath, nullptr, reason);
+        });
+    }
+}
+
+void TextureCache::decoded(unsigned ticket, const std::string& fullPath, SDL_Surface* surface, const std::string& error) {
+    auto waiting = pending_.extract(ticket);
+    Texture* texture = surface ? adopt(fullPath, surface) : nullptr;
+    if (waiting.empty() || !waiting.mapped()) return;
+    if (texture) {
+        waiting.mapped()(texture, {});
+    } else {
+        waiting.mapped()(nullptr, surface ? std::string("no texture: ") + SDL_GetError() : error);
+    }
 }
 
 Texture* TextureCache::getTextureForKey(const std::string& fileName) const {

@@ -1,8 +1,10 @@
 #pragma once
 // Pictures loaded once by full path and shared; the director's renderer must exist.
+#include <functional>
 #include <string>
 #include <unordered_map>
 
+#include "render/ImageDecoder.h"
 #include "render/Texture.h"
 
 namespace eng {
@@ -11,6 +13,13 @@ class TextureCache {
 public:
     /// Loads (or returns the cached) picture found through the search paths; null and one log line if missing.
     Texture* addImage(const std::string& fileName);
+    /// Called on the engine's thread with the cached texture, or with null and the reason it was refused.
+    using DecodeDone = std::function<void(Texture*, const std::string& error)>;
+    /// Decodes the picture at `fullPath` on a worker thread within `limits`, so frames keep coming however
+    /// long it takes, then caches it and calls `done` at the start of a later frame. Logs nothing.
+    void addImageAsync(const std::string& fullPath, const DecodeLimits& limits, DecodeDone done);
+    /// Decodes started and not yet handed to their callbacks.
+    size_t pendingDecodes() const { return pending_.size(); }
     Texture* getTextureForKey(const std::string& fileName) const;
     /// Drops textures that nothing else holds.
     void removeUnusedTextures();
@@ -20,7 +29,15 @@ public:
     size_t size() const { return textures_.size(); }
 
 private:
+    /// Caches a decoded picture (freeing the surface); the one already cached under the path wins.
+    Texture* adopt(const std::string& fullPath, SDL_Surface* surface);
+    void decoded(unsigned ticket, const std::string& fullPath, SDL_Surface* surface, const std::string& error);
+
     std::unordered_map<std::string, RefPtr<Texture>> textures_; // by full path
+    // The callbacks stay on the engine's thread (they hold references, which are not thread-safe); a worker
+    // carries only its ticket.
+    std::unordered_map<unsigned, DecodeDone> pending_;
+    unsigned nextTicket_ = 0;
 };
 
 } // namespace eng

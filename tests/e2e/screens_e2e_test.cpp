@@ -100,7 +100,7 @@ TEST_F(Screens, SettingsBarsShowTheirTextsAndTheSoundCycleIsHeardAndStored) {
     Json settings = play(kHome + kOpenSettings + kSoundBar + kSoundBar + "dump d.json\n", {"--audio-log", "audio.txt"});
     std::vector<std::string> texts;
     collectTexts(*findFirst(settings["scene"], "SettingLayer"), texts);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Back", "Contack Us: feedback@example.com", "Sound: Typewriter", "Rate",
+    EXPECT_EQ(texts, (std::vector<std::string>{"Back", "Contact Us: feedback@example.com", "Sound: Typewriter", "Rate",
                                                "More Games"}));
     EXPECT_NE(store().find("<int key=\"SOUND\" value=\"3\"/>"), std::string::npos) << store();
     const std::string audio = readFile(file("audio.txt"));

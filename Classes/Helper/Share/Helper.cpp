@@ -5,6 +5,7 @@
 #include "Helper/Share/NativeUtils.h"
 #include "Helper/Share/Sharer.h"
 #include "Helper/Share/UserData.h"
+#include "Helper/Share/VAdsInterstitialLayer.h"
 #include "base/Clock.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -83,6 +84,11 @@ void Helper::socialShareActivity(const std::string& text, const std::string& ima
 }
 
 void Helper::popupEndGame() {
+    // Back closes an ad on top first, as it does on a phone; only then does it toggle the quit dialog.
+    if (auto* ad = dynamic_cast<VAdsInterstitialLayer*>(ModalLayer::topmost())) {
+        ad->dismiss(true);
+        return;
+    }
     if (PopupLayer* open = PopupLayer::getPopupLayer(kQuitDialogTag)) {
         open->dismiss();
         return;
@@ -96,7 +102,13 @@ void Helper::showDialog(int tag, const char* title, const char* message, const c
     const std::string m = *message ? texts->localizedStringForKey(message) : std::string();
     const std::string b1 = texts->localizedStringForKey(button1);
     const std::string b2 = texts->localizedStringForKey(button2);
-    PopupLayer::create(t.c_str(), m.c_str(), this, b1.c_str(), b2.c_str())->show(tag);
+    // A popup whose pictures are missing is not built: the game goes on without the dialog.
+    PopupLayer* popup = PopupLayer::create(t.c_str(), m.c_str(), this, b1.c_str(), b2.c_str());
+    if (!popup) {
+        eng::log("Helper::showDialog() - dialog \"%s\" not shown: its popup cannot be built", title);
+        return;
+    }
+    popup->show(tag);
 }
 
 void Helper::popupLayerClickedButtonAtIndex(PopupLayer* layer, int index) {

@@ -237,15 +237,25 @@ void VAdsInterstitial::loadImage() {
 }
 
 void VAdsInterstitial::onImageReturn(const std::string& name, const std::string& path) {
-    loadingPicture_ = false;
-    if (!path.empty() && hasDecodableSize(path)) {
-        if (Texture* texture = Director::instance().getTextureCache().addImage(path)) {
-            picture_ = texture;
-            reportLoaded(true);
-            return;
-        }
+    if (path.empty() || !hasDecodableSize(path)) {
+        loadingPicture_ = false;
+        pictureFailed(name, path);
+        return;
     }
-    pictureFailed(name, path);
+    // A downloaded picture is decoded off the frame path and within a scan limit: a hostile JPEG of
+    // thousands of scans must neither freeze the frames nor be shown.
+    eng::RefPtr<VAdsInterstitial> self(this);
+    Director::instance().getTextureCache().addImageAsync(
+        path, {kMaxPictureScans}, [self, name, path](Texture* texture, const std::string& error) {
+            self->loadingPicture_ = false;
+            if (!texture) {
+                log("VAdsInterstitial::onImageReturn() - cannot decode %s: %s", path.c_str(), error.c_str());
+                self->pictureFailed(name, path);
+                return;
+            }
+            self->picture_ = texture;
+            self->reportLoaded(true);
+        });
 }
 
 void VAdsInterstitial::pictureFailed(const std::string& name, const std::string& path) {

@@ -36,6 +36,8 @@ public:
     static constexpr size_t kMaxPackageNameLength = 255;
     /// Pictures whose header claims more pixels on a side are not decoded.
     static constexpr int kMaxPictureSide = 4096;
+    /// JPEGs with more scans are not shown (a normal progressive one has about ten).
+    static constexpr int kMaxPictureScans = 100;
 
     /// A new interstitial (owned by the caller, not auto-released) with its request parameters prepared.
     static VAdsInterstitial* create(const std::string& unit, const std::string& language, eng::Size size,
@@ -47,7 +49,10 @@ public:
     void loadAd(bool force);
     void onAdDataReturn(const VHttpExtraInfo* info, rapidjson::Document& document);
     void loadImage();
+    /// The picture cache's answer: a picture file is decoded on a worker and the load reported a few
+    /// frames later (isLoadingPicture() until then).
     void onImageReturn(const std::string& name, const std::string& path);
+    bool isLoadingPicture() const { return loadingPicture_; }
     bool isReady() const { return picture_ != nullptr; }
     /// The held ad's id, 0 without an ad.
     int getInterstitialId() const { return data_ ? data_->id : 0; }

@@ -5,11 +5,9 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "input/EventDispatcher.h"
 #include "input/Touch.h"
 #include "render/Texture.h"
 #include "scene/Sprite.h"
-#include "ui/ModalTouch.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,6 +45,9 @@ VAdsInterstitialLayer::Fit VAdsInterstitialLayer::fitWidth(Size texels, float sc
     } else {
         fit = {4, maxWidth};
     }
+    // The rules above look at the width; a picture taller than the frame (64 x 4096) is fitted by its height.
+    const float height = fit.width * natural.height / natural.width;
+    if (height > maxHeight) fit.width = maxHeight * natural.width / natural.height;
     log("VAdsInterstitialLayer %d w = %.1f", fit.rule, fit.width);
     return fit;
 }
@@ -90,34 +91,28 @@ bool VAdsInterstitialLayer::initLayer(VAdsInterstitial* interstitial, Texture* p
     if (!badge_ || !closeButton_) return false;
     badge_->setAnchorPoint({1, 0});
     badge_->setPosition(win.width / 2 + width / 2 - kCornerInset, win.height / 2 - height / 2 + kCornerInset);
+    // The badge and the close button keep their own size whatever the picture's shape, so the way out is
+    // never shrunk to a speck (4096 x 64) nor blown up.
     badge_->setOpacity(kButtonOpacity);
-    badge_->setScale(s);
-    badge_->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(ScaleTo::create(kPulseTime, s * kPulseScale)),
-                                                             EaseSineInOut::create(ScaleTo::create(kPulseTime, s)))));
+    badge_->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(ScaleTo::create(kPulseTime, kPulseScale)),
+                                                             EaseSineInOut::create(ScaleTo::create(kPulseTime, 1)))));
     addChild(badge_);
     closeButton_->setAnchorPoint({0, 0});
     closeButton_->setPosition(win.width / 2 - width / 2 + kCornerInset, win.height / 2 - height / 2 + kCornerInset);
     closeButton_->setOpacity(kButtonOpacity);
-    closeButton_->setScale(s);
     addChild(closeButton_);
 
     Node* overlay = Director::instance().getNotificationNode();
     overlay->addChild(this, INT_MAX, kVAdsInterstitialLayerTag);
 
-    listener_ = addModalTouchListener([this](Touch* touch) { return onTouchBegan(touch); },
-                                      [this](Touch* touch) { onTouchEnded(touch); });
+    EventListenerTouchOneByOne* listener = listenToTouches();
+    listener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+    listener->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
     return true;
 }
 
 VAdsInterstitialLayer::~VAdsInterstitialLayer() {
-    stopListening();
     if (interstitial_) interstitial_->forgetLayer(this);
-}
-
-void VAdsInterstitialLayer::stopListening() {
-    if (!listener_) return;
-    Director::instance().getEventDispatcher().removeEventListener(listener_);
-    listener_ = nullptr;
 }
 
 void VAdsInterstitialLayer::show(bool animated) {
@@ -135,6 +130,8 @@ bool VAdsInterstitialLayer::hits(const Sprite* sprite, Touch* touch) const {
 }
 
 bool VAdsInterstitialLayer::onTouchBegan(Touch* touch) {
+    // A dialog raised over the ad (the quit dialog) takes the touches while it is up.
+    if (!ownsTouch()) return false;
     if (hits(closeButton_, touch)) {
         closeButton_->setOpacity(255);
     } else if (hits(picture_, touch) && !dismissing_) {

@@ -1,9 +1,8 @@
 #pragma once
 // The shown interstitial: its picture fitted to the screen on a dark backdrop, a pulsing badge and a close
-// button, above everything on the overlay node. It claims every touch while it is up: the picture opens the
-// ad, the close button dismisses it.
-#include "input/EventListener.h"
-#include "scene/Scene.h"
+// button, above everything on the overlay node. It claims every touch while it is the newest modal layer:
+// the picture opens the ad, the close button (or the back key) dismisses it.
+#include "ui/ModalLayer.h"
 
 class VAdsInterstitial;
 
@@ -15,7 +14,7 @@ class Touch;
 
 inline constexpr int kVAdsInterstitialLayerTag = 999;
 
-class VAdsInterstitialLayer : public eng::LayerColor {
+class VAdsInterstitialLayer : public ModalLayer {
 public:
     /// Which of the four fitting rules applied (1 to 4) and the displayed width in design units.
     struct Fit {
@@ -23,7 +22,8 @@ public:
         float width;
     };
     /// The displayed width of a picture of `texels` on a screen of `win` design units with `scaleX` device
-    /// pixels per unit: at its natural size up to 1.75 times, else as wide as the screen (less 40) allows.
+    /// pixels per unit: at its natural size up to 1.75 times, else as wide as the screen (less 40) allows,
+    /// and never taller than the screen less 40.
     static Fit fitWidth(eng::Size texels, float scaleX, eng::Size win);
 
     /// The layer for a loaded picture, already on the overlay node; null without an overlay node or picture.
@@ -49,12 +49,10 @@ private:
     bool onTouchBegan(eng::Touch* touch);
     void onTouchEnded(eng::Touch* touch);
     bool hits(const eng::Sprite* sprite, eng::Touch* touch) const;
-    void stopListening();
 
     VAdsInterstitial* interstitial_ = nullptr; // not owned
     eng::Sprite* picture_ = nullptr;           // children
     eng::Sprite* closeButton_ = nullptr;
     eng::Sprite* badge_ = nullptr;
-    eng::RefPtr<eng::EventListenerTouchOneByOne> listener_;
     bool dismissing_ = false;
 };

@@ -91,6 +91,12 @@ TEST_F(PopupTest, PanelGrowsByTitleAndMessageFromTheBareBodyAndButtonRow) {
     EXPECT_FLOAT_EQ(message->getPositionY(), title->getPositionY() - title->getContentSize().height - 30);
     EXPECT_FLOAT_EQ(full->getButton(0)->getContentSize().width, 270);
     EXPECT_FLOAT_EQ(full->getButton(1)->getContentSize().width, 270);
+
+    // The quit dialog's empty message takes no room: the panel is as high as with no message at all.
+    PopupLayer* titleOnly = PopupLayer::create("Quit", nullptr, nullptr, "End Game", "Play On");
+    PopupLayer* emptyMessage = PopupLayer::create("Quit", "", nullptr, "End Game", "Play On");
+    EXPECT_FLOAT_EQ(emptyMessage->getPanel()->getContentSize().height, titleOnly->getPanel()->getContentSize().height);
+    EXPECT_LT(titleOnly->getPanel()->getContentSize().height, height);
 }
 
 TEST_F(PopupTest, ALongButtonTextShrinksToTheButtonLessFifty) {

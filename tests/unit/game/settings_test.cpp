@@ -53,7 +53,7 @@ TEST_F(SettingsTest, FiveBarsFromTheBottomWithTheirTextsAndColours) {
         std::string text;
         Color3B bar, textColor;
     } rows[] = {{"Back", {0, 0, 0}, {255, 255, 255}},
-                {"Contack Us: feedback@example.com", {255, 255, 255}, {0, 0, 0}},
+                {"Contact Us: feedback@example.com", {255, 255, 255}, {0, 0, 0}},
                 {"Sound: Piano", {225, 100, 40}, {255, 255, 255}},
                 {"Rate", {255, 255, 255}, {0, 0, 0}},
                 {"More Games", {0, 0, 0}, {255, 255, 255}}};

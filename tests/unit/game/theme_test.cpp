@@ -1,4 +1,5 @@
 // The colour theme screen through real touches: selection, strip, "Max" tip, preview and the stored list.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,53 @@ TEST_F(ThemeTest, AnEleventhColourShowsMaxOverItsSwatchAndChangesNothing) {
     EXPECT_NEAR(tip->getPositionY(), 65, 0.5);
     runFrames(92);
     EXPECT_EQ(tip->getOpacity(), 0) << "faded out after 1.5 s";
+}
+
+TEST_F(ThemeTest, ThePickerTakesTouchesAgainOnceADragHasEnded) {
+    open();
+    // The swatch whose centre lies within 50 units of world x now, or -1.
+    auto swatchAt = [this](float x) {
+        for (int i = 0; i < 35; ++i) {
+            TableViewCell* cell = picker()->cellAtIndex(i);
+            if (cell && std::fabs(cell->convertToWorldSpace({45, 45}).x - x) < 50) return i;
+        }
+        return -1;
+    };
+    auto tapAt = [this](int finger, Vec2 p) {
+        input_.down(finger, p, 0);
+        input_.up(finger, p, 0);
+    };
+    auto drag = [this](int finger, float from, float to) {
+        input_.down(finger, {from, 65}, 0);
+        for (int step = 1; step <= 10; ++step) {
+            input_.move(finger, {from + (to - from) * step / 10, 65}, 0);
+            runFrames(1);
+        }
+    };
+
+    // One finger drags the picker to the left and lifts: a swatch that was off screen can be picked.
+    drag(0, 700, 100);
+    input_.up(0, {100, 65}, 0);
+    runFrames(120); // the picker comes to rest
+    const int offScreen = swatchAt(345);
+    ASSERT_GE(offScreen, 8) << "the drag brought new swatches in; offset " << picker()->getContentOffset().x << ", "
+                            << picker()->getContentOffset().y;
+    tapAt(0, {345, 65});
+    EXPECT_TRUE(checked(offScreen)) << "a new gesture starts clean";
+
+    // Two fingers: while one drags, the other's tap is not a pick; once both are up, a tap picks again.
+    drag(1, 600, 400);
+    const int under = swatchAt(645);
+    ASSERT_NE(under, offScreen);
+    tapAt(2, {645, 65});
+    EXPECT_FALSE(checked(under)) << "a touch of a gesture that moved";
+    input_.up(1, {400, 65}, 0);
+    runFrames(120);
+    const int next = swatchAt(645);
+    ASSERT_NE(next, offScreen);
+    tapAt(0, {645, 65});
+    EXPECT_TRUE(checked(next));
+    EXPECT_EQ(theme_->getSelectedIndices(), (std::vector<unsigned>{unsigned(offScreen), unsigned(next)}));
 }
 
 TEST_F(ThemeTest, ScrollingThePickerHidesTheTip) {

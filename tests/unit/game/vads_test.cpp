@@ -4,15 +4,19 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameFixture.h"
+#include "JpegFiles.h"
+#include "Helper/Share/Helper.h"
 #include "Helper/Share/NativeUtils.h"
 #include "Helper/Share/NetWork/HttpNetwork.h"
 #include "Helper/Share/ObjectTools.h"
@@ -30,6 +34,8 @@
 #include "render/TextureCache.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
+#include "ui/NineSliceSprite.h"
+#include "ui/PopupLayer.h"
 
 using namespace eng;
 
@@ -100,6 +106,7 @@ protected:
                                       });
     }
     void TearDown() override {
+        settleDecodes(); // none may report to this fixture's recorder after it is gone
         marovel::jni::clearHandlers();
         interstitial_ = nullptr;
         GameFixture::TearDown();
@@ -124,10 +131,22 @@ protected:
         KeyValueStore::instance().setStringForKey(name, kPictureUrl);
         return name;
     }
+    /// The ad request's answer, and the picture it leads to decoded.
     void answer(const std::string& json) {
         rapidjson::Document document;
         ASSERT_TRUE(ObjectTools::parseDocument(document, json)) << json;
         interstitial()->onAdDataReturn(nullptr, document);
+        settleDecodes();
+    }
+    /// Runs frames until every picture decode (on a worker) has been handed over.
+    void settleDecodes() {
+        TextureCache& cache = Director::instance().getTextureCache();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cache.pendingDecodes() > 0 && std::chrono::steady_clock::now() < deadline) {
+            runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(cache.pendingDecodes(), 0u) << "a decode never ended";
     }
     static std::string adJson(const std::string& extra = "", const std::string& appid = kPackage) {
         return std::string("{\"error\":0,\"id\":7,\"game\":\"") + kPackage + "\",\"appid\":\"" + appid +
@@ -370,6 +389,56 @@ TEST_F(VAdsTest, APictureThatCannotBeLoadedLeavesTheCacheAndTheStore) {
     }
 }
 
+TEST_F(VAdsTest, AScanBombIsRefusedOffTheFramePathAndANormalProgressiveJpegShows) {
+    const std::string jpegUrl = "http://127.0.0.1:9/ads/tiles.jpg";
+    const std::string json = std::string("{\"error\":0,\"id\":7,\"game\":\"") + kPackage + "\",\"appid\":\"" +
+                             kPackage + "\",\"imageUrl\":\"" + jpegUrl + "\"}";
+    const std::string name = VAdsInterstitial::cacheFileName(7, jpegUrl);
+    const std::string normal = test::progressiveJpeg(320, 200);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a normal progressive JPEG", normal, true},
+        {"its last scan repeated 300 times", test::withRepeatedLastScan(normal, 300), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        interstitial_ = nullptr;
+        writeBytes(dir_.file(name), c.bytes);
+        KeyValueStore::instance().setStringForKey(name, jpegUrl);
+        LogCapture log;
+        rapidjson::Document document;
+        ASSERT_TRUE(ObjectTools::parseDocument(document, json));
+        interstitial()->onAdDataReturn(nullptr, document);
+        EXPECT_TRUE(interstitial()->isLoadingPicture()) << "the decode is not on this frame";
+        EXPECT_FALSE(interstitial()->isReady());
+        settleDecodes();
+        EXPECT_FALSE(interstitial()->isLoadingPicture());
+        EXPECT_EQ(interstitial()->isReady(), c.shown);
+        EXPECT_EQ(std::filesystem::exists(dir_.file(name)), c.shown) << "a refused picture leaves the cache";
+        EXPECT_EQ(KeyValueStore::instance().hasKey(name), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"request 1", "loaded 1"}));
+            EXPECT_EQ(interstitial()->getPicture()->getPixelsWide(), 320);
+            EXPECT_TRUE(interstitial()->show());
+            runFrames(20);
+            interstitial()->getLayer()->dismiss(false);
+            runFrames(3);
+            recorder_.take();
+        } else {
+            EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"request 1", "image failed vad7.jpg", "loaded 0"}));
+            const std::string& text = log.text();
+            size_t lines = 0;
+            for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++lines;
+            EXPECT_EQ(lines, 1u) << text;
+            EXPECT_TRUE(log.contains("cannot decode " + dir_.file(name) + ": more than 100 scans")) << text;
+        }
+    }
+}
+
 TEST(ImageProbe, ReadsTheSizeFromPngAndJpegHeadersOnly) {
     testutil::TempDir dir;
     struct Case {
@@ -423,6 +492,10 @@ TEST(VAdsInterstitialLayerFit, FourRulesForTheDisplayedWidth) {
         {"tall and wide: the width caps", {700, 760}, 1.05f, {720, 1280}, 3, 680},
         {"too wide to grow, short enough", {500, 300}, 1, {720, 1280}, 4, 680},
         {"a 1080-wide phone on the 768-unit layout", {400, 200}, 1080.0f / 768, {768, 1365.33f}, 2, 400 / (1080.0f / 768) * 1.75f},
+        // Fitted by both sides: a picture too tall for the width rules is narrowed to the height.
+        {"64 x 4096: narrowed to the height", {64, 4096}, 540.0f / 768, {768, 1365.33f}, 2, 1325.33f / 4096 * 64},
+        {"wide rule, too tall: narrowed to the height", {800, 2000}, 1, {720, 1280}, 1, 1240.0f / 2000 * 800},
+        {"4096 x 64: the width rule holds", {4096, 64}, 540.0f / 768, {768, 1365.33f}, 1, 728},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,7 +519,7 @@ TEST_F(VAdsTest, LayerShowsThePictureAtItsFittedSizeWithBadgeAndCloseButton) {
     EXPECT_EQ(layer->getOpacity(), 220);
     const Size win = Director::instance().getWinSize();
     // 540 pixels for 768 units: 200 texels are 284.4 units at one texel a pixel, shown 1.75 times as wide.
-    const float v = 540.0f / 768, w = 200 / v * 1.75f, h = w / 2, s = w / 200;
+    const float v = 540.0f / 768, w = 200 / v * 1.75f, h = w / 2;
     EXPECT_TRUE(log.contains("rs = (284.4, 142.2)")) << log.text();
     EXPECT_TRUE(log.contains("VAdsInterstitialLayer 2 w = 497.8")) << log.text();
     EXPECT_TRUE(log.contains("VAdsInterstitialLayer 5 scale = 2.5")) << log.text();
@@ -458,21 +531,95 @@ TEST_F(VAdsTest, LayerShowsThePictureAtItsFittedSizeWithBadgeAndCloseButton) {
     EXPECT_EQ(close->getAnchorPoint(), Vec2(0, 0));
     EXPECT_NEAR(close->getPositionX(), win.width / 2 - w / 2 + 10, 0.01);
     EXPECT_NEAR(close->getPositionY(), win.height / 2 - h / 2 + 10, 0.01);
-    EXPECT_FLOAT_EQ(close->getScaleX(), s);
+    EXPECT_FLOAT_EQ(close->getScaleX(), 1) << "the close button keeps its own size";
     EXPECT_EQ(close->getOpacity(), 200);
     Sprite* badge = layer->getBadge();
     EXPECT_EQ(badge->getAnchorPoint(), Vec2(1, 0));
     EXPECT_NEAR(badge->getPositionX(), win.width / 2 + w / 2 - 10, 0.01);
     EXPECT_EQ(badge->getOpacity(), 200);
 
-    // Slides up from below in 0.3 s; the badge pulses to 1.1 times its scale and back every second.
+    // Slides up from below in 0.3 s; the badge pulses to 1.1 times its own size and back every second.
     EXPECT_FLOAT_EQ(layer->getPositionY(), -win.height);
     runFrames(30);
-    EXPECT_NEAR(badge->getScaleX(), s * 1.1f, 0.01);
+    EXPECT_NEAR(badge->getScaleX(), 1.1f, 0.01);
     EXPECT_FLOAT_EQ(layer->getPositionY(), 0);
     runFrames(30);
-    EXPECT_NEAR(badge->getScaleX(), s, 0.01);
+    EXPECT_NEAR(badge->getScaleX(), 1, 0.01);
     EXPECT_FALSE(interstitial()->show()) << "one layer at a time";
+}
+
+TEST_F(VAdsTest, APictureOfAnyShapeFitsTheFrameAndTheWayOutStaysOnScreen) {
+    const Size win = Director::instance().getWinSize();
+    const Rect screen{0, 0, win.width, win.height};
+    auto inside = [](const Rect& outer, const Rect& r) {
+        return r.origin.x >= outer.origin.x - 0.01f && r.origin.y >= outer.origin.y - 0.01f &&
+               r.origin.x + r.size.width <= outer.origin.x + outer.size.width + 0.01f &&
+               r.origin.y + r.size.height <= outer.origin.y + outer.size.height + 0.01f;
+    };
+    for (const Size texels : {Size{64, 4096}, Size{4096, 64}}) {
+        SCOPED_TRACE(std::to_string(int(texels.width)) + " x " + std::to_string(int(texels.height)));
+        interstitial_ = nullptr;
+        cachePicture(7, int(texels.width), int(texels.height));
+        answer(adJson());
+        ASSERT_TRUE(interstitial()->show());
+        recorder_.take();
+        VAdsInterstitialLayer* layer = interstitial()->getLayer();
+        runFrames(20);
+        EXPECT_TRUE(inside({20, 20, win.width - 40, win.height - 40}, layer->getPicture()->getBoundingBox()));
+        for (Sprite* button : {layer->getCloseButton(), layer->getBadge()}) {
+            const Rect box = button->getBoundingBox();
+            EXPECT_TRUE(inside(screen, box)) << "on screen";
+            EXPECT_GE(box.size.width, button->getContentSize().width * 0.99f) << "its own size";
+            EXPECT_LE(box.size.width, button->getContentSize().width * 1.11f) << "its own size";
+        }
+        Sprite* close = layer->getCloseButton();
+        EXPECT_GE(close->getBoundingBox().size.height, 40) << "big enough for a finger";
+        tap(centreOf(close));
+        EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"dismiss 7"}));
+        EXPECT_TRUE(opened_.empty());
+        runFrames(20);
+        EXPECT_EQ(Director::instance().getNotificationNode()->getChildByTag(kVAdsInterstitialLayerTag), nullptr);
+    }
+}
+
+TEST_F(VAdsTest, TheNewestLayerOwnsTheTouchesAndBackClosesTheAdFirst) {
+    Helper* helper = Sharer::shareApp()->shareHelper();
+    auto quitDialog = [] { return PopupLayer::getPopupLayer(kQuitDialogTag); };
+
+    // Back over the ad closes the ad, as on a phone; it raises no dialog.
+    VAdsInterstitialLayer* layer = showAd();
+    runFrames(20);
+    helper->popupEndGame();
+    EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"dismiss 7"}));
+    EXPECT_EQ(quitDialog(), nullptr);
+    runFrames(20);
+    EXPECT_EQ(Director::instance().getNotificationNode()->getChildByTag(kVAdsInterstitialLayerTag), nullptr);
+
+    // A dialog raised over a shown ad (a notice, a prompt) takes the touches: its button over the picture
+    // only closes the dialog.
+    interstitial_ = nullptr;
+    cachePicture(7, 400, 800); // tall: the dialog's buttons lie over the picture
+    answer(adJson());
+    ASSERT_TRUE(interstitial()->show());
+    recorder_.take();
+    layer = interstitial()->getLayer();
+    runFrames(20);
+    PopupLayer::create("Are you sure to quit?", "", helper, "End Game", "Play On")->show(kQuitDialogTag);
+    ASSERT_NE(quitDialog(), nullptr);
+    runFrames(20);
+    NineSliceSprite* playOn = quitDialog()->getButton(1);
+    ASSERT_TRUE(layer->getPicture()->getBoundingBox().containsPoint(centreOf(playOn))) << "the fixture's premise";
+    tap(centreOf(playOn));
+    EXPECT_TRUE(opened_.empty()) << "the store page did not open";
+    EXPECT_TRUE(recorder_.take().empty()) << "no click counted";
+    runFrames(20);
+    EXPECT_EQ(quitDialog(), nullptr);
+    EXPECT_FALSE(Director::instance().isEndRequested());
+    // With the dialog gone the ad has its touches again, and back now closes it.
+    EXPECT_EQ(Director::instance().getNotificationNode()->getChildByTag(kVAdsInterstitialLayerTag), layer);
+    helper->popupEndGame();
+    EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"dismiss 7"}));
+    EXPECT_EQ(quitDialog(), nullptr);
 }
 
 TEST_F(VAdsTest, TappingThePictureOpensTheStorePageAndRemovesTheAd) {
