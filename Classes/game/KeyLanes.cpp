@@ -1,6 +1,7 @@
 #include "game/KeyLanes.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "base/Clock.h"
@@ -31,7 +32,11 @@ bool usableBinding(const std::string& keys, size_t length) {
 std::string storedBinding(const char* key, const char* fallback) {
     const std::string stored = KeyValueStore::instance().getStringForKey(key, fallback);
     if (usableBinding(stored, std::char_traits<char>::length(fallback))) return stored;
-    log("KeyLanes: the binding %s \"%s\" is not usable; the default \"%s\" holds", key, stored.c_str(), fallback);
+    // Read on every key press: a bad value is told once (by its hash: the value itself may be megabytes).
+    if (firstTimeFor(std::string(key) + '\n' + std::to_string(std::hash<std::string>{}(stored)))) {
+        log("KeyLanes: the binding %s \"%s\" is not usable; the default \"%s\" holds", key, printable(stored).c_str(),
+            fallback);
+    }
     return fallback;
 }
 

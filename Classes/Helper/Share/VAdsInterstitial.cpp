@@ -121,7 +121,7 @@ void VAdsInterstitial::loadAd(bool force) {
         return;
     }
     parameters_["lastId"] = g_lastAdId;
-    log("param id = %s  staticLastId = %s", parameters_["lastId"].c_str(), g_lastAdId.c_str());
+    log("param id = %s  staticLastId = %s", printable(parameters_["lastId"]).c_str(), printable(g_lastAdId).c_str());
     // A refused request (no service address, maintenance) never calls back: it is a failed load now, or the
     // scheduler would wait for its answer for ever.
     if (!Sharer::shareApp()->shareNetwork()->sendRequest(kVAdsRequestTag, parameters_, this,
