@@ -80,8 +80,11 @@ std::string applySharedOptions(const CommandLine& o) {
         if (std::string why = writeProblem(o.dataDir); !why.empty()) {
             return "--data-dir: cannot write in \"" + o.dataDir + "\": " + why;
         }
-        // The game joins file names straight onto the writable path.
-        eng::Files::instance().setWritablePath(o.dataDir.back() == '/' ? o.dataDir : o.dataDir + "/");
+        // Absolute, so that a path kept for later (the cached ad picture) means the same file whatever the
+        // working folder is then; the game joins file names straight onto it.
+        const std::string dir = std::filesystem::absolute(o.dataDir, ec).lexically_normal().string();
+        if (ec) return "--data-dir: cannot resolve \"" + o.dataDir + "\": " + ec.message();
+        eng::Files::instance().setWritablePath(dir.back() == '/' ? dir : dir + "/");
     }
     const std::string resources = o.resources.empty() ? defaultResourceRoot() : o.resources;
     if (!o.resources.empty() && !std::filesystem::is_directory(resources)) {

@@ -407,6 +407,17 @@ TEST_F(SettingsTest, TheDailyRuleComparesDaysOfTheYearAndTheDelay) {
     }
 }
 
+TEST_F(SettingsTest, AClockPastTheCalendarCountsAsNotDoneAndStoresNoDay) {
+    HttpNetwork* network = Sharer::shareApp()->shareNetwork();
+    store().setIntegerForKey(kLastSettingDayKey, 100);
+    eng::Clock::setFixedNow(1e17); // a year past what the calendar's fields hold
+    eng::LogCapture capture;
+    EXPECT_FALSE(network->hasDoneSinceToday(kLastSettingDayKey, 7200));
+    network->setNowAsLastTime(kLastSettingDayKey, true);
+    EXPECT_EQ(store().getIntegerForKey(kLastSettingDayKey, 0), 100);
+    EXPECT_TRUE(capture.contains("the clock is outside the local calendar"));
+}
+
 TEST_F(SettingsTest, AGoodAnswerStoresTheSettingsOncePerDay) {
     store().setIntegerForKey(kLastSettingDayKey, 300);
     exchange("{\"error\":0,\"newVersion\":3,\"af\":1}");

@@ -165,6 +165,18 @@ TEST(CommandLineParser, ReadsEveryFlag) {
     EXPECT_EQ(o.dumpAtExit, "end.json");
 }
 
+TEST(CommandLineParser, TakesEveryLanguageTagAndClockTheGameCanUse) {
+    for (const char* tag : {"en", "zh-CN", "zh-Hant-TW", "abcdefghijklmnop"}) {
+        CommandLineResult r = parseCommandLine({"--language", tag});
+        EXPECT_TRUE(r.ok()) << tag << ": " << r.error;
+    }
+    // A date in the year 9999 and the epoch itself are fine.
+    for (const char* clock : {"0", "253402300799"}) {
+        CommandLineResult r = parseCommandLine({"--clock", clock});
+        EXPECT_TRUE(r.ok()) << clock << ": " << r.error;
+    }
+}
+
 TEST(CommandLineParser, DefaultsToAPortraitWindow) {
     CommandLineResult r = parseCommandLine({});
     ASSERT_TRUE(r.ok());
@@ -198,6 +210,12 @@ TEST(CommandLineParser, RejectsBadFlagsInOneLine) {
         {{"--refresh", "nan"}, "--refresh takes frames per second from 10 to 1000"},
         {{"--refresh"}, "--refresh needs a value"},
         {{"--headless", "--seconds", "1", "--record", "r.script"}, "--record needs a window"},
+        {{"--clock", "1e17"}, "--clock takes seconds since the epoch (0 or more) of a date the calendar holds"},
+        {{"--clock", "1e300"}, "--clock takes seconds since the epoch"},
+        {{"--language", "en\nwait 1"}, "--language takes a language tag of up to 16 letters, digits and dashes"},
+        {{"--language", "en_US"}, "--language takes a language tag"},
+        {{"--language", "../../etc"}, "--language takes a language tag"},
+        {{"--language", "abcdefghijklmnopq"}, "--language takes a language tag"},
     };
     for (const Case& c : cases) {
         CommandLineResult r = parseCommandLine(c.args);
