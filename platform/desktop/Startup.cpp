@@ -1,6 +1,7 @@
 // What the window and the headless runner share before the first frame.
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "files/Files.h"
 #include "platform/Application.h"
 #include "platform/PlatformHooks.h"
+#include "storage/KeyValueStore.h"
 
 // Weak: null when the game is not linked in.
 extern "C" void marovel_create_application(void) __attribute__((weak));
@@ -47,7 +49,39 @@ std::string writeProblem(const std::string& dir) {
     return {};
 }
 
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
+
 } // namespace
+
+struct StopSignals::Previous {
+    struct sigaction term {};
+    struct sigaction interrupt {};
+};
+
+StopSignals::StopSignals() : previous_(std::make_unique<Previous>()) {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &previous_->term);
+    sigaction(SIGINT, &action, &previous_->interrupt);
+}
+
+StopSignals::~StopSignals() {
+    sigaction(SIGTERM, &previous_->term, nullptr);
+    sigaction(SIGINT, &previous_->interrupt, nullptr);
+}
+
+int StopSignals::received() { return g_stopSignal; }
+
+std::string endBySignal(int signal, unsigned long long frames) {
+    const bool saved = eng::KeyValueStore::instance().flush();
+    return "marovel: stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + ") after frame " +
+           std::to_string(frames) + (saved ? "" : "; the store could not be saved");
+}
 
 void printErrorLine(const std::string& line) {
     constexpr size_t kMaxBytes = 300;
