@@ -1,6 +1,8 @@
 // The headless runner's inputs: the script language, the command line and the scene dump's JSON.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CommandLine.h"
 #include "DesktopInput.h"
 #include "HeadlessFixture.h"
@@ -10,6 +12,7 @@
 #include "Script.h"
 #include "SessionRecorder.h"
 #include "TempDir.h"
+#include "files/Files.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "platform/Application.h"
@@ -175,6 +178,26 @@ TEST(CommandLineParser, TakesEveryLanguageTagAndClockTheGameCanUse) {
         CommandLineResult r = parseCommandLine({"--clock", clock});
         EXPECT_TRUE(r.ok()) << clock << ": " << r.error;
     }
+}
+
+TEST(SharedOptions, ARelativeDataFolderBecomesAbsolute) {
+    testutil::TempDir dir;
+    eng::Files& files = eng::Files::instance();
+    const std::string writable = files.getWritablePath(), resources = files.getResourceRoot();
+    const eng::LaunchOptions launch = eng::launchOptions();
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    CommandLine options;
+    options.dataDir = "./sub/../data";
+    options.resources = resources;
+    const std::string problem = applySharedOptions(options);
+    std::filesystem::current_path(start);
+    const std::string made = files.getWritablePath();
+    files.setWritablePath(writable);
+    eng::launchOptions() = launch;
+    ASSERT_EQ(problem, "");
+    // The same folder from wherever the game looks later.
+    EXPECT_EQ(made, (std::filesystem::path(dir.path()) / "data/").string());
 }
 
 TEST(CommandLineParser, DefaultsToAPortraitWindow) {
