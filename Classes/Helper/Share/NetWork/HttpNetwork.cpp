@@ -71,17 +71,25 @@ bool HttpNetwork::sendGetSetting() {
     return sendRequest(kGetSettingTag, values, this, jsonSelector(&HttpNetwork::responseOfGetSetting));
 }
 
+HttpNetwork::Settings HttpNetwork::readSettings(const rapidjson::Value& answer) {
+    Settings settings;
+    settings.good = ObjectTools::toInt(ObjectTools::member(answer, "error"), -1) == 0;
+    settings.newVersion = ObjectTools::toInt(ObjectTools::member(answer, "newVersion"), 0);
+    settings.adsFrequency = ObjectTools::toInt(ObjectTools::member(answer, "af"), 0);
+    return settings;
+}
+
 void HttpNetwork::responseOfGetSetting(const VHttpExtraInfo*, rapidjson::Document& document) {
-    if (ObjectTools::toInt(ObjectTools::member(document, "error"), -1) != 0) {
+    const Settings settings = readSettings(document);
+    if (!settings.good) {
         analytics::event("network", "setting_error");
         return;
     }
     setNowAsLastTime(kLastSettingDayKey, false);
     UserData* userData = Sharer::shareApp()->shareUserData();
-    const int newVersion = ObjectTools::toInt(ObjectTools::member(document, "newVersion"), 0);
-    if (userData->getNewestVersion() < newVersion) userData->setNewestVersion(newVersion, false);
+    if (userData->getNewestVersion() < settings.newVersion) userData->setNewestVersion(settings.newVersion, false);
     KeyValueStore& store = KeyValueStore::instance();
-    store.setIntegerForKey(kVAdsFrequencyKey, ObjectTools::toInt(ObjectTools::member(document, "af"), 0));
+    store.setIntegerForKey(kVAdsFrequencyKey, settings.adsFrequency);
     store.flush();
     analytics::event("network", "setting_good");
 }
