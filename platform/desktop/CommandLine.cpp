@@ -69,14 +69,6 @@ std::optional<double> epochSeconds(const std::string& text) {
     return v;
 }
 
-/// A language tag as a device reports one ("en", "zh-CN"): it goes into file names and recordings, so no
-/// other byte passes.
-bool isLanguageTag(const std::string& text) {
-    constexpr size_t kMaxLength = 16;
-    return !text.empty() && text.size() <= kMaxLength && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
-    });
-}
 
 } // namespace
 
@@ -86,6 +78,13 @@ const char* usageText() {
            "               [--autoplay] [--log FILE] [--audio-log FILE] [--watchdog S]\n"
            "               [--java-log FILE] [--installed PKG[,PKG]] [--signin ok|fail] [--clock EPOCH]\n"
            "               [--refresh HZ] [--record FILE] [--dump FILE]\n";
+}
+
+bool isLanguageTag(const std::string& text) {
+    constexpr size_t kMaxLength = 16;
+    return !text.empty() && text.size() <= kMaxLength && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {

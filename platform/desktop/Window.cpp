@@ -272,7 +272,7 @@ int runWindow(const CommandLine& options) {
     }
     if (SDL_RendererInfo info; SDL_GetRendererInfo(sdl, &info) == 0) eng::log("Window: renderer \"%s\"", info.name);
     if (options.language.empty()) {
-        if (std::string lang = systemLanguage(); !lang.empty()) eng::Director::instance().setLanguageCode(lang);
+        if (std::string lang = systemLanguage(); isLanguageTag(lang)) eng::Director::instance().setLanguageCode(lang);
     }
     const bool recording = !options.record.empty();
     std::optional<Replayable> replayable;
