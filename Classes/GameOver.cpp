@@ -291,7 +291,9 @@ void GameOver::done() { setMenusEnabled(true); }
 void GameOver::popupAd() {
     Sharer::shareApp()->shareHelper()->showAd(true, false);
     KeyValueStore& store = KeyValueStore::instance();
-    const int played = store.getIntegerForKey("total_played_times", 0) + 1;
+    const int stored = store.getIntegerForKey("total_played_times", 0);
+    // At the top of int the count starts again at the same place in the three-game ad cycle.
+    const int played = stored < INT_MAX ? stored + 1 : INT_MAX % 3 + 1;
     store.setIntegerForKey("total_played_times", played);
     store.flush();
     log("total_played_times: %d", played);

@@ -51,10 +51,13 @@ std::string barText(int bar) {
     }
 }
 
+// A stored type outside 0..3 (a damaged store) counts as the type it shows.
+int soundTypeIndex(int type) { return (type % kSoundTypeCount + kSoundTypeCount) % kSoundTypeCount; }
+
 } // namespace
 
 const char* SettingLayer::soundTypeLabel(int type) {
-    return kSoundLabels[(type % kSoundTypeCount + kSoundTypeCount) % kSoundTypeCount];
+    return kSoundLabels[soundTypeIndex(type)];
 }
 
 SettingLayer* SettingLayer::create() { return createAutoreleased<SettingLayer>(); }
@@ -112,7 +115,7 @@ void SettingLayer::onContactClicked(Ref*) {
 // Label first, then the setting, then the sound: switching to OFF is silent and a new type is heard at once.
 void SettingLayer::onSoundTypeClicked(Ref* sender) {
     Sharer* hub = Sharer::shareApp();
-    const int next = (hub->getSoundSettingType() + 1) % kSoundTypeCount;
+    const int next = (soundTypeIndex(hub->getSoundSettingType()) + 1) % kSoundTypeCount;
     if (auto* bar = dynamic_cast<Node*>(sender)) {
         if (auto* text = bar->getChildByTag<Label>(kTextTag)) text->setString(tr(soundTypeLabel(next)));
     }

@@ -1,6 +1,7 @@
 #include "game/KeyLanes.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "base/Clock.h"
@@ -20,18 +21,14 @@ size_t slot(char c) { return static_cast<unsigned char>(c); }
 
 bool usableKey(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' '; }
 
-bool usableBinding(const std::string& keys, size_t length) {
-    if (keys.size() != length || !std::all_of(keys.begin(), keys.end(), usableKey)) return false;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys.find(keys[i], i + 1) != std::string::npos) return false;
-    }
-    return true;
-}
-
 std::string storedBinding(const char* key, const char* fallback) {
     const std::string stored = KeyValueStore::instance().getStringForKey(key, fallback);
-    if (usableBinding(stored, std::char_traits<char>::length(fallback))) return stored;
-    log("KeyLanes: the binding %s \"%s\" is not usable; the default \"%s\" holds", key, stored.c_str(), fallback);
+    if (KeyLanes::isUsableBinding(stored, std::char_traits<char>::length(fallback))) return stored;
+    // Read on every key press: a bad value is told once (by its hash: the value itself may be megabytes).
+    if (firstTimeFor(std::string(key) + '\n' + std::to_string(std::hash<std::string>{}(stored)))) {
+        log("KeyLanes: the binding %s \"%s\" is not usable; the default \"%s\" holds", key, printable(stored).c_str(),
+            fallback);
+    }
     return fallback;
 }
 
@@ -49,6 +46,14 @@ std::optional<Vec2> keyPoint(char key) {
 }
 
 } // namespace
+
+bool KeyLanes::isUsableBinding(const std::string& keys, size_t length) {
+    if (keys.size() != length || !std::all_of(keys.begin(), keys.end(), usableKey)) return false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys.find(keys[i], i + 1) != std::string::npos) return false;
+    }
+    return true;
+}
 
 std::string KeyLanes::laneBinding(int lanes) {
     switch (lanes) {

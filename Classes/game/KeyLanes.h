@@ -31,6 +31,8 @@ public:
     static std::string twoPlayerBinding();
     /// The one-touch key from the store (a single usable character), else the default.
     static char oneTouchBinding();
+    /// True when `keys` is a binding of `length` distinct usable keys (lower-case letters, digits, space).
+    static bool isUsableBinding(const std::string& keys, size_t length);
 
     void press(char key);
     void release(char key);

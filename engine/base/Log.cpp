@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <unordered_set>
 
 namespace eng {
 namespace {
@@ -63,6 +64,39 @@ void logTagged(LogLevel level, const char* tag, const char* fmt, ...) {
     va_start(args, fmt);
     emit(level, tag, fmt, args);
     va_end(args);
+}
+
+std::string printable(std::string_view text, size_t maxBytes) {
+    static const char kHex[] = "0123456789abcdef";
+    const std::string_view shown = text.substr(0, maxBytes);
+    std::string out;
+    out.reserve(shown.size() + 16);
+    for (const char c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    if (shown.size() < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+bool firstTimeFor(std::string_view key) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> seen;
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen.emplace(key).second;
 }
 
 LogSink setLogSink(LogSink sink) {

@@ -25,10 +25,40 @@ float randomMinus1To1() {
     return dist(effectsRandom());
 }
 
-float number(const ValueMap& dict, const char* key, float fallback = 0) {
-    auto it = dict.find(key);
-    return it == dict.end() ? fallback : it->second.asFloat();
-}
+/// Reads the numbers of one dictionary; the first one out of bounds is kept as the fault.
+class NumberReader {
+public:
+    explicit NumberReader(const ValueMap& dict) : dict_(dict) {}
+
+    /// The number under `key` (`fallback` when missing); a fault when it is not finite or beyond ±limit.
+    float get(const char* key, float fallback = 0, double limit = ParticleSystem::kMaxMagnitude) {
+        auto it = dict_.find(key);
+        if (it == dict_.end()) return fallback;
+        const double value = it->second.asDouble();
+        if (!std::isfinite(value) || std::fabs(value) > limit) {
+            if (fault_.empty()) fault_ = std::string(key) + " out of bounds";
+            return fallback;
+        }
+        return static_cast<float>(value);
+    }
+    float size(const char* key, float fallback = 0) { return get(key, fallback, ParticleSystem::kMaxParticleSize); }
+    /// The whole count under `key`, from 1 to `most`; 0 (and a fault) otherwise. Checked as a double
+    /// first: a cast of a value past int is undefined.
+    int count(const char* key, int most) {
+        auto it = dict_.find(key);
+        const double value = it == dict_.end() ? 0 : it->second.asDouble();
+        if (!(value >= 1 && value <= most)) {
+            if (fault_.empty()) fault_ = std::string(key) + " not from 1 to " + std::to_string(most);
+            return 0;
+        }
+        return static_cast<int>(value);
+    }
+    const std::string& fault() const { return fault_; }
+
+private:
+    const ValueMap& dict_;
+    std::string fault_;
+};
 
 std::string directoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -87,53 +117,71 @@ bool ParticleSystem::initWithTotalParticles(int count) {
     return true;
 }
 
-bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string& dirname) {
-    const int maxParticles = static_cast<int>(number(dict, "maxParticles"));
-    if (!initWithTotalParticles(maxParticles)) return false;
-    Config& c = config_;
-    duration_ = number(dict, "duration", kDurationInfinity);
-    c.life = number(dict, "particleLifespan", 1);
-    c.lifeVar = number(dict, "particleLifespanVariance");
-    c.angle = number(dict, "angle");
-    c.angleVar = number(dict, "angleVariance");
-    c.sourcePosition = {number(dict, "sourcePositionx"), number(dict, "sourcePositiony")};
-    c.posVar = {number(dict, "sourcePositionVariancex"), number(dict, "sourcePositionVariancey")};
-    c.startSize = number(dict, "startParticleSize");
-    c.startSizeVar = number(dict, "startParticleSizeVariance");
-    c.endSize = number(dict, "finishParticleSize", -1);
-    c.endSizeVar = number(dict, "finishParticleSizeVariance");
-    c.startSpin = number(dict, "rotationStart");
-    c.startSpinVar = number(dict, "rotationStartVariance");
-    c.endSpin = number(dict, "rotationEnd");
-    c.endSpinVar = number(dict, "rotationEndVariance");
+bool ParticleSystem::readDescription(const ValueMap& dict, Description& out, std::string& why) {
+    NumberReader number(dict);
+    out.maxParticles = number.count("maxParticles", kMaxParticles);
+    Config& c = out.config;
+    out.duration = number.get("duration", kDurationInfinity);
+    c.life = number.get("particleLifespan", 1);
+    c.lifeVar = number.get("particleLifespanVariance");
+    c.angle = number.get("angle");
+    c.angleVar = number.get("angleVariance");
+    c.sourcePosition = {number.get("sourcePositionx"), number.get("sourcePositiony")};
+    c.posVar = {number.get("sourcePositionVariancex"), number.get("sourcePositionVariancey")};
+    c.startSize = number.size("startParticleSize");
+    c.startSizeVar = number.size("startParticleSizeVariance");
+    c.endSize = number.size("finishParticleSize", -1);
+    c.endSizeVar = number.size("finishParticleSizeVariance");
+    c.startSpin = number.get("rotationStart");
+    c.startSpinVar = number.get("rotationStartVariance");
+    c.endSpin = number.get("rotationEnd");
+    c.endSpinVar = number.get("rotationEndVariance");
     static const char* const channels[4] = {"Red", "Green", "Blue", "Alpha"};
     for (int i = 0; i < 4; ++i) {
         const std::string ch = channels[i];
-        c.startColor[i] = number(dict, ("startColor" + ch).c_str());
-        c.startColorVar[i] = number(dict, ("startColorVariance" + ch).c_str());
-        c.endColor[i] = number(dict, ("finishColor" + ch).c_str());
-        c.endColorVar[i] = number(dict, ("finishColorVariance" + ch).c_str());
+        c.startColor[i] = number.get(("startColor" + ch).c_str());
+        c.startColorVar[i] = number.get(("startColorVariance" + ch).c_str());
+        c.endColor[i] = number.get(("finishColor" + ch).c_str());
+        c.endColorVar[i] = number.get(("finishColorVariance" + ch).c_str());
     }
-    mode_ = static_cast<int>(number(dict, "emitterType")) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
-    c.gravity = {number(dict, "gravityx"), number(dict, "gravityy")};
-    c.speed = number(dict, "speed");
-    c.speedVar = number(dict, "speedVariance");
-    c.radialAccel = number(dict, "radialAcceleration");
-    c.radialAccelVar = number(dict, "radialAccelVariance");
-    c.tangentialAccel = number(dict, "tangentialAcceleration");
-    c.tangentialAccelVar = number(dict, "tangentialAccelVariance");
-    c.rotationIsDir = number(dict, "rotationIsDir") != 0;
-    c.startRadius = number(dict, "maxRadius");
-    c.startRadiusVar = number(dict, "maxRadiusVariance");
-    c.endRadius = number(dict, "minRadius");
-    c.endRadiusVar = number(dict, "minRadiusVariance");
-    c.rotatePerSecond = number(dict, "rotatePerSecond");
-    c.rotatePerSecondVar = number(dict, "rotatePerSecondVariance");
-    emissionRate_ = number(dict, "emissionRate", static_cast<float>(maxParticles) / std::max(c.life, 1e-3f));
-    additive_ = static_cast<int>(number(dict, "blendFuncDestination")) == kBlendOne;
-
+    out.mode = static_cast<int>(number.get("emitterType")) == 1 ? EmitterMode::Radius : EmitterMode::Gravity;
+    c.gravity = {number.get("gravityx"), number.get("gravityy")};
+    c.speed = number.get("speed");
+    c.speedVar = number.get("speedVariance");
+    c.radialAccel = number.get("radialAcceleration");
+    c.radialAccelVar = number.get("radialAccelVariance");
+    c.tangentialAccel = number.get("tangentialAcceleration");
+    c.tangentialAccelVar = number.get("tangentialAccelVariance");
+    c.rotationIsDir = number.get("rotationIsDir") != 0;
+    c.startRadius = number.get("maxRadius");
+    c.startRadiusVar = number.get("maxRadiusVariance");
+    c.endRadius = number.get("minRadius");
+    c.endRadiusVar = number.get("minRadiusVariance");
+    c.rotatePerSecond = number.get("rotatePerSecond");
+    c.rotatePerSecondVar = number.get("rotatePerSecondVariance");
+    out.emissionRate =
+        number.get("emissionRate", static_cast<float>(out.maxParticles) / std::max(c.life, 1e-3f));
+    out.additive = static_cast<int>(number.get("blendFuncDestination")) == kBlendOne;
     auto it = dict.find("textureFileName");
-    const std::string textureName = it == dict.end() ? std::string() : it->second.asString();
+    out.textureName = it == dict.end() ? std::string() : it->second.asString();
+    why = number.fault();
+    return why.empty();
+}
+
+bool ParticleSystem::initWithDictionary(const ValueMap& dict, const std::string& dirname) {
+    Description description;
+    std::string why;
+    if (!readDescription(dict, description, why)) {
+        log("ParticleSystem::initWithDictionary() - %s", why.c_str());
+        return false;
+    }
+    if (!initWithTotalParticles(description.maxParticles)) return false;
+    config_ = description.config;
+    duration_ = description.duration;
+    mode_ = description.mode;
+    emissionRate_ = description.emissionRate;
+    additive_ = description.additive;
+    const std::string& textureName = description.textureName;
     if (!textureName.empty()) {
         TextureCache& cache = Director::instance().getTextureCache();
         const std::string besidePlist = dirname + textureName;

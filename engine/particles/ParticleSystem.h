@@ -72,6 +72,27 @@ public:
         float startRadius = 0, startRadiusVar = 0, endRadius = -1, endRadiusVar = 0; // endRadius -1: keep it
         float rotatePerSecond = 0, rotatePerSecondVar = 0;
     };
+    /// The most particles a file may ask for: the pool for all of them is made at once.
+    static constexpr int kMaxParticles = 10000;
+    /// The largest particle size (and size variance) a file may give, in design units.
+    static constexpr float kMaxParticleSize = 4096;
+    /// The largest magnitude of any other number of a file (speeds, positions, rates, times).
+    static constexpr double kMaxMagnitude = 1e6;
+
+    /// What a particle dictionary describes, read and checked before anything is made.
+    struct Description {
+        int maxParticles = 0;
+        float duration = kDurationInfinity;
+        float emissionRate = 0;
+        EmitterMode mode = EmitterMode::Gravity;
+        bool additive = false;
+        std::string textureName;
+        Config config;
+    };
+    /// Reads a particle dictionary. False, with the reason in `why`, when maxParticles is not from 1 to
+    /// kMaxParticles or a number is not finite or beyond its bound.
+    static bool readDescription(const ValueMap& dict, Description& out, std::string& why);
+
     Config& config() { return config_; }
     void setEmitterMode(EmitterMode mode) { mode_ = mode; }
 

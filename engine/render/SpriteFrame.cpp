@@ -63,7 +63,56 @@ bool readFrame(const ValueMap& f, int format, Rect& rect, bool& rotated, Vec2& o
     return true;
 }
 
+/// True when the frame's pixels lie inside the texture (a rotated frame lies on its side there).
+bool insideTexture(const Rect& rect, bool rotated, int pixelsWide, int pixelsHigh) {
+    const float w = rotated ? rect.size.height : rect.size.width;
+    const float h = rotated ? rect.size.width : rect.size.height;
+    // Written so that NaN fails every comparison.
+    return rect.origin.x >= 0 && rect.origin.y >= 0 && w > 0 && h > 0 && rect.origin.x + w <= pixelsWide &&
+           rect.origin.y + h <= pixelsHigh;
+}
+
 } // namespace
+
+int SpriteFrameCache::sheetFormat(const ValueMap& sheet, const std::string& plist) {
+    const Value* frames = find(sheet, "frames");
+    if (!frames || frames->type() != Value::Type::Map) {
+        log("SpriteFrameCache::addSpriteFramesWithFile() - no frames in %s", plist.c_str());
+        return -1;
+    }
+    const Value* metadata = find(sheet, "metadata");
+    const double format = metadata && metadata->type() == Value::Type::Map ? number(metadata->asValueMap(), "format") : 0;
+    if (!(format >= 0 && format <= 3)) {
+        log("SpriteFrameCache::addSpriteFramesWithFile() - unknown format %g in %s", format, plist.c_str());
+        return -1;
+    }
+    return static_cast<int>(format);
+}
+
+std::vector<SpriteFrameCache::SheetFrame> SpriteFrameCache::readSheetFrames(const ValueMap& sheet, int format,
+                                                                            int pixelsWide, int pixelsHigh,
+                                                                            const std::string& plist) {
+    std::vector<SheetFrame> frames;
+    const Value* all = find(sheet, "frames");
+    if (!all || all->type() != Value::Type::Map) return frames;
+    int skipped = 0;
+    for (const auto& [name, value] : all->asValueMap()) {
+        SheetFrame frame{name, {}, false, {}, {}};
+        if (value.type() != Value::Type::Map ||
+            !readFrame(value.asValueMap(), format, frame.rect, frame.rotated, frame.offset, frame.source)) {
+            ++skipped;
+            continue;
+        }
+        if (!insideTexture(frame.rect, frame.rotated, pixelsWide, pixelsHigh)) {
+            log("SpriteFrameCache::addSpriteFramesWithFile() - frame %s of %s lies outside its %dx%d texture",
+                printable(name).c_str(), plist.c_str(), pixelsWide, pixelsHigh);
+            continue;
+        }
+        frames.push_back(std::move(frame));
+    }
+    if (skipped > 0) log("SpriteFrameCache::addSpriteFramesWithFile() - %d unreadable frames in %s", skipped, plist.c_str());
+    return frames;
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     Files& files = Files::instance();
@@ -73,17 +122,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return false;
     }
     const ValueMap dict = files.getValueMapFromFile(fullPath);
-    const Value* frames = find(dict, "frames");
-    if (!frames || frames->type() != Value::Type::Map) {
-        log("SpriteFrameCache::addSpriteFramesWithFile() - no frames in %s", plist.c_str());
-        return false;
-    }
-    const ValueMap& metadata = dict.count("metadata") ? dict.at("metadata").asValueMap() : ValueMap{};
-    const int format = static_cast<int>(number(metadata, "format"));
-    if (format < 0 || format > 3) {
-        log("SpriteFrameCache::addSpriteFramesWithFile() - unknown format %d in %s", format, plist.c_str());
-        return false;
-    }
+    const int format = sheetFormat(dict, plist);
+    if (format < 0) return false;
+    const Value* metadataValue = find(dict, "metadata");
+    const ValueMap& metadata = metadataValue && metadataValue->type() == Value::Type::Map ? metadataValue->asValueMap()
+                                                                                         : ValueMap{};
     // The picture sits beside the plist: named in the metadata, else the plist's own name as .png.
     const std::string dir = fullPath.substr(0, fullPath.rfind('/') + 1);
     std::string picture = text(metadata, "textureFileName");
@@ -95,20 +138,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return false;
     }
     const float scale = texture->getContentScale();
-    int skipped = 0;
-    for (const auto& [name, value] : frames->asValueMap()) {
-        Rect rect;
-        bool rotated = false;
-        Vec2 offset;
-        Size source;
-        if (!readFrame(value.asValueMap(), format, rect, rotated, offset, source)) {
-            ++skipped;
-            continue;
-        }
-        const Rect designRect{rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale};
-        addSpriteFrame(SpriteFrame::create(texture, designRect, rotated, offset * (1 / scale), source * (1 / scale)), name);
+    for (const SheetFrame& f : readSheetFrames(dict, format, texture->getPixelsWide(), texture->getPixelsHigh(), plist)) {
+        const Rect designRect{f.rect.origin.x / scale, f.rect.origin.y / scale, f.rect.size.width / scale,
+                              f.rect.size.height / scale};
+        addSpriteFrame(SpriteFrame::create(texture, designRect, f.rotated, f.offset * (1 / scale), f.source * (1 / scale)),
+                       f.name);
     }
-    if (skipped > 0) log("SpriteFrameCache::addSpriteFramesWithFile() - %d unreadable frames in %s", skipped, plist.c_str());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 namespace marovel {
 namespace {
@@ -48,13 +49,26 @@ std::optional<std::set<std::string>> packageList(const std::string& text) {
     return names;
 }
 
-/// Seconds since the epoch: a finite number, not negative.
+/// True when the local calendar can hold `seconds` since the epoch (its year fits the C library's).
+bool localCalendarHolds(double seconds) {
+    // Checked as a double first: a cast of a value past the range of time_t is undefined.
+    if (seconds >= 0x1p62) return false;
+    const auto moment = static_cast<time_t>(seconds);
+    std::tm fields;
+    return localtime_r(&moment, &fields) != nullptr;
+}
+
+/// Seconds since the epoch: a finite number, not negative, whose date (and that of a whole run's game time
+/// later) the local calendar holds.
 std::optional<double> epochSeconds(const std::string& text) {
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0) return std::nullopt;
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0 || !localCalendarHolds(v + kMaxRunSeconds)) {
+        return std::nullopt;
+    }
     return v;
 }
+
 
 } // namespace
 
@@ -64,6 +78,13 @@ const char* usageText() {
            "               [--autoplay] [--log FILE] [--audio-log FILE] [--watchdog S]\n"
            "               [--java-log FILE] [--installed PKG[,PKG]] [--signin ok|fail] [--clock EPOCH]\n"
            "               [--refresh HZ] [--record FILE] [--dump FILE]\n";
+}
+
+bool isLanguageTag(const std::string& text) {
+    constexpr size_t kMaxLength = 16;
+    return !text.empty() && text.size() <= kMaxLength && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
 }
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
@@ -125,6 +146,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.resources)) return r;
         } else if (flag == "--language") {
             if (!value(o.language)) return r;
+            if (!isLanguageTag(o.language)) {
+                r.error = "--language takes a language tag of up to 16 letters, digits and dashes, not \"" +
+                          o.language + "\"";
+                return r;
+            }
         } else if (flag == "--service-url") {
             if (!value(o.serviceUrl)) return r;
         } else if (flag == "--log") {
@@ -152,7 +178,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             o.clock = epochSeconds(v);
             if (!o.clock) {
-                r.error = "--clock takes seconds since the epoch (0 or more), not \"" + v + "\"";
+                r.error = "--clock takes seconds since the epoch (0 or more) of a date the calendar holds, not \"" + v +
+                          "\"";
                 return r;
             }
         } else if (flag == "--refresh") {

@@ -45,6 +45,10 @@ struct CommandLineResult {
     bool ok() const { return error.empty(); }
 };
 
+/// A language tag as a device reports one ("en", "zh-CN"): 1 to 16 letters, digits and dashes. It goes into
+/// file names and recordings, so no other byte passes.
+bool isLanguageTag(const std::string& text);
+
 /// Parses argv[1..]; checks values and the rule that a headless run needs --script or --seconds.
 CommandLineResult parseCommandLine(const std::vector<std::string>& args);
 

@@ -35,37 +35,6 @@
 namespace marovel {
 namespace {
 
-volatile sig_atomic_t g_stopSignal = 0;
-
-extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
-
-/// SIGTERM and SIGINT end a headless run between frames, as quitting does. A second one, while the run
-/// winds down, ends the process at once (the handler resets itself).
-class StopSignals {
-public:
-    StopSignals() {
-        g_stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = noteStopSignal;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, &previousTerm_);
-        sigaction(SIGINT, &action, &previousInt_);
-    }
-    ~StopSignals() {
-        sigaction(SIGTERM, &previousTerm_, nullptr);
-        sigaction(SIGINT, &previousInt_, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-    /// The signal that asked the run to stop, or 0.
-    static int received() { return g_stopSignal; }
-
-private:
-    struct sigaction previousTerm_ {};
-    struct sigaction previousInt_ {};
-};
-
 /// Ends the process when the frame counter stops moving for `limit` seconds of wall time (a hang).
 class Watchdog {
 public:
@@ -306,14 +275,6 @@ private:
     bool quit_ = false;
     std::string error_;
 };
-
-/// What a run that a signal stopped adds to quitting: the player's records are saved, and one line says
-/// so. Answers that line.
-std::string endBySignal(int signal, unsigned long long frames) {
-    const bool saved = eng::KeyValueStore::instance().flush();
-    return "marovel: stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + ") after frame " +
-           std::to_string(frames) + (saved ? "" : "; the store could not be saved");
-}
 
 } // namespace
 

@@ -23,6 +23,26 @@ std::string applySharedOptions(const CommandLine& options);
 /// control characters shown as '?'.
 void printErrorLine(const std::string& line);
 
+/// SIGTERM and SIGINT end a run (headless or in a window) between frames, as quitting does, while one of
+/// these lives. A second one, while the run winds down, ends the process at once (the handler resets itself).
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    /// The signal that asked the run to stop, or 0.
+    static int received();
+
+private:
+    struct Previous;
+    std::unique_ptr<Previous> previous_;
+};
+
+/// What a run that a signal stopped adds to quitting: the player's records are saved, and one line says
+/// so. Answers that line; the run's exit code is then 128 + `signal`, as a shell reports a death by it.
+std::string endBySignal(int signal, unsigned long long frames);
+
 /// The game's application when the game is linked in (its start hook) and `demo` is false, else the demo.
 eng::Application* createApplication(bool demo);
 

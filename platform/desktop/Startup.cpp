@@ -1,6 +1,7 @@
 // What the window and the headless runner share before the first frame.
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "math/Random.h"
 #include "platform/Application.h"
 #include "platform/PlatformHooks.h"
+#include "storage/KeyValueStore.h"
 
 // Weak: null when the game is not linked in.
 extern "C" void marovel_create_application(void) __attribute__((weak));
@@ -48,7 +50,39 @@ std::string writeProblem(const std::string& dir) {
     return {};
 }
 
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void noteStopSignal(int signal) { g_stopSignal = signal; }
+
 } // namespace
+
+struct StopSignals::Previous {
+    struct sigaction term {};
+    struct sigaction interrupt {};
+};
+
+StopSignals::StopSignals() : previous_(std::make_unique<Previous>()) {
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &previous_->term);
+    sigaction(SIGINT, &action, &previous_->interrupt);
+}
+
+StopSignals::~StopSignals() {
+    sigaction(SIGTERM, &previous_->term, nullptr);
+    sigaction(SIGINT, &previous_->interrupt, nullptr);
+}
+
+int StopSignals::received() { return g_stopSignal; }
+
+std::string endBySignal(int signal, unsigned long long frames) {
+    const bool saved = eng::KeyValueStore::instance().flush();
+    return "marovel: stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + ") after frame " +
+           std::to_string(frames) + (saved ? "" : "; the store could not be saved");
+}
 
 void printErrorLine(const std::string& line) {
     constexpr size_t kMaxBytes = 300;
@@ -81,8 +115,11 @@ std::string applySharedOptions(const CommandLine& o) {
         if (std::string why = writeProblem(o.dataDir); !why.empty()) {
             return "--data-dir: cannot write in \"" + o.dataDir + "\": " + why;
         }
-        // The game joins file names straight onto the writable path.
-        eng::Files::instance().setWritablePath(o.dataDir.back() == '/' ? o.dataDir : o.dataDir + "/");
+        // Absolute, so that a path kept for later (the cached ad picture) means the same file whatever the
+        // working folder is then; the game joins file names straight onto it.
+        const std::string dir = std::filesystem::absolute(o.dataDir, ec).lexically_normal().string();
+        if (ec) return "--data-dir: cannot resolve \"" + o.dataDir + "\": " + ec.message();
+        eng::Files::instance().setWritablePath(dir.back() == '/' ? dir : dir + "/");
     }
     const std::string resources = o.resources.empty() ? defaultResourceRoot() : o.resources;
     if (!o.resources.empty() && !std::filesystem::is_directory(resources)) {

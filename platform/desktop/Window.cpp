@@ -174,7 +174,7 @@ public:
                 SDL_RenderPresent(sdl_);
                 ++shown;
             }
-            if (eng::Director::instance().isEndRequested()) running = false;
+            if (eng::Director::instance().isEndRequested() || StopSignals::received() != 0) running = false;
             if (seconds && now - start >= *seconds) running = false;
         }
         // The frame rate the window held, the figure that tells whether this machine's renderer keeps up.
@@ -243,6 +243,7 @@ void printNoDisplay(const char* why) {
 } // namespace
 
 int runWindow(const CommandLine& options) {
+    StopSignals signals;
     if (std::string problem = applySharedOptions(options); !problem.empty()) {
         printErrorLine("marovel: " + problem);
         return 2;
@@ -250,6 +251,9 @@ int runWindow(const CommandLine& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // no synthesized touches from the mouse
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // and no synthesized mouse from touches
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // SDL's own handlers would turn SIGTERM into a plain close of the window (exit 0); ours end the run
+    // as headless does.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         printNoDisplay(SDL_GetError());
         return 1;
@@ -277,7 +281,7 @@ int runWindow(const CommandLine& options) {
     }
     if (SDL_RendererInfo info; SDL_GetRendererInfo(sdl, &info) == 0) eng::log("Window: renderer \"%s\"", info.name);
     if (options.language.empty()) {
-        if (std::string lang = systemLanguage(); !lang.empty()) eng::Director::instance().setLanguageCode(lang);
+        if (std::string lang = systemLanguage(); isLanguageTag(lang)) eng::Director::instance().setLanguageCode(lang);
     }
     const long seed = pickSeed(options);
     eng::Random::shared().reseed(static_cast<uint64_t>(seed));
@@ -323,6 +327,10 @@ int runWindow(const CommandLine& options) {
                 code = 1;
             }
             app->applicationWillTerminate();
+            if (const int signal = StopSignals::received(); signal != 0 && code == 0) {
+                printErrorLine(endBySignal(signal, run.frames().frames()));
+                code = 128 + signal;
+            }
         }
         d.reset();
         d.setRenderer(nullptr);

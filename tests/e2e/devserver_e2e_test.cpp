@@ -136,6 +136,9 @@ TEST_F(DevServer, ListensOnTheLoopbackAddressOnly) {
 TEST_F(DevServer, ABadCommandLineOrServiceFileIsOneLineAndExitsNonZero) {
     std::ofstream(file("broken.json")) << "{\"setting\": {\"error\": 0}, \"vads\": [";
     std::ofstream(file("shape.json")) << "{\"setting\": [], \"vads\": []}";
+    // Parsed without recursion, but its answers are written out by a recursive writer.
+    std::ofstream(file("deep.json")) << "{\"setting\": {\"a\": " << std::string(200000, '[') << std::string(200000, ']')
+                                     << "}, \"vads\": []}";
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -148,6 +151,8 @@ TEST_F(DevServer, ABadCommandLineOrServiceFileIsOneLineAndExitsNonZero) {
         {{"--config", file("missing.json").string(), "--pictures", file("pictures").string()}, 1, "cannot read the service file"},
         {{"--config", file("broken.json").string(), "--pictures", file("pictures").string()}, 1, "broken.json: "},
         {{"--config", file("shape.json").string(), "--pictures", file("pictures").string()}, 1, "wants an object with"},
+        {{"--config", file("deep.json").string(), "--pictures", file("pictures").string()}, 1,
+         "deep.json: nested deeper than 64 levels"},
         {{"--config", file("service.json").string(), "--pictures", file("nowhere").string()}, 1, "no picture folder"},
     };
     for (const Case& c : cases) {

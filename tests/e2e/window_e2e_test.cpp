@@ -3,6 +3,7 @@
 // session recorded with --record replays headless to the same final scene and the same store.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -72,8 +73,8 @@ TEST_F(WindowSession, ARecordedSessionReplaysHeadlessToTheSameSceneAndStore) {
         "sleep 5; xdotool key Escape; sleep 0.5; xdotool key Escape   # the quit dialog, opened and closed\n"
         "xdotool windowsize \"$wid\" 540 480; sleep 1\n"
         "click 270 240; sleep 0.5   # the middle of a window twice as wide is the middle of the frame\n"
-        "kill -TERM $pid            # SDL's quit, as when the window is closed\n"
-        "wait $pid\n");
+        "kill -TERM $pid            # ends the run as quitting does, with 128 + 15\n"
+        "status=0; wait $pid || status=$?; [ $status -eq 143 ]\n");
     ASSERT_EQ(code, 0) << readFile(file("session.out")) << readFile(file("window.err"));
     const std::string recording = readFile(file("rec.script"));
     EXPECT_NE(recording.find("press back\n"), std::string::npos) << recording;
@@ -96,6 +97,28 @@ TEST_F(WindowSession, ARecordedSessionReplaysHeadlessToTheSameSceneAndStore) {
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_EQ(readFile(file("replay.json")), readFile(file("window.json")));
     EXPECT_EQ(readFile(file("replay/UserDefault.xml")), windowStore);
+}
+
+
+TEST_F(WindowSession, SigtermAndSigintEndTheWindowAsTheyEndAHeadlessRunWithTheStoreSaved) {
+    for (const auto& [name, number] : {std::pair{"TERM", SIGTERM}, std::pair{"INT", SIGINT}}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_ / "data");
+        fs::remove(dir_ / "code.txt");
+        const int shell = underX("export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software\n"
+                                 "'" MAROVEL_BIN_DIR "/marovel_fake_game' --size 270x480 --data-dir data --seconds 120 "
+                                 "2>err.txt &\n"
+                                 "pid=$!\n"
+                                 "for i in $(seq 600); do [ -f data/launched ] && break; kill -0 $pid; sleep 0.1; done\n"
+                                 "kill -" + std::string(name) + " $pid\n"
+                                 "set +e\nwait $pid\necho $? >code.txt\n");
+        ASSERT_EQ(shell, 0) << readFile(dir_ / "session.out") << readFile(dir_ / "err.txt");
+        const std::string err = readFile(dir_ / "err.txt");
+        EXPECT_EQ(readFile(dir_ / "code.txt"), std::to_string(128 + number) + "\n") << err;
+        EXPECT_NE(err.find("marovel: stopped by signal " + std::to_string(number) + " ("), std::string::npos) << err;
+        const std::string store = readFile(dir_ / "data/UserDefault.xml");
+        EXPECT_NE(store.find("key=\"fakeBest\" value=\"77\""), std::string::npos) << "the record was not saved: " << store;
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -78,8 +79,11 @@ protected:
     eng::RefPtr<Receiver> receiver_;
 };
 
-TEST_F(QueueTest, AnswersDecodeIntoTheEnvelope) {
+TEST_F(QueueTest, AnswersDecodeIntoTheEnvelopeAndTheLogNamesTheCause) {
     const std::string deep = "{\"a\":" + std::string(1000000, '[');
+    const std::string overCap = "{\"x\":\"" + std::string(VHttpRequest::kDefaultMaxResponseSize, 'x') + "\"}";
+    const std::string writeError = "error_buffer is " + std::string(curl_easy_strerror(CURLE_WRITE_ERROR)) +
+                                   ", error code = " + std::to_string(CURLE_WRITE_ERROR);
     struct Case {
         const char* name;
         int status;
@@ -87,14 +91,21 @@ TEST_F(QueueTest, AnswersDecodeIntoTheEnvelope) {
         bool hasError;
         int error;
         std::string info;
+        std::string logged; ///< a line of the log that names what happened
     };
     const std::vector<Case> cases = {
-        {"success", 200, "{\"error\":0,\"x\":1}", true, 0, ""},
-        {"an empty object has no error field", 200, "{}", false, -1, ""},
-        {"plain text", 200, "maintenance page", true, -2, "error json format"},
-        {"a broken object", 200, "{\"error\":0,", true, -1, "error json format"},
-        {"nested a million deep", 200, deep, true, -1, "error json format"},
-        {"a server error", 500, "{\"error\":0}", true, -1, "error_buffer is , error code = 0"},
+        {"success", 200, "{\"error\":0,\"x\":1}", true, 0, "", "VHttpLib::response = {\"error\":0,\"x\":1}"},
+        {"an empty object has no error field", 200, "{}", false, -1, "", "VHttpLib::response = {}"},
+        {"plain text", 200, "maintenance page", true, -2, "error json format", "######### error json format"},
+        {"a broken object", 200, "{\"error\":0,", true, -1, "error json format",
+         "VHttpLib::decodeResponse() - not valid JSON at offset 11"},
+        {"a string that is not UTF-8", 200, "{\"x\":\"\xc0\xaf\xff\"}", true, -1, "error json format",
+         "not valid JSON at offset 6 (Invalid encoding in string.)"},
+        {"nested a million deep", 200, deep, true, -1, "error json format", "not valid JSON at offset"},
+        {"a server error", 500, "{\"error\":0}", true, -1, "error_buffer is , error code = 0",
+         "error reason: error_buffer is , error code = 0 (HTTP status 500)"},
+        {"a redirect", 302, "{\"error\":0}", true, -1, "error_buffer is , error code = 0", "(HTTP status 302)"},
+        {"a body over the cap", 200, overCap, true, -1, writeError, writeError + " (body over the 1 MiB cap)"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -109,16 +120,39 @@ TEST_F(QueueTest, AnswersDecodeIntoTheEnvelope) {
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         receiver_->answers.clear();
+        capture.clear();
         queue.sendRequest(jsonRequest(queue, server_.url("/" + std::to_string(i)), cases[i].name));
         ASSERT_TRUE(pumpUntil([&] { return !receiver_->answers.empty(); }));
         EXPECT_EQ(receiver_->answers[0].hasError, cases[i].hasError);
         EXPECT_EQ(receiver_->answers[0].error, cases[i].error);
         EXPECT_EQ(receiver_->answers[0].info, cases[i].info);
+        EXPECT_TRUE(capture.contains(cases[i].logged)) << capture.text();
+        // However long the body, the log quotes its start and says how long it was.
+        EXPECT_LT(capture.text().size(), 10000u);
     }
-    // The million-byte body reached the log cut to its start and its length.
-    EXPECT_TRUE(capture.contains("... (1000005 bytes)"));
-    EXPECT_LT(capture.text().size(), 100000u);
     EXPECT_EQ(queue.runningCount(), 0u);
+}
+
+TEST_F(QueueTest, AServerCannotWriteLinesOfItsOwnIntoTheLog) {
+    server_.http().Post("/", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"error\":0}\r\nVHttpLib::response = {\"forged\":1}\x1b[2K", "application/json");
+    });
+    server_.start();
+    VHttpLib queue(8);
+    std::vector<std::string> lines;
+    const eng::LogSink previous = eng::setLogSink([&](eng::LogLevel, const char*, const std::string& line) {
+        lines.push_back(line);
+    });
+    queue.sendRequest(jsonRequest(queue, server_.url("/"), "forged"));
+    const bool answered = pumpUntil([&] { return !receiver_->answers.empty(); });
+    eng::setLogSink(previous);
+    ASSERT_TRUE(answered);
+    const std::string quoted = "VHttpLib::response = {\"error\":0}\\r\\nVHttpLib::response = {\"forged\":1}\\x1b[2K";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), quoted), lines.end());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+        EXPECT_NE(line.rfind("VHttpLib::response = {\"forged\"", 0), 0u) << line;
+    }
 }
 
 TEST_F(QueueTest, TransportFailuresReachTheCallerWithLibcurlsText) {
@@ -372,6 +406,17 @@ TEST_F(SettingsTest, TheDailyRuleComparesDaysOfTheYearAndTheDelay) {
         eng::Clock::setFixedNow(1672531200.0 + c.nowDay * 86400.0 + c.hour * 3600.0);
         EXPECT_EQ(network->hasDoneSinceToday(kLastSettingDayKey, 7200), c.done);
     }
+}
+
+TEST_F(SettingsTest, AClockPastTheCalendarCountsAsNotDoneAndStoresNoDay) {
+    HttpNetwork* network = Sharer::shareApp()->shareNetwork();
+    store().setIntegerForKey(kLastSettingDayKey, 100);
+    eng::Clock::setFixedNow(1e17); // a year past what the calendar's fields hold
+    eng::LogCapture capture;
+    EXPECT_FALSE(network->hasDoneSinceToday(kLastSettingDayKey, 7200));
+    network->setNowAsLastTime(kLastSettingDayKey, true);
+    EXPECT_EQ(store().getIntegerForKey(kLastSettingDayKey, 0), 100);
+    EXPECT_TRUE(capture.contains("the clock is outside the local calendar"));
 }
 
 TEST_F(SettingsTest, AGoodAnswerStoresTheSettingsOncePerDay) {

@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,24 @@ std::string serialized(const rapidjson::Value& value) {
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     value.Accept(writer);
     return buffer.GetString();
+}
+
+/// The deepest nesting of arrays and objects in `root` (a scalar is 0), walked without recursion.
+int depthOf(const rapidjson::Value& root) {
+    std::vector<std::pair<const rapidjson::Value*, int>> pending{{&root, 0}};
+    int deepest = 0;
+    while (!pending.empty()) {
+        const auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (value->IsObject()) {
+            deepest = std::max(deepest, depth + 1);
+            for (const auto& member : value->GetObject()) pending.emplace_back(&member.value, depth + 1);
+        } else if (value->IsArray()) {
+            deepest = std::max(deepest, depth + 1);
+            for (const auto& item : value->GetArray()) pending.emplace_back(&item, depth + 1);
+        }
+    }
+    return deepest;
 }
 
 std::string withBase(std::string text, const std::string& base) {
@@ -60,23 +79,32 @@ bool loadService(const std::string& path, const std::string& base, Service& out,
     }
     std::ostringstream text;
     text << in.rdbuf();
+    return parseService(text.str(), path, base, out, error);
+}
+
+bool parseService(const std::string& text, const std::string& name, const std::string& base, Service& out,
+                  std::string& error) {
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.str().c_str(), text.str().size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (document.HasParseError()) {
-        error = path + ": " + rapidjson::GetParseError_En(document.GetParseError()) + " at byte " +
+        error = name + ": " + rapidjson::GetParseError_En(document.GetParseError()) + " at byte " +
                 std::to_string(document.GetErrorOffset());
+        return false;
+    }
+    if (depthOf(document) > kMaxServiceDepth) {
+        error = name + ": nested deeper than " + std::to_string(kMaxServiceDepth) + " levels";
         return false;
     }
     if (!document.IsObject() || !document.HasMember("setting") || !document["setting"].IsObject() ||
         !document.HasMember("vads") || !document["vads"].IsArray()) {
-        error = path + ": wants an object with \"setting\" (an object) and \"vads\" (a list)";
+        error = name + ": wants an object with \"setting\" (an object) and \"vads\" (a list)";
         return false;
     }
     out.setting = withBase(serialized(document["setting"]), base);
     out.ads.clear();
     for (const rapidjson::Value& ad : document["vads"].GetArray()) {
         if (!ad.IsObject()) {
-            error = path + ": every entry of \"vads\" must be an object";
+            error = name + ": every entry of \"vads\" must be an object";
             return false;
         }
         out.ads.push_back({idText(ad), withBase(serialized(ad), base)});

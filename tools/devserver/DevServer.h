@@ -26,8 +26,15 @@ struct Service {
     std::vector<Ad> ads;
 };
 
+/// The deepest nesting of arrays and objects a service file may have: its answers are written out again
+/// by a recursive writer.
+constexpr int kMaxServiceDepth = 64;
+
 /// Reads a service file; false with a one-line reason.
 bool loadService(const std::string& path, const std::string& base, Service& out, std::string& error);
+/// Reads the text of a service file named `name` (for the reason); false with a one-line reason.
+bool parseService(const std::string& text, const std::string& name, const std::string& base, Service& out,
+                  std::string& error);
 /// The ad after the one the game saw last (by "lastId"), the first one otherwise; "no ad" for an empty list.
 std::string nextAdAnswer(const Service& service, const std::string& lastId);
 /// The file `name` in `folder` when it is a plain file name of a regular file there, else empty: a request's

@@ -150,5 +150,5 @@ void Helper::popupSignedInFailed(float) {
 }
 
 void Helper::onPushMessageReceived(int type, const char* message) {
-    eng::log("onPushMessageReceived: type = %d, msg = %s", type, message ? message : "");
+    eng::log("onPushMessageReceived: type = %d, msg = %s", type, eng::printable(message ? message : "").c_str());
 }

@@ -1,16 +1,32 @@
 #include "Helper/Share/ObjectTools.h"
 
-#include <cstdint>
+#include <rapidjson/error/en.h>
 
-bool ObjectTools::parseDocument(rapidjson::Document& document, const std::string& text) {
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+bool refuse(rapidjson::Document& document, std::string* why, size_t offset, const char* reason) {
+    document.SetNull();
+    if (why) *why = "not valid JSON at offset " + std::to_string(offset) + " (" + reason + ")";
+    return false;
+}
+
+} // namespace
+
+bool ObjectTools::parseDocument(rapidjson::Document& document, const std::string& text, std::string* why) {
     // The reader takes a NUL for the end of its input and would ignore what follows; a JSON text never
     // holds a raw one (inside strings it must be escaped), so one means bytes beyond the value.
-    if (text.find('\0') != std::string::npos) {
-        document.SetNull();
-        return false;
+    if (const size_t nul = text.find('\0'); nul != std::string::npos) return refuse(document, why, nul, "NUL byte");
+    // The reader drops any leading 0xEF, 0xBB and 0xBF bytes one by one, so a cut mark would pass.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (!text.empty() && text[0] == kByteOrderMark[0] && !std::string_view(text).starts_with(kByteOrderMark)) {
+        return refuse(document, why, 0, "cut byte-order mark");
     }
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    return !document.HasParseError();
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    if (!document.HasParseError()) return true;
+    return refuse(document, why, document.GetErrorOffset(), rapidjson::GetParseError_En(document.GetParseError()));
 }
 
 const rapidjson::Value* ObjectTools::member(const rapidjson::Value& object, const char* key) {

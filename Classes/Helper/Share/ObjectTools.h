@@ -8,8 +8,10 @@ class ObjectTools {
 public:
     /// Parses `text` as one whole JSON text without recursion, so any nesting depth is safe on a small
     /// thread stack. False when it is not exactly one JSON value: bytes after its end (an embedded NUL, a
-    /// stray byte-order mark) are refused. A byte-order mark before the value is skipped.
-    static bool parseDocument(rapidjson::Document& document, const std::string& text);
+    /// stray byte-order mark) are refused, and so are strings that are not valid UTF-8. A whole byte-order
+    /// mark before the value is skipped; a cut one is refused. On failure `why` (when given) says where, as
+    /// "not valid JSON at offset N (reason)".
+    static bool parseDocument(rapidjson::Document& document, const std::string& text, std::string* why = nullptr);
 
     /// The member `key` of an object, or null when `object` is no object or lacks it.
     static const rapidjson::Value* member(const rapidjson::Value& object, const char* key);

@@ -6,12 +6,14 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "base/Log.h"
 
@@ -184,6 +186,18 @@ const char* unsafeEntry(const unz_file_info64& info, ZipEntry& entry) {
     return nullptr;
 }
 
+/// Adds the folders that unpacking `entry` creates (each part of its path but a file's own name) to
+/// `folders`; false once they are more than `room`. Deep names make many folders from few entries.
+bool countFolders(const ZipEntry& entry, std::set<std::string>& folders, uint64_t room) {
+    const size_t end = entry.isDirectory ? entry.relative.size() : entry.relative.rfind('/');
+    if (end == std::string::npos || end == 0) return folders.size() <= room;
+    for (size_t slash = entry.relative.find('/'); ; slash = entry.relative.find('/', slash + 1)) {
+        folders.insert(entry.relative.substr(0, std::min(slash, end)));
+        if (folders.size() > room) return false;
+        if (slash == std::string::npos || slash >= end) return true;
+    }
+}
+
 /// Walks the central directory once. Unsafe entries are marked skipped (logged); an archive beyond the
 /// limits or with data the reader cannot decode is refused whole, before anything is written.
 bool scanEntries(unzFile zip, uint64_t count, const char* archive, const Tools::UnzipLimits& limits,
@@ -198,6 +212,8 @@ bool scanEntries(unzFile zip, uint64_t count, const char* archive, const Tools::
         return false;
     }
     uint64_t total = 0;
+    uint64_t files = 0;
+    std::set<std::string> folders;
     for (uint64_t i = 0; i < count; ++i) {
         unz_file_info64 info;
         ZipEntry entry;
@@ -215,6 +231,10 @@ bool scanEntries(unzFile zip, uint64_t count, const char* archive, const Tools::
             total += info.uncompressed_size;
             if (total > limits.maxTotalBytes) return refuse(entry.name, "archive too large");
             entry.isDirectory = entry.name.back() == '/';
+            files += entry.isDirectory ? 0 : 1;
+            if (!countFolders(entry, folders, limits.maxEntries - std::min(files, limits.maxEntries))) {
+                return refuse(entry.name, "too many folders");
+            }
         }
         entries.push_back(std::move(entry));
         if (i + 1 < count && unzGoToNextFile(zip) != UNZ_OK) {

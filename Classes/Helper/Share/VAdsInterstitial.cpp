@@ -34,16 +34,6 @@ int64_t integer64(const rapidjson::Value& document, const char* key) {
     return value && value->IsInt64() ? value->GetInt64() : 0;
 }
 
-VAdsInterstitialData readAd(const rapidjson::Value& document) {
-    VAdsInterstitialData ad;
-    const rapidjson::Value* id = ObjectTools::member(document, "id");
-    ad.id = id && id->IsInt() ? id->GetInt() : 0;
-    ad.url = text(document, "url");
-    ad.imageUrl = text(document, "imageUrl");
-    ad.appid = text(document, "appid");
-    return ad;
-}
-
 std::string lowerCase(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
@@ -121,7 +111,7 @@ void VAdsInterstitial::loadAd(bool force) {
         return;
     }
     parameters_["lastId"] = g_lastAdId;
-    log("param id = %s  staticLastId = %s", parameters_["lastId"].c_str(), g_lastAdId.c_str());
+    log("param id = %s  staticLastId = %s", printable(parameters_["lastId"]).c_str(), printable(g_lastAdId).c_str());
     // A refused request (no service address, maintenance) never calls back: it is a failed load now, or the
     // scheduler would wait for its answer for ever.
     if (!Sharer::shareApp()->shareNetwork()->sendRequest(kVAdsRequestTag, parameters_, this,
@@ -181,6 +171,16 @@ bool VAdsInterstitial::isShowable(const VAdsInterstitialData& ad, const rapidjso
         return ObjectTools::toBool(ObjectTools::member(document, "recall"), false);
     }
     return true;
+}
+
+VAdsInterstitialData VAdsInterstitial::readAd(const rapidjson::Value& answer) {
+    VAdsInterstitialData ad;
+    const rapidjson::Value* id = ObjectTools::member(answer, "id");
+    ad.id = id && id->IsInt() ? id->GetInt() : 0;
+    ad.url = text(answer, "url");
+    ad.imageUrl = text(answer, "imageUrl");
+    ad.appid = text(answer, "appid");
+    return ad;
 }
 
 std::string VAdsInterstitial::cacheFileName(int id, const std::string& imageUrl) {

@@ -63,6 +63,8 @@ public:
 
     /// The picture's cache file name: "vad" + id + ".png" or ".jpg" after the address.
     static std::string cacheFileName(int id, const std::string& imageUrl);
+    /// The ad of a service answer: its integer "id" (0 otherwise) and its texts, unchecked.
+    static VAdsInterstitialData readAd(const rapidjson::Value& answer);
     /// A Java package name: dot-separated identifiers of ASCII letters, digits and "_", at least two, each
     /// starting with a letter, at most kMaxPackageNameLength bytes.
     static bool isPackageName(const std::string& text);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <fstream>
 
 #include "DrawablesHelpers.h"
@@ -106,6 +107,48 @@ TEST_F(Particles, UnreadableFilesGiveNullAndALogLine) {
     EXPECT_EQ(ParticleSystem::create("no-such-effect.plist"), nullptr);
     EXPECT_TRUE(capture.contains("no-such-effect.plist"));
     EXPECT_EQ(ParticleSystem::create(writePlist("empty.plist", "")), nullptr); // no maxParticles
+}
+
+TEST_F(Particles, CountsAndSizesOutOfBoundsRefuseTheFileWithTheirName) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* key;
+        Value value;
+        const char* why; ///< empty: the file is good
+    } cases[] = {
+        {"maxParticles", Value(3e9), "maxParticles not from 1 to 10000"}, // past int: refused, not cast
+        {"maxParticles", Value(1e30), "maxParticles not from 1 to 10000"},
+        {"maxParticles", Value(nan), "maxParticles not from 1 to 10000"},
+        {"maxParticles", Value(0), "maxParticles not from 1 to 10000"},
+        {"maxParticles", Value(-5), "maxParticles not from 1 to 10000"},
+        {"maxParticles", Value(10001), "maxParticles not from 1 to 10000"},
+        {"maxParticles", Value(10000), ""},
+        {"maxParticles", Value("12"), ""},
+        {"startParticleSize", Value(1e30), "startParticleSize out of bounds"},
+        {"startParticleSizeVariance", Value(4097), "startParticleSizeVariance out of bounds"},
+        {"finishParticleSize", Value(-inf), "finishParticleSize out of bounds"},
+        {"startParticleSize", Value(4096), ""},
+        {"speed", Value(nan), "speed out of bounds"},
+        {"gravityy", Value(1e300), "gravityy out of bounds"},
+        {"emissionRate", Value(inf), "emissionRate out of bounds"},
+        {"particleLifespan", Value(-1e7), "particleLifespan out of bounds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value.asString());
+        ValueMap dict{{"maxParticles", Value(40)}, {"startParticleSize", Value(22)}, {"speed", Value(320)}};
+        dict[c.key] = c.value;
+        ParticleSystem::Description description;
+        std::string why;
+        EXPECT_EQ(ParticleSystem::readDescription(dict, description, why), *c.why == '\0');
+        EXPECT_EQ(why, c.why);
+        LogCapture capture;
+        auto* system = new ParticleSystem();
+        EXPECT_EQ(system->initWithDictionary(dict, ""), *c.why == '\0');
+        if (*c.why) {
+            EXPECT_TRUE(capture.contains(std::string("ParticleSystem::initWithDictionary() - ") + c.why));
+        }
+        system->release();
+    }
 }
 
 TEST(ParticleRandom, EffectsDoNotDisturbTheGamesRandomSequence) {

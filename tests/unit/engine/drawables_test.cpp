@@ -291,6 +291,35 @@ TEST_F(Drawables, RenderTextureReportsAnUnwritablePath) {
 
 // Sprite sheets ---------------------------------------------------------------------------------------------
 
+TEST(SpriteSheetFrames, FramesOutsideTheirTextureAreLeftOut) {
+    const struct {
+        const char* rect;
+        bool rotated;
+        bool kept;
+    } cases[] = {
+        {"{{0,0},{64,32}}", false, true},    // the whole texture
+        {"{{48,16},{16,16}}", false, true},  // the far corner
+        {"{{49,16},{16,16}}", false, false}, // a pixel past the right side
+        {"{{0,17},{16,16}}", false, false},  // past the top
+        {"{{-1,0},{8,8}}", false, false},
+        {"{{0,0},{3e9,3e9}}", false, false},
+        {"{{0,0},{16,40}}", false, false},   // too high as it stands ...
+        {"{{0,0},{16,40}}", true, true},     // ... but it lies on its side: 40 x 16
+        {"{{0,0},{40,16}}", true, false},
+        {"{{0,0},{0,8}}", false, false},     // empty
+        {"{{0,0},{nan,8}}", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rect) + (c.rotated ? " rotated" : ""));
+        ValueMap frame{{"frame", Value(c.rect)}, {"rotated", Value(c.rotated)}};
+        const ValueMap sheet{{"frames", Value(ValueMap{{"f.png", Value(frame)}})}};
+        LogCapture capture;
+        const auto frames = SpriteFrameCache::readSheetFrames(sheet, 2, 64, 32, "s.plist");
+        EXPECT_EQ(frames.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(capture.contains("s.plist"), !c.kept) << capture.text();
+    }
+}
+
 TEST_F(Drawables, SpriteSheetPlistsAddNamedFramesAndRejectBadFiles) {
     const std::string dir = ::testing::TempDir();
     SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -305,7 +334,7 @@ TEST_F(Drawables, SpriteSheetPlistsAddNamedFramesAndRejectBadFiles) {
     const std::string plist = dir + "sheet.plist";
     std::ofstream(plist) << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
                          << frame("tile.png", "{{0,0},{32,16}}", "false") << frame("star.png", "{{32,0},{16,30}}", "true")
-                         << frame("broken.png", "{{1,2}}", "false")
+                         << frame("broken.png", "{{1,2}}", "false") << frame("huge.png", "{{0,0},{3e9,3e9}}", "false")
                          << "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
                             "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
     SpriteFrameCache& cache = Director::instance().getSpriteFrameCache();
@@ -321,6 +350,8 @@ TEST_F(Drawables, SpriteSheetPlistsAddNamedFramesAndRejectBadFiles) {
     EXPECT_TRUE(star->isRotated());
     EXPECT_EQ(cache.getSpriteFrameByName("broken.png"), nullptr);
     EXPECT_TRUE(capture.contains("1 unreadable frames"));
+    EXPECT_TRUE(capture.contains("frame huge.png of " + plist + " lies outside its 64x32 texture")) << capture.text();
+    EXPECT_EQ(cache.getSpriteFrameByName("huge.png"), nullptr);
     EXPECT_FALSE(cache.addSpriteFramesWithFile(dir + "no-such-sheet.plist"));
     std::ofstream(dir + "noframes.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
     EXPECT_FALSE(cache.addSpriteFramesWithFile(dir + "noframes.plist"));

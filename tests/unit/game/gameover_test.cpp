@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <filesystem>
 
 #include "GameFixture.h"
@@ -86,6 +88,22 @@ TEST_F(ResultScreen, EveryThirdGameAsksForAFullScreenAd) {
         EXPECT_EQ(javaCalls, expected) << game;
         EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("total_played_times"), game);
     }
+    marovel::jni::clearHandlers();
+}
+
+TEST_F(ResultScreen, TheGameCountAtTheTopOfIntStartsAgainInStep) {
+    std::vector<std::string> javaCalls;
+    for (const char* method : {"prepareAd", "showFullScreenAd"}) {
+        marovel::jni::registerHandler({kNativeUtilsClassName, method, "(Z)V"}, [&javaCalls, method](const jni::Args&) {
+            javaCalls.push_back(method);
+            return jni::Value{};
+        });
+    }
+    // INT_MAX - 1 is a third game; the two after it are not, the next one is.
+    KeyValueStore::instance().setIntegerForKey("total_played_times", INT_MAX - 2);
+    for (int game = 0; game < 4; ++game) finish(kModeArcade, 0, game)->popupAd();
+    EXPECT_EQ(javaCalls, (std::vector<std::string>{"showFullScreenAd", "prepareAd", "prepareAd", "showFullScreenAd"}));
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("total_played_times"), 3);
     marovel::jni::clearHandlers();
 }
 

@@ -1,4 +1,5 @@
 // The settings screen through real taps: its bars, the sound-type cycle, the platform calls, going back.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,24 @@ TEST_F(SettingsTest, FromTypewriterOneTapShowsOffAndSilencesTheGameWithoutASound
     EXPECT_EQ(Sharer::shareApp()->getSoundSettingType(), 0);
     EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("SOUND", -1), 0);
     EXPECT_TRUE(played().empty());
+}
+
+TEST_F(SettingsTest, AStoredTypeOutOfRangeStepsOnFromTheTypeItShows) {
+    const struct { int stored; const char* shown; const char* next; int nextType; } cases[] = {
+        {INT_MAX, "Sound: Typewriter", "Sound: OFF", 0},
+        {-1, "Sound: Typewriter", "Sound: OFF", 0},
+        {INT_MIN, "Sound: OFF", "Sound: Piano", 1},
+        {6, "Sound: Default", "Sound: Typewriter", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Sharer::shareApp()->setSoundSettingType(c.stored);
+        open();
+        EXPECT_EQ(text(2), c.shown);
+        tapBar(2);
+        EXPECT_EQ(text(2), c.next);
+        EXPECT_EQ(Sharer::shareApp()->getSoundSettingType(), c.nextType);
+    }
 }
 
 TEST_F(SettingsTest, EachTapIsHeardInTheNewTypeAndFourTapsComeBack) {

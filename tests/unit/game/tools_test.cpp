@@ -181,7 +181,7 @@ TEST(ObjectToolsParse, NestingOfAnyDepthParsesWithoutRecursion) {
     }
 }
 
-TEST(ObjectToolsParse, BytesAfterTheValueAreRefused) {
+TEST(ObjectToolsParse, BytesAfterTheValueOrOutsideUtf8AreRefused) {
     using namespace std::string_literals;
     const struct { std::string text; bool ok; } cases[] = {
         {R"({"error":0})", true},
@@ -195,6 +195,13 @@ TEST(ObjectToolsParse, BytesAfterTheValueAreRefused) {
         {"{\"error\":0}x", false},
         {"", false},
         {"\\u0000", false},
+        {"\xEF\xBB{\"error\":0}", false},                // a byte-order mark cut short
+        {"\xEF{\"error\":0}", false},
+        {"\xEF\xBB\xBF\xBB{\"error\":0}", false},        // a whole mark and a stray byte
+        {"{\"error\":0,\"x\":\"\xc0\xaf\xff\"}", false},  // an overlong slash and a byte never in UTF-8
+        {"{\"error\":0,\"x\":\"\xed\xa0\x80\"}", false},  // an encoded surrogate
+        {"{\"error\":0,\"x\":\"\xe2\x82\"}", false},      // a cut sequence
+        {"{\"error\":0,\"x\":\"d\xc3\xa9j\xc3\xa0 \xf0\x9f\x8e\xb9\"}", true},
     };
     for (const auto& c : cases) {
         rapidjson::Document document;
@@ -202,6 +209,21 @@ TEST(ObjectToolsParse, BytesAfterTheValueAreRefused) {
         if (c.ok) {
             EXPECT_EQ(ObjectTools::toInt(ObjectTools::member(document, "error"), -1), 0);
         }
+    }
+}
+
+TEST(ObjectToolsParse, AFailureSaysWhereTheTextWentWrong) {
+    const struct { std::string text; std::string why; } cases[] = {
+        {"{\"error\":0,", "not valid JSON at offset 11 ("},
+        {"{\"x\":\"\xc0\"}", "not valid JSON at offset 6 (Invalid encoding in string.)"},
+        {"\xEF\xBB{}", "not valid JSON at offset 0 (cut byte-order mark)"},
+        {std::string("{}\0", 3), "not valid JSON at offset 2 (NUL byte)"},
+    };
+    for (const auto& c : cases) {
+        rapidjson::Document document;
+        std::string why;
+        EXPECT_FALSE(ObjectTools::parseDocument(document, c.text, &why));
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     }
 }
 

@@ -171,6 +171,10 @@ TEST_F(Unzip, ArchivesBeyondTheCapsAreRefusedWithoutWritingAnything) {
     const struct { const char* what; std::vector<ZipItem> items; Tools::UnzipLimits limits; } cases[] = {
         {"entry too large", {{"good.txt", "fine"}, {"bomb.bin", "tiny", S_IFREG | 0644, 100u << 20}}, {}},
         {"too many entries", {{"a", ""}, {"b", ""}, {"c/", "", S_IFDIR | 0755}, {"d", ""}}, fewEntries},
+        // One entry, but three folders to make for it.
+        {"too many folders", {{"a/b/c/d.txt", ""}}, fewEntries},
+        {"too many folders", {{"x/", "", S_IFDIR | 0755}, {"a/b/c/", "", S_IFDIR | 0755}}, fewEntries},
+        {"too many folders", {{"a/1", ""}, {"a/2", ""}, {"a/3", ""}}, fewEntries},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,6 +188,11 @@ TEST_F(Unzip, ArchivesBeyondTheCapsAreRefusedWithoutWritingAnything) {
     }
     writeZip(archive(), {{"a", ""}, {"b", ""}, {"c/", "", S_IFDIR | 0755}});
     EXPECT_TRUE(Tools::uncompress(archive().c_str(), target().c_str(), fewEntries)) << "at the cap is fine";
+    fs::remove(archive());
+    fs::remove_all(target());
+    // The folders a and a/b and the file make three.
+    writeZip(archive(), {{"a/", "", S_IFDIR | 0755}, {"a/b/c.txt", "c"}});
+    EXPECT_TRUE(Tools::uncompress(archive().c_str(), target().c_str(), fewEntries)) << "folders at the cap are fine";
 }
 
 TEST_F(Unzip, AnEntryInACompressionMethodItCannotDecodeIsAnError) {

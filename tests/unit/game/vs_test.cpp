@@ -7,6 +7,7 @@
 #include <set>
 
 #include "MiniGameFixture.h"
+#include "base/Log.h"
 #include "GameSelectionLayer.h"
 #include "game/AutoPlayer.h"
 #include "game/GameLayer.h"
@@ -373,6 +374,21 @@ TEST_F(Versus, EachPlayerHasThreeKeys) {
         KeyValueStore::instance().setStringForKey(KeyLanes::kTwoPlayerKey, c.stored);
         EXPECT_EQ(game->laneKeys(), c.used) << c.stored;
     }
+}
+
+TEST_F(Versus, ABrokenStoredBindingIsLoggedOnceEscapedAndCut) {
+    const std::string stored = "\x1b[2J\nforged line" + std::string(1 << 20, 'q');
+    KeyValueStore::instance().setStringForKey(KeyLanes::kTwoPlayerKey, stored);
+    eng::LogCapture capture;
+    for (int press = 0; press < 50; ++press) EXPECT_EQ(game->laneKeys(), "asdjkl");
+    const std::string& text = capture.text();
+    size_t told = 0;
+    for (size_t at = text.find("KeyLanes: the binding"); at != std::string::npos; at = text.find("KeyLanes: the binding", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u);
+    EXPECT_TRUE(capture.contains("\"\\x1b[2J\\nforged line")) << text.substr(0, 200);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_LT(text.size(), 2000u);
 }
 
 TEST_F(Versus, TheBotPlaysAMatchToItsEndAndAsksForARematch) {

@@ -1,6 +1,8 @@
 // The headless runner's inputs: the script language, the command line and the scene dump's JSON.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "CommandLine.h"
 #include "DesktopInput.h"
 #include "HeadlessFixture.h"
@@ -10,6 +12,7 @@
 #include "Script.h"
 #include "SessionRecorder.h"
 #include "TempDir.h"
+#include "files/Files.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "platform/Application.h"
@@ -165,6 +168,38 @@ TEST(CommandLineParser, ReadsEveryFlag) {
     EXPECT_EQ(o.dumpAtExit, "end.json");
 }
 
+TEST(CommandLineParser, TakesEveryLanguageTagAndClockTheGameCanUse) {
+    for (const char* tag : {"en", "zh-CN", "zh-Hant-TW", "abcdefghijklmnop"}) {
+        CommandLineResult r = parseCommandLine({"--language", tag});
+        EXPECT_TRUE(r.ok()) << tag << ": " << r.error;
+    }
+    // A date in the year 9999 and the epoch itself are fine.
+    for (const char* clock : {"0", "253402300799"}) {
+        CommandLineResult r = parseCommandLine({"--clock", clock});
+        EXPECT_TRUE(r.ok()) << clock << ": " << r.error;
+    }
+}
+
+TEST(SharedOptions, ARelativeDataFolderBecomesAbsolute) {
+    testutil::TempDir dir;
+    eng::Files& files = eng::Files::instance();
+    const std::string writable = files.getWritablePath(), resources = files.getResourceRoot();
+    const eng::LaunchOptions launch = eng::launchOptions();
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    CommandLine options;
+    options.dataDir = "./sub/../data";
+    options.resources = resources;
+    const std::string problem = applySharedOptions(options);
+    std::filesystem::current_path(start);
+    const std::string made = files.getWritablePath();
+    files.setWritablePath(writable);
+    eng::launchOptions() = launch;
+    ASSERT_EQ(problem, "");
+    // The same folder from wherever the game looks later.
+    EXPECT_EQ(made, (std::filesystem::path(dir.path()) / "data/").string());
+}
+
 TEST(CommandLineParser, DefaultsToAPortraitWindow) {
     CommandLineResult r = parseCommandLine({});
     ASSERT_TRUE(r.ok());
@@ -198,6 +233,12 @@ TEST(CommandLineParser, RejectsBadFlagsInOneLine) {
         {{"--refresh", "nan"}, "--refresh takes frames per second from 10 to 1000"},
         {{"--refresh"}, "--refresh needs a value"},
         {{"--headless", "--seconds", "1", "--record", "r.script"}, "--record needs a window"},
+        {{"--clock", "1e17"}, "--clock takes seconds since the epoch (0 or more) of a date the calendar holds"},
+        {{"--clock", "1e300"}, "--clock takes seconds since the epoch"},
+        {{"--language", "en\nwait 1"}, "--language takes a language tag of up to 16 letters, digits and dashes"},
+        {{"--language", "en_US"}, "--language takes a language tag"},
+        {{"--language", "../../etc"}, "--language takes a language tag"},
+        {{"--language", "abcdefghijklmnopq"}, "--language takes a language tag"},
     };
     for (const Case& c : cases) {
         CommandLineResult r = parseCommandLine(c.args);

@@ -16,7 +16,7 @@ bool FileGetter::isPlainFileName(const std::string& name) {
 
 std::string FileGetter::getFullName(const std::string& name) {
     if (!isPlainFileName(name)) {
-        log("FileGetter::getFullName() - not a plain file name: %s", name.c_str());
+        log("FileGetter::getFullName() - not a plain file name: %s", printable(name).c_str());
         return {};
     }
     return Files::instance().getWritablePath() + name;

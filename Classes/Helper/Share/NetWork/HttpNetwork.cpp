@@ -7,9 +7,11 @@
 #include "Helper/Share/Sharer.h"
 #include "Helper/Share/UserData.h"
 #include "base/Clock.h"
+#include "base/Log.h"
 #include "storage/KeyValueStore.h"
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 using namespace eng;
@@ -24,7 +26,15 @@ int drawSettingsDelay() {
     return static_cast<int>(generator() % static_cast<unsigned>(HttpNetwork::kSettingsDelayRange));
 }
 
-std::tm localNow() { return *OBTimeUtil::get_tm(static_cast<long>(Clock::now()), true); }
+/// The local calendar's now; empty when the clock is past what the calendar holds.
+std::optional<std::tm> localNow() {
+    const std::tm* now = OBTimeUtil::get_tm(static_cast<long>(Clock::now()), true);
+    if (!now) {
+        log("HttpNetwork - the clock is outside the local calendar");
+        return std::nullopt;
+    }
+    return *now;
+}
 
 } // namespace
 
@@ -34,16 +44,19 @@ HttpNetwork::HttpNetwork() : settingsDelay_(drawSettingsDelay()) {}
 
 bool HttpNetwork::hasDoneSinceToday(const char* key, int delay) {
     const int stored = KeyValueStore::instance().getIntegerForKey(key, 0);
-    const std::tm now = localNow();
-    const int days = std::abs(now.tm_yday - stored);
+    const std::optional<std::tm> now = localNow();
+    if (!now) return false;
+    const int days = std::abs(now->tm_yday - stored);
     if (days > 1) return false;
     if (days == 0) return true;
-    return now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec < delay;
+    return now->tm_hour * 3600 + now->tm_min * 60 + now->tm_sec < delay;
 }
 
 void HttpNetwork::setNowAsLastTime(const char* key, bool flush) {
+    const std::optional<std::tm> now = localNow();
+    if (!now) return;
     KeyValueStore& store = KeyValueStore::instance();
-    store.setIntegerForKey(key, localNow().tm_yday);
+    store.setIntegerForKey(key, now->tm_yday);
     if (flush) store.flush();
 }
 
@@ -58,17 +71,25 @@ bool HttpNetwork::sendGetSetting() {
     return sendRequest(kGetSettingTag, values, this, jsonSelector(&HttpNetwork::responseOfGetSetting));
 }
 
+HttpNetwork::Settings HttpNetwork::readSettings(const rapidjson::Value& answer) {
+    Settings settings;
+    settings.good = ObjectTools::toInt(ObjectTools::member(answer, "error"), -1) == 0;
+    settings.newVersion = ObjectTools::toInt(ObjectTools::member(answer, "newVersion"), 0);
+    settings.adsFrequency = ObjectTools::toInt(ObjectTools::member(answer, "af"), 0);
+    return settings;
+}
+
 void HttpNetwork::responseOfGetSetting(const VHttpExtraInfo*, rapidjson::Document& document) {
-    if (ObjectTools::toInt(ObjectTools::member(document, "error"), -1) != 0) {
+    const Settings settings = readSettings(document);
+    if (!settings.good) {
         analytics::event("network", "setting_error");
         return;
     }
     setNowAsLastTime(kLastSettingDayKey, false);
     UserData* userData = Sharer::shareApp()->shareUserData();
-    const int newVersion = ObjectTools::toInt(ObjectTools::member(document, "newVersion"), 0);
-    if (userData->getNewestVersion() < newVersion) userData->setNewestVersion(newVersion, false);
+    if (userData->getNewestVersion() < settings.newVersion) userData->setNewestVersion(settings.newVersion, false);
     KeyValueStore& store = KeyValueStore::instance();
-    store.setIntegerForKey(kVAdsFrequencyKey, ObjectTools::toInt(ObjectTools::member(document, "af"), 0));
+    store.setIntegerForKey(kVAdsFrequencyKey, settings.adsFrequency);
     store.flush();
     analytics::event("network", "setting_good");
 }

@@ -19,6 +19,13 @@ public:
     /// Sends the settings request unless one succeeded today; whether a request was queued.
     bool sendGetSetting();
     void responseOfGetSetting(const VHttpExtraInfo* info, rapidjson::Document& document);
+    /// What a settings answer says; `good` only for "error" 0.
+    struct Settings {
+        bool good = false;
+        int newVersion = 0;
+        int adsFrequency = 0;
+    };
+    static Settings readSettings(const rapidjson::Value& answer);
     /// Whether the day stored under `key` counts as today: the same day of the year, or yesterday while the
     /// local time of day is below `delay` seconds. The in-house ads' daily rule is the same.
     static bool hasDoneSinceToday(const char* key, int delay);

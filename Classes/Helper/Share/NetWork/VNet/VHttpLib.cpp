@@ -13,12 +13,10 @@ using namespace eng;
 
 namespace {
 
-// Answers can be long; the log keeps their start and says how long they were.
-constexpr size_t kLoggedBodyBytes = 1024;
-
-std::string truncatedForLog(const std::string& body) {
-    if (body.size() <= kLoggedBodyBytes) return body;
-    return body.substr(0, kLoggedBodyBytes) + "... (" + std::to_string(body.size()) + " bytes)";
+// " (cause)" when the request knows more than the Part's text says, else nothing.
+std::string causeSuffix(const VHttpRequest& request) {
+    const std::string cause = request.getFailureCause();
+    return cause.empty() ? cause : " (" + cause + ")";
 }
 
 void makeErrorDocument(rapidjson::Document& document, int error, const std::string& info) {
@@ -82,10 +80,15 @@ void VHttpLib::doNextAction() {
 bool VHttpLib::decodeResponse(VHttpRequest& request, rapidjson::Document& document) {
     if (request.isSucceed()) {
         const std::string body = request.getResponseString();
-        log("VHttpLib::response = %s", truncatedForLog(body).c_str());
+        log("VHttpLib::response = %s", printable(body, VHttpRequest::kLoggedBodyBytes).c_str());
         int error = -1;
         if (!body.empty() && body[0] == '{') {
-            if (ObjectTools::parseDocument(document, body) && document.IsObject()) return true;
+            std::string why;
+            if (ObjectTools::parseDocument(document, body, &why)) {
+                if (document.IsObject()) return true;
+                why = "not a JSON object";
+            }
+            log("VHttpLib::decodeResponse() - %s", why.c_str());
         } else {
             log("######### error json format");
             error = -2;
@@ -102,7 +105,7 @@ bool VHttpLib::decodeResponse(VHttpRequest& request, rapidjson::Document& docume
     const std::string info = "error_buffer is " + request.getErrorMessage() +
                              ", error code = " + std::to_string(request.getErrorCode());
     makeErrorDocument(document, -1, info);
-    log("error reason: %s", info.c_str());
+    log("error reason: %s%s", info.c_str(), causeSuffix(request).c_str());
     return true;
 }
 
@@ -167,7 +170,8 @@ void VHttpFileLib::requestFinished(VHttpRequest& request) {
     if (VHttpExtraInfo* info = request.getExtraInfo()) {
         std::string path;
         const int id = request.getRequestId();
-        const char* url = request.getRequestUrl().c_str();
+        const std::string shownUrl = printable(request.getRequestUrl());
+        const char* url = shownUrl.c_str();
         if (request.isSucceed()) {
             const std::string fullPath = Files::instance().getWritablePath() + info->getTag();
             if (request.saveResponseData(fullPath.c_str()) > 0) {
@@ -189,7 +193,7 @@ void VHttpFileLib::requestFinished(VHttpRequest& request) {
         } else if (request.isCanceled()) {
             log("VHttpRequest[0x%04x] - download Cancel,[url, %s]", id, url);
         } else {
-            log("VHttpRequest[0x%04x] - download failed,[url, %s]", id, url);
+            log("VHttpRequest[0x%04x] - download failed,[url, %s]%s", id, url, causeSuffix(request).c_str());
         }
         info->callFileSelector(path);
     }

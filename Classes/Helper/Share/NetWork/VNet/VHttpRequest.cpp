@@ -80,6 +80,13 @@ const char* encodingName(int encoding) {
     }
 }
 
+// "1 MiB" for whole mebibytes, else the byte count.
+std::string sizeText(size_t bytes) {
+    constexpr size_t kMiB = 1u << 20;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 std::string escape(CURL* curl, const std::string& text) {
     char* escaped = curl_easy_escape(curl, text.data(), static_cast<int>(text.size()));
     if (!escaped) return {};
@@ -265,9 +272,10 @@ void VHttpRequest::runTransfer() {
         curl_easy_setopt(curl_, CURLOPT_POST, 1L);
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
         curl_easy_setopt(curl_, CURLOPT_COPYPOSTFIELDS, body.c_str());
-        log("VHttpRequest[0x%04x] - onRequest : %s&%s", requestId_, url_.c_str(), body.c_str());
+        log("VHttpRequest[0x%04x] - onRequest : %s&%s", requestId_, printable(url_).c_str(),
+            printable(body, kLoggedBodyBytes).c_str());
     } else {
-        log("VHttpRequest[0x%04x] - onRequest : %s", requestId_, url_.c_str());
+        log("VHttpRequest[0x%04x] - onRequest : %s", requestId_, printable(url_).c_str());
     }
     curl_slist* headers = nullptr;
     for (const std::string& line : requestHeaders_) headers = curl_slist_append(headers, line.c_str());
@@ -300,6 +308,7 @@ size_t VHttpRequest::onBody(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<VHttpRequest*>(self);
     const size_t bytes = size * count;
     if (bytes > request->maxResponseSize_ - std::min(request->responseLength_, request->maxResponseSize_)) {
+        request->overCap_ = true;
         return 0; // over the cap: libcurl ends the transfer with a write error
     }
     std::vector<char>& buffer = request->responseBuffer_;
@@ -423,6 +432,13 @@ std::string VHttpRequest::getCookieString() const {
 int VHttpRequest::getErrorCode() const {
     // A cancelled request's worker may still be writing; its fields are readable once it has returned.
     return workerState_.load(std::memory_order_acquire) == kWorkerRunning ? 0 : errorCode_;
+}
+
+std::string VHttpRequest::getFailureCause() const {
+    if (workerState_.load(std::memory_order_acquire) == kWorkerRunning) return {};
+    if (overCap_) return "body over the " + sizeText(maxResponseSize_) + " cap";
+    if (getState() == kCompleted && statusCode_ != 200) return "HTTP status " + std::to_string(statusCode_);
+    return {};
 }
 
 std::string VHttpRequest::getErrorMessage() const {

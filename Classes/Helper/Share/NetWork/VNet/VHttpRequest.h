@@ -33,6 +33,8 @@ public:
     static constexpr int kMethodPost = 1;
     /// Default body cap (decoded bytes): a service answer is small.
     static constexpr size_t kDefaultMaxResponseSize = 1u << 20;
+    /// Answers and request bodies can be long: a log line quotes at most this much of one.
+    static constexpr size_t kLoggedBodyBytes = 1024;
 
     static VHttpRequest* createWithUrl(VHttpRequestDelegate* delegate, const char* url, int method);
     bool initWithDelegate(VHttpRequestDelegate* delegate, const char* url, int method);
@@ -77,6 +79,9 @@ public:
     std::string getCookieString() const;
     int getErrorCode() const;
     std::string getErrorMessage() const;
+    /// What went wrong in words a log can use ("HTTP status 302", "body over the 1 MiB cap"); empty for a
+    /// good answer, a running request or a failure libcurl's own text already names.
+    std::string getFailureCause() const;
     /// Bytes allocated for the body (tests: the cap bounds it).
     size_t getBufferCapacity() const;
     VHttpRequestDelegate* getDelegate() const { return delegate_; }
@@ -125,6 +130,7 @@ private:
     std::vector<std::string> responseHeaders_;
     std::vector<char> responseBuffer_;
     size_t responseLength_ = 0;
+    bool overCap_ = false; ///< the worker stopped the body at maxResponseSize_
     long statusCode_ = 0;
     std::string cookieString_;
     std::string acceptEncoding_;
