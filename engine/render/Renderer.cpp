@@ -10,7 +10,10 @@ namespace eng {
 namespace {
 
 constexpr int kBlendAlpha = 0;
+constexpr int kBlendNone = 1; // untextured batches only
 constexpr size_t kMaxLoggedErrors = 64;
+constexpr size_t kMaxFillRun = 7;
+constexpr size_t kMaxCovers = 128;
 
 // SDL's software triangle blitter multiplies a vertex's texel coordinate by the triangle's doubled area in
 // half pixels in a 32-bit integer: past 2^31 the product wraps and the blitter reads outside the picture
@@ -33,9 +36,147 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
             {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
 }
 
+// Vertices past this many pixels from the frame are no real drawing; their triangles are cut to the frame
+// first (also keeps SDL's integer conversions defined).
+constexpr float kFar = 1 << 24;
+// A backstop for the pieces of one drawable, far above what any triangle cut to the frame needs.
+constexpr size_t kMaxSplitVertices = 1 << 16;
+
+struct ScaledSpan {
+    int src, srcLength, dst, dstLength;
+};
+
+/// A triangle cut by up to four edges: at most seven corners.
+struct ClipPolygon {
+    SDL_Vertex vertices[8];
+    int size = 0;
+};
+
+SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, double t) {
+    const auto mix = [t](double x, double y) { return x + (y - x) * t; };
+    const auto mix8 = [&](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::clamp(std::lround(mix(x, y)), 0L, 255L)); };
+    return {{static_cast<float>(mix(a.position.x, b.position.x)), static_cast<float>(mix(a.position.y, b.position.y))},
+            {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b), mix8(a.color.a, b.color.a)},
+            {std::clamp(static_cast<float>(mix(a.tex_coord.x, b.tex_coord.x)), 0.0f, 1.0f),
+             std::clamp(static_cast<float>(mix(a.tex_coord.y, b.tex_coord.y)), 0.0f, 1.0f)}};
+}
+
+/// Keeps the part of `polygon` on the inner side of the line `axis` = `edge` (inside is below it when `max`).
+void clipPolygon(ClipPolygon& polygon, int axis, float edge, bool max) {
+    const auto coordinate = [axis](const SDL_Vertex& v) { return axis == 0 ? v.position.x : v.position.y; };
+    const auto inside = [&](const SDL_Vertex& v) { return max ? coordinate(v) <= edge : coordinate(v) >= edge; };
+    ClipPolygon out;
+    for (int k = 0; k < polygon.size; ++k) {
+        const SDL_Vertex& from = polygon.vertices[k];
+        const SDL_Vertex& to = polygon.vertices[(k + 1) % polygon.size];
+        if (inside(from)) out.vertices[out.size++] = from;
+        if (inside(from) != inside(to)) {
+            const double t = (static_cast<double>(edge) - coordinate(from)) /
+                             (static_cast<double>(coordinate(to)) - coordinate(from));
+            SDL_Vertex cut = lerp(from, to, t);
+            (axis == 0 ? cut.position.x : cut.position.y) = edge; // exactly on the edge, whatever the rounding
+            out.vertices[out.size++] = cut;
+        }
+    }
+    polygon = out;
+}
+
+/// The parts of the frame that no cover reaches, as rectangles: the frame cut into bands at every cover's
+/// top and bottom edge, each band's gaps between covers, a gap that continues one of the band above merged
+/// into it (a board's gaps become one rectangle per line between its tiles and per tile row). Linear in the
+/// covers per band.
+void uncoveredRects(const std::vector<SDL_Rect>& covers, int width, int height, UncoveredScratch& scratch,
+                    std::vector<SDL_Rect>& out) {
+    out.clear();
+    std::vector<int>& bands = scratch.bands;
+    bands.assign({0, height});
+    for (const SDL_Rect& r : covers) bands.push_back(r.y), bands.push_back(r.y + r.h);
+    std::sort(bands.begin(), bands.end());
+    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+    scratch.openAbove.clear();
+    for (size_t b = 0; b + 1 < bands.size(); ++b) {
+        const int y0 = bands[b], y1 = bands[b + 1];
+        scratch.spans.clear();
+        for (const SDL_Rect& r : covers)
+            if (r.y <= y0 && r.y + r.h >= y1) scratch.spans.push_back({r.x, r.x + r.w});
+        std::sort(scratch.spans.begin(), scratch.spans.end());
+        scratch.open.clear();
+        size_t above = 0; // both bands' gaps run left to right: one walk pairs them
+        const auto gap = [&](int x0, int x1) {
+            while (above < scratch.openAbove.size() && out[scratch.openAbove[above]].x < x0) ++above;
+            if (above < scratch.openAbove.size()) {
+                SDL_Rect& r = out[scratch.openAbove[above]];
+                if (r.x == x0 && r.w == x1 - x0) {
+                    r.h += y1 - y0;
+                    scratch.open.push_back(scratch.openAbove[above]);
+                    return;
+                }
+            }
+            scratch.open.push_back(out.size());
+            out.push_back({x0, y0, x1 - x0, y1 - y0});
+        };
+        int x = 0;
+        for (const auto& [s0, s1] : scratch.spans) {
+            if (s0 > x) gap(x, s0);
+            x = std::max(x, s1);
+        }
+        if (x < width) gap(x, width);
+        std::swap(scratch.open, scratch.openAbove);
+    }
+}
+
+/// Where texel `t` of a span of `srcLength` texels stretched over `dstLength` pixels from `dst` begins.
+int texelStart(int t, int srcLength, int dst, int dstLength) {
+    return dst + static_cast<int>(std::lround(static_cast<double>(t) * dstLength / srcLength));
+}
+
+/// The texel of the span that covers pixel `p`.
+int texelAt(int p, int srcLength, int dst, int dstLength) {
+    int t = std::clamp(static_cast<int>(static_cast<double>(p - dst) * srcLength / dstLength), 0, srcLength - 1);
+    while (t + 1 < srcLength && texelStart(t + 1, srcLength, dst, dstLength) <= p) ++t;
+    while (t > 0 && texelStart(t, srcLength, dst, dstLength) > p) --t;
+    return t;
+}
+
+/// The pixels [v0, v1) of a scaled span as at most three scaled spans inside them: the texels that show
+/// whole, and the cut texel at each end stretched over what shows of it. Each pixel keeps the texel it
+/// showed in the whole span.
+int visibleSpans(int src, int srcLength, int dst, int dstLength, int v0, int v1, ScaledSpan out[3]) {
+    const int first = texelAt(v0, srcLength, dst, dstLength), last = texelAt(v1 - 1, srcLength, dst, dstLength);
+    if (first == last) {
+        out[0] = {src + first, 1, v0, v1 - v0};
+        return 1;
+    }
+    int n = 0;
+    int whole = first, wholeEnd = last + 1; // texels [whole, wholeEnd) show whole
+    if (texelStart(first, srcLength, dst, dstLength) < v0) {
+        const int end = texelStart(first + 1, srcLength, dst, dstLength);
+        out[n++] = {src + first, 1, v0, end - v0};
+        whole = first + 1;
+    }
+    const bool cutAtEnd = texelStart(last + 1, srcLength, dst, dstLength) > v1;
+    if (cutAtEnd) wholeEnd = last;
+    if (wholeEnd > whole) {
+        const int from = texelStart(whole, srcLength, dst, dstLength), to = texelStart(wholeEnd, srcLength, dst, dstLength);
+        out[n++] = {src + whole, wholeEnd - whole, from, to - from};
+    }
+    if (cutAtEnd) {
+        const int from = texelStart(last, srcLength, dst, dstLength);
+        out[n++] = {src + last, 1, from, v1 - from};
+    }
+    return n;
+}
+
 bool insideUnitSquare(Vec2 uv) { return uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1; }
 
 bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+/// An upright rectangle whose picture runs against its edges along x or y.
+bool mirroredUpright(const Vec2 corners[4], const Vec2 uvs[4]) {
+    if (corners[1].y != corners[0].y || corners[3].x != corners[0].x) return false;
+    return (corners[1].x - corners[0].x) * (uvs[1].x - uvs[0].x) < 0 ||
+           (corners[3].y - corners[0].y) * (uvs[3].y - uvs[0].y) < 0;
+}
 
 } // namespace
 
@@ -44,6 +185,12 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
     indices_.reserve(6144);
     drawableStarts_.reserve(1024);
     fillRects_.reserve(1024);
+    covers_.reserve(kMaxCovers);
+    uncovered_.bands.reserve(2 * kMaxCovers + 2);
+    uncovered_.spans.reserve(kMaxCovers);
+    uncovered_.open.reserve(kMaxCovers + 1);
+    uncovered_.openAbove.reserve(kMaxCovers + 1);
+    clearRects_.reserve(4 * kMaxCovers + 4);
     if (sdl_) SDL_GetRendererOutputSize(sdl_, &outputWidth_, &outputHeight_);
 }
 
@@ -61,16 +208,48 @@ void Renderer::beginFrame(Color4B clear) {
     drawCalls_ = 0;
     clipStack_.clear();
     SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(sdl_);
+    // The clear waits for the frame's first drawing that is not an opaque cover: it then writes only the
+    // pixels those covers left, which is no pixel when the first drawing covers the whole frame.
+    clearColor_ = clear;
+    clearPending_ = true;
+    covers_.clear();
 }
 
-void Renderer::endFrame() { flush(); }
+void Renderer::endFrame() {
+    resolveClear();
+    flush();
+}
+
+void Renderer::addCover(const SDL_Rect& rect) {
+    const SDL_Rect frame{0, 0, outputWidth_, outputHeight_};
+    SDL_Rect part;
+    if (SDL_IntersectRect(&rect, &frame, &part)) covers_.push_back(part);
+    if (covers_.size() == kMaxCovers) resolveClear(); // past this many, clearing under them costs less
+}
+
+void Renderer::resolveClear() {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    uncoveredRects(covers_, outputWidth_, outputHeight_, uncovered_, clearRects_);
+    if (clearRects_.empty()) return;
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+    if (clearRects_.size() == 1 && clearRects_[0].w == outputWidth_ && clearRects_[0].h == outputHeight_) {
+        SDL_RenderClear(sdl_);
+        ++drawCalls_;
+        return;
+    }
+    for (size_t first = 0; first < clearRects_.size(); first += kMaxFillRun) {
+        const int count = static_cast<int>(std::min(kMaxFillRun, clearRects_.size() - first));
+        if (SDL_RenderFillRects(sdl_, clearRects_.data() + first, count) != 0) logOnce("Renderer::endFrame()", SDL_GetError());
+        ++drawCalls_;
+    }
+}
 
 Vec2 Renderer::toPixels(Vec2 world) const { return {world.x * scaleX_, outputHeight_ - world.y * scaleY_}; }
 
 void Renderer::setBatchTexture(SDL_Texture* texture, int blend) {
+    resolveClear();
     if (batchKind_ == BatchKind::Geometry && texture == batchTexture_ && blend == batchBlend_) return;
     flush();
     batchKind_ = BatchKind::Geometry;
@@ -90,9 +269,15 @@ void Renderer::appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B colo
     const int base = static_cast<int>(vertices_.size());
     const SDL_Color c = toSDL(color);
     for (int i = 0; i < 4; ++i) vertices_.push_back({{corners[i].x, corners[i].y}, c, {uvs[i].x, uvs[i].y}});
-    // Cut along the top-left/bottom-right diagonal (corners run bottom-left, bottom-right, top-right, top-left).
+    // Cut along the top-left/bottom-right diagonal (corners run bottom-left, bottom-right, top-right, top-left),
+    // the one along which SDL turns an upright pair back into a fill or a copy. A mirrored upright picture is
+    // cut along the frame's other diagonal: SDL would make it a flipped copy, which builds temporary
+    // surfaces on every call.
     const int quad[6] = {base, base + 1, base + 3, base + 1, base + 2, base + 3};
-    indices_.insert(indices_.end(), quad, quad + 6);
+    const int mirrored[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    const bool cutFromTopLeft = (corners[1].x - corners[3].x) * (corners[1].y - corners[3].y) > 0;
+    const int* cut = cutFromTopLeft && mirroredUpright(corners, uvs) ? mirrored : quad;
+    indices_.insert(indices_.end(), cut, cut + 6);
     splitOversizedTriangles(firstIndex);
 }
 
@@ -102,7 +287,6 @@ bool Renderer::snappedRect(Size size, const AffineTransform& world, SDL_Rect& ou
     if (!finite(a) || !finite(b)) return false;
     const float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
     const float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
-    constexpr float kFar = 1 << 24; // beyond any frame; keeps the int conversion defined
     if (std::max({std::abs(x0), std::abs(x1), std::abs(y0), std::abs(y1)}) > kFar) return false;
     out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
     return true;
@@ -117,6 +301,8 @@ SDL_Rect Renderer::clipRegion() const {
 
 void Renderer::fillRect(const SDL_Rect& rect, Color4B color) {
     if (rect.w <= 0 || rect.h <= 0) return;
+    if (clearPending_ && color.a == 255 && clipStack_.empty()) addCover(rect);
+    else resolveClear();
     if (batchKind_ != BatchKind::Fill || !(color == fillColor_)) {
         flush();
         batchKind_ = BatchKind::Fill;
@@ -132,14 +318,42 @@ bool Renderer::copyUpright(Texture* texture, const Rect& texRect, const SDL_Rect
     const SDL_Rect src{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
                        static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
     if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return true;
-    // A picture in fractions of texels, or scaled and cut by the frame or clip edge, would take SDL's
-    // per-copy temporary surface (or lose precision): those stay triangles.
+    // A picture in fractions of texels stays triangles (a copy would lose the fraction).
     if (src.x != x0 || src.y != y0 || src.w != x1 - x0 || src.h != y1 - y0) return false;
     const SDL_Rect region = clipRegion();
     SDL_Rect visible;
     if (!SDL_IntersectRect(&dst, &region, &visible)) return true;
     const bool scaled = src.w != dst.w || src.h != dst.h;
+    const SDL_Rect frame{0, 0, outputWidth_, outputHeight_};
+    SDL_Rect inFrame;
+    if (!SDL_IntersectRect(&dst, &frame, &inFrame)) return true;
+    // SDL scales a copy that the frame edge cuts through a temporary surface of the whole destination's
+    // size, allocated per call: such a copy is cut to the frame here, its source with it. A scaled copy
+    // cut only by a clip rectangle stays triangles, which SDL cuts without rounding the scale.
+    if (scaled && !SDL_RectEquals(&inFrame, &dst)) return copyScaledPart(texture, src, dst, inFrame, color);
     if (scaled && !SDL_RectEquals(&visible, &dst)) return false;
+    return copy(texture, src, dst, color);
+}
+
+bool Renderer::copyScaledPart(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& part,
+                              Color4B color) {
+    ScaledSpan columns[3], rows[3];
+    const int columnCount = visibleSpans(src.x, src.w, dst.x, dst.w, part.x, part.x + part.w, columns);
+    const int rowCount = visibleSpans(src.y, src.h, dst.y, dst.h, part.y, part.y + part.h, rows);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < columnCount; ++c) {
+            const SDL_Rect from{columns[c].src, rows[r].src, columns[c].srcLength, rows[r].srcLength};
+            const SDL_Rect to{columns[c].dst, rows[r].dst, columns[c].dstLength, rows[r].dstLength};
+            copy(texture, from, to, color);
+        }
+    return true;
+}
+
+bool Renderer::copy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, Color4B color) {
+    if (clearPending_ && texture->isOpaque() && !texture->isAdditive() && color.a == 255 && clipStack_.empty())
+        addCover(dst);
+    else
+        resolveClear();
     flush();
     SDL_Texture* sdlTexture = texture->getSDLTexture();
     const bool tinted = color.r != 255 || color.g != 255 || color.b != 255, faded = color.a != 255;
@@ -152,14 +366,58 @@ bool Renderer::copyUpright(Texture* texture, const Rect& texRect, const SDL_Rect
     return true;
 }
 
+bool Renderer::clipToRegion(size_t firstIndex) {
+    const SDL_Rect r = clipRegion();
+    const float left = static_cast<float>(r.x), top = static_cast<float>(r.y);
+    const float right = static_cast<float>(r.x + r.w), bottom = static_cast<float>(r.y + r.h);
+    const size_t end = indices_.size();
+    size_t kept = firstIndex;
+    for (size_t i = firstIndex; i + 2 < end; i += 3) {
+        const SDL_Vertex a = vertices_[indices_[i]], b = vertices_[indices_[i + 1]], c = vertices_[indices_[i + 2]];
+        const bool far = std::max({std::abs(a.position.x), std::abs(a.position.y), std::abs(b.position.x),
+                                   std::abs(b.position.y), std::abs(c.position.x), std::abs(c.position.y)}) > kFar;
+        const auto inRegion = [&](const SDL_Vertex& v) {
+            return v.position.x >= left && v.position.x <= right && v.position.y >= top && v.position.y <= bottom;
+        };
+        const bool small = batchTexels_ == 0 || texelArea(batchTexels_, a, b, c) < kMaxTexelArea;
+        if ((!far && small) || (inRegion(a) && inRegion(b) && inRegion(c))) {
+            for (int k = 0; k < 3; ++k) indices_[kept++] = indices_[i + k];
+            continue;
+        }
+        ClipPolygon polygon;
+        polygon.size = 3;
+        polygon.vertices[0] = a, polygon.vertices[1] = b, polygon.vertices[2] = c;
+        clipPolygon(polygon, 0, left, false);
+        clipPolygon(polygon, 0, right, true);
+        clipPolygon(polygon, 1, top, false);
+        clipPolygon(polygon, 1, bottom, true);
+        const int base = static_cast<int>(vertices_.size());
+        for (int k = 0; k < polygon.size; ++k) vertices_.push_back(polygon.vertices[k]);
+        // A fan over the convex piece; its triangles come after the untouched ones.
+        for (int k = 1; k + 1 < polygon.size; ++k) {
+            const int fan[3] = {base, base + k, base + k + 1};
+            indices_.insert(indices_.end(), fan, fan + 3);
+        }
+    }
+    indices_.erase(indices_.begin() + static_cast<std::ptrdiff_t>(kept), indices_.begin() + static_cast<std::ptrdiff_t>(end));
+    return indices_.size() > firstIndex;
+}
+
 void Renderer::splitOversizedTriangles(size_t firstIndex) {
-    if (batchTexels_ == 0) return;
+    if (!clipToRegion(firstIndex) || batchTexels_ == 0) return;
+    const size_t firstVertex = vertices_.size();
     for (size_t i = firstIndex; i + 2 < indices_.size();) {
         const int i0 = indices_[i], i1 = indices_[i + 1], i2 = indices_[i + 2];
         const SDL_Vertex a = vertices_[i0], b = vertices_[i1], c = vertices_[i2];
         if (texelArea(batchTexels_, a, b, c) < kMaxTexelArea) {
             i += 3;
             continue;
+        }
+        if (vertices_.size() - firstVertex >= kMaxSplitVertices) {
+            // Cut to the frame, a triangle needs a few dozen pieces; this many means a picture too big to draw.
+            logOnce("Renderer::splitOversizedTriangles()", "a drawable needs too many pieces; drawable skipped");
+            indices_.resize(static_cast<size_t>(drawableStarts_.back()));
+            return;
         }
         // The corner triangle stays in place (and is checked again); the other three go to the end.
         const int ab = static_cast<int>(vertices_.size()), bc = ab + 1, ca = ab + 2;
@@ -173,18 +431,30 @@ void Renderer::splitOversizedTriangles(size_t firstIndex) {
     }
 }
 
+Color4B Renderer::tintedSolid(const Texture* texture, Color4B color) {
+    const Color4B c = texture->getSolidColor();
+    return {static_cast<uint8_t>(c.r * color.r / 255), static_cast<uint8_t>(c.g * color.g / 255),
+            static_cast<uint8_t>(c.b * color.b / 255), color.a};
+}
+
 void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size, const AffineTransform& world,
                                 Color4B color, bool flipX, bool flipY) {
     if (!texture || color.a == 0) return;
     SDL_Rect pixels;
     const bool upright = !flipX && !flipY && world.a > 0 && world.d > 0 && world.b == 0 && world.c == 0;
+    const bool solid = texture->isSolid() && !texture->isAdditive();
     if (snappedRect(size, world, pixels)) {
-        if (texture->isSolid() && !texture->isAdditive() && color.a == 255) {
-            const Color4B c = texture->getSolidColor();
-            return fillRect(pixels, {static_cast<uint8_t>(c.r * color.r / 255), static_cast<uint8_t>(c.g * color.g / 255),
-                                     static_cast<uint8_t>(c.b * color.b / 255), 255});
-        }
+        // A picture of one colour is that colour filled, blended when faded: the same pixels, far cheaper.
+        if (solid) return fillRect(pixels, tintedSolid(texture, color));
         if (upright && copyUpright(texture, texRect, pixels, color)) return;
+    }
+    if (solid && color.a == 255) {
+        // Turned and opaque: untextured triangles with blending off draw the same pixels as the picture.
+        setBatchTexture(nullptr, kBlendNone);
+        Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
+                           toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
+        const Vec2 uvs[4] = {};
+        return appendQuad(corners, uvs, tintedSolid(texture, color));
     }
     setBatchTexture(texture->getSDLTexture(), kBlendAlpha);
     const float tw = static_cast<float>(texture->getPixelsWide());
@@ -262,16 +532,21 @@ void Renderer::logOnce(const char* where, const char* error) {
 
 void Renderer::flush() {
     if (!fillRects_.empty()) {
-        // Opaque: blending off, one call for the whole run of this colour.
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        // One colour per run: opaque ones with blending off, faded ones blended.
+        SDL_SetRenderDrawBlendMode(sdl_, fillColor_.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl_, fillColor_.r, fillColor_.g, fillColor_.b, fillColor_.a);
-        if (SDL_RenderFillRects(sdl_, fillRects_.data(), static_cast<int>(fillRects_.size())) != 0)
-            logOnce("Renderer::flush()", SDL_GetError());
-        ++drawCalls_;
+        // SDL copies a call's rectangles onto the stack up to kMaxFillRun and into the heap past it.
+        for (size_t first = 0; first < fillRects_.size(); first += kMaxFillRun) {
+            const int count = static_cast<int>(std::min(kMaxFillRun, fillRects_.size() - first));
+            if (SDL_RenderFillRects(sdl_, fillRects_.data() + first, count) != 0)
+                logOnce("Renderer::flush()", SDL_GetError());
+            ++drawCalls_;
+        }
         fillRects_.clear();
     }
     if (!indices_.empty()) {
-        if (!batchTexture_) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        if (!batchTexture_)
+            SDL_SetRenderDrawBlendMode(sdl_, batchBlend_ == kBlendNone ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (!drawBatchRange(0, indices_.size())) {
             logOnce("Renderer::flush()", SDL_GetError());
             // Drawn again one drawable at a time: only the one SDL refuses stays missing.
@@ -299,6 +574,7 @@ void Renderer::applyClip() {
 }
 
 void Renderer::pushClipRect(const Rect& worldRect) {
+    resolveClear();
     flush();
     Vec2 a = toPixels({worldRect.getMinX(), worldRect.getMaxY()});
     Vec2 b = toPixels({worldRect.getMaxX(), worldRect.getMinY()});
@@ -321,6 +597,7 @@ void Renderer::popClipRect() {
 }
 
 void Renderer::pushTarget(Texture* target, Color4B clear, bool clearFirst) {
+    resolveClear();
     flush();
     SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
     targets_.push_back({previous, clipStack_, outputWidth_, outputHeight_, scaleX_, scaleY_});
@@ -349,6 +626,7 @@ void Renderer::popTarget() {
 }
 
 void Renderer::eraseTriangles(const RenderVertex* vertices, int vertexCount, const int* indices, int indexCount) {
+    resolveClear();
     flush();
     drawTriangles(nullptr, vertices, vertexCount, indices, indexCount);
     for (SDL_Vertex& v : vertices_) v.color = {0, 0, 0, 0};

@@ -3,6 +3,7 @@
 // units (origin bottom-left); the renderer maps it to device pixels (origin top-left).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -18,6 +19,13 @@ struct RenderVertex {
     Vec2 position;
     Vec2 uv;
     Color4B color;
+};
+
+/// Kept buffers of the clear's search for the pixels no opaque cover reaches.
+struct UncoveredScratch {
+    std::vector<int> bands;
+    std::vector<std::pair<int, int>> spans;
+    std::vector<size_t> open, openAbove; // gaps of this band and of the one above, left to right
 };
 
 class Renderer {
@@ -41,8 +49,9 @@ public:
 
     /// A textured rectangle `size` (local design units) under `world`; `texRect` in texture pixels.
     /// Axis-aligned quads snap their edges to whole device pixels, so neighbouring tiles never show seams.
-    /// Opaque upright rectangles of one colour are filled, other upright pictures copied (SDL's fast paths
-    /// on the software renderer); only turned, skewed or mirrored ones go through triangles.
+    /// Upright rectangles of one colour are filled (blended when faded), other upright pictures copied (SDL's
+    /// fast paths on the software renderer); turned opaque ones of one colour are untextured triangles with
+    /// blending off; only turned, skewed or mirrored pictures go through textured triangles.
     void drawTexturedQuad(Texture* texture, const Rect& texRect, Size size, const AffineTransform& world,
                           Color4B color, bool flipX = false, bool flipY = false);
     /// A solid rectangle `size` under `world`.
@@ -69,12 +78,22 @@ private:
     enum class BatchKind { Geometry, Fill };
     void setBatchTexture(SDL_Texture* texture, int blend);
     void fillRect(const SDL_Rect& rect, Color4B color);
+    void addCover(const SDL_Rect& rect);
+    void resolveClear();
+    static Color4B tintedSolid(const Texture* texture, Color4B color);
     bool copyUpright(Texture* texture, const Rect& texRect, const SDL_Rect& dst, Color4B color);
+    /// Draws the part of a scaled copy inside `part`, as copies that all stay inside it.
+    bool copyScaledPart(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, const SDL_Rect& part,
+                        Color4B color);
+    bool copy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, Color4B color);
     bool snappedRect(Size size, const AffineTransform& world, SDL_Rect& out) const;
     SDL_Rect clipRegion() const;
     void appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B color);
     /// Marks where the next drawable's indices begin, so a refused batch can be drawn again piece by piece.
     void beginDrawable() { drawableStarts_.push_back(static_cast<int>(indices_.size())); }
+    /// Cuts the drawable's triangles that reach far past the frame, or that will be split, to the clip region.
+    /// False when nothing of the drawable is left.
+    bool clipToRegion(size_t firstIndex);
     void splitOversizedTriangles(size_t firstIndex);
     bool drawBatchRange(size_t firstIndex, size_t indexCount);
     void logOnce(const char* where, const char* error);
@@ -89,6 +108,11 @@ private:
     BatchKind batchKind_ = BatchKind::Geometry;
     Color4B fillColor_{};
     std::vector<SDL_Rect> fillRects_;
+    Color4B clearColor_{};
+    bool clearPending_ = false;
+    std::vector<SDL_Rect> covers_; // opaque drawings before the clear, in pixels inside the frame
+    UncoveredScratch uncovered_;
+    std::vector<SDL_Rect> clearRects_;
     SDL_Texture* batchTexture_ = nullptr;
     int batchBlend_ = -1;
     int batchTexels_ = 0; // the larger side of the batch's texture in pixels

@@ -9,18 +9,24 @@
 namespace eng {
 namespace {
 
-/// True, with the colour, when every pixel of `surface` is the same opaque colour.
-bool oneOpaqueColour(SDL_Surface* surface, Color4B& colour) {
-    if (SDL_MUSTLOCK(surface) || surface->w <= 0 || surface->h <= 0 || surface->format->BytesPerPixel != 4) return false;
+/// Whether every pixel of `surface` is opaque, and whether all are one colour (with that colour).
+void classify(SDL_Surface* surface, bool& opaque, bool& solid, Color4B& colour) {
+    opaque = solid = false;
+    if (SDL_MUSTLOCK(surface) || surface->w <= 0 || surface->h <= 0 || surface->format->BytesPerPixel != 4) return;
+    const Uint32 alphaMask = surface->format->Amask;
     const auto* row = static_cast<const Uint8*>(surface->pixels);
     const Uint32 first = *reinterpret_cast<const Uint32*>(row);
-    for (int y = 0; y < surface->h; ++y, row += surface->pitch) {
+    bool oneColour = true, allOpaque = true;
+    for (int y = 0; y < surface->h && (oneColour || allOpaque); ++y, row += surface->pitch) {
         const auto* px = reinterpret_cast<const Uint32*>(row);
-        for (int x = 0; x < surface->w; ++x)
-            if (px[x] != first) return false;
+        for (int x = 0; x < surface->w; ++x) {
+            oneColour = oneColour && px[x] == first;
+            allOpaque = allOpaque && (px[x] & alphaMask) == alphaMask;
+        }
     }
     SDL_GetRGBA(first, surface->format, &colour.r, &colour.g, &colour.b, &colour.a);
-    return colour.a == 255;
+    opaque = allOpaque && !SDL_HasColorKey(surface); // a colour key turns pixels transparent in the texture
+    solid = oneColour && colour.a == 255;
 }
 
 } // namespace
@@ -49,9 +55,9 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, float contentScale) {
     }
     Texture* texture = createWithSDLTexture(sdlTexture, contentScale);
     if (surface->format->BytesPerPixel == 4) {
-        texture->solid_ = oneOpaqueColour(surface, texture->solidColor_);
+        classify(surface, texture->opaque_, texture->solid_, texture->solidColor_);
     } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
-        texture->solid_ = oneOpaqueColour(converted, texture->solidColor_);
+        classify(converted, texture->opaque_, texture->solid_, texture->solidColor_);
         SDL_FreeSurface(converted);
     }
     return texture;

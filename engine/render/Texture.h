@@ -32,6 +32,8 @@ public:
     /// A picture whose every pixel is one opaque colour (found at upload): the renderer fills it as a rectangle.
     bool isSolid() const { return solid_; }
     Color4B getSolidColor() const { return solidColor_; }
+    /// Every pixel opaque (found at upload): a copy of it hides what is under it.
+    bool isOpaque() const { return opaque_; }
     bool init() { return texture_ != nullptr; }
 
 private:
@@ -42,6 +44,7 @@ private:
     float contentScale_ = 1;
     bool additive_ = false;
     bool solid_ = false;
+    bool opaque_ = false;
     Color4B solidColor_{};
     std::string path_;
 };

@@ -1,7 +1,8 @@
 // Frame cost of a tile board with sprites, drawn through the engine and, alternating frame by frame in the
-// same run, by a plain SDL program the fastest way SDL allows (SDL_RenderFillRects with blending off for the
-// opaque tiles, one call per colour; SDL_RenderCopy for the upright sprites), on the software renderer.
-// Rows: 540x960 and 1080x1920, a 4x4 board with 4 sprites and a 10x10 board with 100 sprites. Reports both
+// same run, by a plain SDL program the fastest way SDL allows (no clear under the tiles, only the lines
+// between them filled; SDL_RenderFillRects with blending off for the opaque tiles, one colour at a time in
+// calls of at most 7; SDL_RenderCopy for the upright sprites), on the software renderer.
+// Rows: 540x960 and 1080x1920, 2x2 and 4x4 boards with 4 sprites and a 10x10 board with 100 sprites. Reports both
 // times, their ratio, heap allocations per frame (ours through operator new, SDL's through its memory
 // functions) and how many pixels of the two pictures differ.
 //
@@ -10,7 +11,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 #include <ctime>
 #include <string>
 #include <cmath>
@@ -147,8 +150,12 @@ public:
             const int y1 = static_cast<int>(std::round(b.height - r.getMinY() * scale));
             return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
         };
-        for (int i = 0; i < b.columns * b.rows; ++i)
-            (tileColor(i).r < 128 ? dark_ : light_).push_back(pixels(tileRect(b, i, designHeight)));
+        std::vector<SDL_Rect> tiles;
+        for (int i = 0; i < b.columns * b.rows; ++i) {
+            tiles.push_back(pixels(tileRect(b, i, designHeight)));
+            (tileColor(i).r < 128 ? dark_ : light_).push_back(tiles.back());
+        }
+        gaps_ = boardGaps(tiles, b.width, b.height);
         for (int i = 0; i < b.sprites; ++i) {
             const eng::Vec2 c = spriteCentre(i, designHeight);
             sprites_.push_back(pixels({c.x - kSpriteSize / 2, c.y - kSpriteSize / 2, kSpriteSize, kSpriteSize}));
@@ -162,8 +169,7 @@ public:
 
     void frame() {
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);
+        fill(gaps_, {0, 0, 0, 255}); // no clear under the tiles: only the lines between them
         fill(light_, tileColor(1));
         fill(dark_, tileColor(0));
         for (const SDL_Rect& r : sprites_) SDL_RenderCopy(sdl_, texture_, nullptr, &r);
@@ -173,12 +179,38 @@ public:
 private:
     void fill(const std::vector<SDL_Rect>& rects, eng::Color4B c) {
         SDL_SetRenderDrawColor(sdl_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRects(sdl_, rects.data(), static_cast<int>(rects.size()));
+        // SDL takes up to 7 rectangles a call without touching the heap.
+        for (size_t first = 0; first < rects.size(); first += 7)
+            SDL_RenderFillRects(sdl_, rects.data() + first, static_cast<int>(std::min<size_t>(7, rects.size() - first)));
+    }
+
+    /// The lines between the tiles of a grid: one full-height strip per column gap, one full-width strip per
+    /// row gap (their crossings filled twice, cheaper than cutting them).
+    static std::vector<SDL_Rect> boardGaps(const std::vector<SDL_Rect>& tiles, int width, int height) {
+        std::vector<SDL_Rect> gaps;
+        const auto strips = [&](bool columns) {
+            std::vector<std::pair<int, int>> spans;
+            for (const SDL_Rect& t : tiles) spans.push_back(columns ? std::pair{t.x, t.x + t.w} : std::pair{t.y, t.y + t.h});
+            std::sort(spans.begin(), spans.end());
+            int at = 0;
+            const int end = columns ? width : height;
+            const auto strip = [&](int from, int to) {
+                gaps.push_back(columns ? SDL_Rect{from, 0, to - from, height} : SDL_Rect{0, from, width, to - from});
+            };
+            for (const auto& [from, to] : spans) {
+                if (from > at) strip(at, from);
+                at = std::max(at, to);
+            }
+            if (at < end) strip(at, end);
+        };
+        strips(true);
+        strips(false);
+        return gaps;
     }
 
     SDL_Renderer* sdl_;
     SDL_Texture* texture_ = nullptr;
-    std::vector<SDL_Rect> light_, dark_, sprites_;
+    std::vector<SDL_Rect> gaps_, light_, dark_, sprites_;
 };
 
 /// Pixels whose colour differs between the two frames.
@@ -232,9 +264,9 @@ void BM_Board(benchmark::State& state, BoardShape shape) {
     state.counters["pixels_differing"] = static_cast<double>(differingPixels(engineFrame, plainFrame));
 }
 
-constexpr BoardShape kBoards[] = {{540, 960, 4, 4, 4}, {540, 960, 10, 10, 100}, {1080, 1920, 4, 4, 4},
-                                  {1080, 1920, 10, 10, 100}};
-constexpr BoardShape kCallgrindBoard = kBoards[3];
+constexpr BoardShape kBoards[] = {{540, 960, 2, 2, 4},   {540, 960, 4, 4, 4},   {540, 960, 10, 10, 100},
+                                  {1080, 1920, 2, 2, 4}, {1080, 1920, 4, 4, 4}, {1080, 1920, 10, 10, 100}};
+constexpr BoardShape kCallgrindBoard = kBoards[5];
 
 const bool kRegistered = [] {
     for (const BoardShape& b : kBoards) {
