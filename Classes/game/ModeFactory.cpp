@@ -1,5 +1,6 @@
 // The factory: the one place that knows every mode class. Adding a mode is one line in one of the two
 // switches below (and its row in the catalogue, game/GameMode.cpp).
+#include "Sound.h"
 #include "base/Log.h"
 #include "game/BaseGameLayer.h"
 #include "game/GameAmazing.h"
@@ -56,6 +57,8 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
         return nullptr;
     }
     layer->mode = mode;
+    // Found and decoded now, not in the frame of a note's first tap (loaded ones are only looked up).
+    Sound::preloadEffects();
     return layer;
 }
 

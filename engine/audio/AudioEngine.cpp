@@ -21,6 +21,7 @@ constexpr int kChunkFrames = 256;
 constexpr int kAllowedChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
 constexpr Uint32 kFirstMixWaitMs = 250;
 constexpr int kChannels = 32;
+constexpr size_t kRecordsReserved = 4096; // sounds of a long game before the list first grows
 constexpr const char* kReadableExtensions[] = {".ogg", ".wav", ".mp3", ".flac"};
 
 bool hasReadableExtension(const std::string& path) {
@@ -283,7 +284,10 @@ bool AudioEngine::setRecordFile(const std::string& path) {
 
 void AudioEngine::record(const std::string& name, bool music) {
     const unsigned long long frame = Director::instance().getTotalFrames();
-    records_.push_back({frame, name, music});
+    auto stored = recordedNames_.find(name);
+    if (stored == recordedNames_.end()) stored = recordedNames_.insert(name).first;
+    if (records_.capacity() == 0) records_.reserve(kRecordsReserved);
+    records_.push_back({frame, *stored, music});
     if (recordFile_) {
         // Written as it happens so that a run that dies still leaves its sounds behind.
         fprintf(recordFile_, "%llu %s\n", frame, name.c_str());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,7 +20,7 @@ namespace eng {
 /// One sound started: the director's frame number and the file name the game asked for.
 struct SoundRecord {
     unsigned long long frame;
-    std::string name;
+    std::string_view name; ///< stored once per name by the engine, for the process
     bool music;
 };
 
@@ -104,6 +105,7 @@ private:
     unsigned nextEffectId_ = 1;
     Mix_Music* music_ = nullptr;
     std::vector<SoundRecord> records_;
+    std::unordered_set<std::string> recordedNames_; // what records_ point at: a name is stored once, not per sound
     FILE* recordFile_ = nullptr;
 };
 

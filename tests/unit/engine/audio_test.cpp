@@ -44,7 +44,12 @@ TEST_F(AudioTest, RecordsTheFrameAndTheNameAskedFor) {
     runFrames(3);
     EXPECT_GT(audio.playEffect("click.wav"), 0u);
     runFrames(2);
-    EXPECT_GT(audio.playEffect("piano/soundA.m4a"), 0u);
+    {
+        // The record keeps its own copy of the name: the caller's string may change or go.
+        std::string asked = "piano/soundA.m4a";
+        EXPECT_GT(audio.playEffect(asked), 0u);
+        asked.assign(64, 'x');
+    }
     ASSERT_EQ(audio.getRecords().size(), 2u);
     EXPECT_EQ(audio.getRecords()[0].frame, 3u);
     EXPECT_EQ(audio.getRecords()[0].name, "click.wav");

@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> takePlayed() {
         std::vector<std::string> names;
         const auto& sounds = audio().getRecords();
-        for (size_t i = seen_; i < sounds.size(); ++i) names.push_back(sounds[i].name);
+        for (size_t i = seen_; i < sounds.size(); ++i) names.emplace_back(sounds[i].name);
         seen_ = sounds.size();
         return names;
     }
