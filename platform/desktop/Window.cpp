@@ -142,11 +142,7 @@ public:
         long long shown = 0;
         for (bool running = true; running;) {
             if (input_.isInBackground()) SDL_WaitEventTimeout(nullptr, 100); // nothing to draw: do not spin
-            for (SDL_Event e; SDL_PollEvent(&e);) {
-                const DesktopInput::Result r = input_.handle(e, eng::Clock::monotonic());
-                if (r == DesktopInput::Result::Quit) running = false;
-                if (r == DesktopInput::Result::ToggleFullScreen) toggleFullScreen();
-            }
+            for (SDL_Event e; running && SDL_PollEvent(&e);) running = handle(e);
             const double now = eng::Clock::monotonic();
             owed += std::min(now - last, kMaxStall);
             last = now;
@@ -154,8 +150,9 @@ public:
             // and every frame is one the headless runner can run again. Only the last one is drawn.
             const double step = 1 / frames_.refresh();
             const int due = static_cast<int>(owed / step);
-            if (due == 0) {
-                SDL_Delay(static_cast<Uint32>((step - owed) * 1000)); // no frame yet: wait for it
+            if (due == 0 && running) {
+                running = handleInputUntil(now + step - owed);
+                continue;
             }
             for (int i = 0; i < due && !eng::Director::instance().isEndRequested(); ++i) {
                 frames_.run(i == due - 1);
@@ -175,6 +172,27 @@ public:
     }
 
 private:
+    /// One event, handled as it arrives; false when it asks to quit.
+    bool handle(const SDL_Event& e) {
+        const DesktopInput::Result r = input_.handle(e, eng::Clock::monotonic());
+        if (r == DesktopInput::Result::ToggleFullScreen) toggleFullScreen();
+        return r != DesktopInput::Result::Quit;
+    }
+
+    /// Waits for the next frame step at `deadline` (Clock::monotonic), handling each event the moment it
+    /// comes rather than at the step: a tap's note starts when the finger lands. No frame runs in between,
+    /// so the game state a touch meets, and the frame a recording notes it at, are those of the next step
+    /// either way. False when an event asks to quit.
+    bool handleInputUntil(double deadline) {
+        for (;;) {
+            const double left = deadline - eng::Clock::monotonic();
+            if (left <= 0) return true;
+            // Whole milliseconds, rounded up: at most a millisecond late for the step, never a busy wait.
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(left * 1000))) && !handle(e)) return false;
+        }
+    }
+
     void toggleFullScreen() {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
