@@ -12,6 +12,7 @@
 
 #include "DesktopInput.h"
 #include "FrameStepper.h"
+#include "GlProbe.h"
 #include "Runner.h"
 #include "SceneDump.h"
 #include "SessionRecorder.h"
@@ -29,6 +30,7 @@ namespace marovel {
 namespace {
 
 constexpr double kMaxStall = 0.25; // a stall (debugger, drag of the window) must not jump the game ahead
+constexpr double kGlProbeTimeout = 5; // seconds; a GL driver's start takes a tenth of that
 
 /// The device language from SDL's preferred locales ("en", "zh-CN", ...); empty when unknown.
 std::string systemLanguage() {
@@ -207,18 +209,6 @@ private:
     int frameWidth_ = 1, frameHeight_ = 1;
 };
 
-/// True when the current GL context draws on the CPU (Mesa's llvmpipe or softpipe): such a GL renderer is
-/// several times slower than SDL's own software renderer at a phone's frame size.
-bool glRasterizesOnCpu() {
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    if (!name) return false;
-    const char* text = reinterpret_cast<const char*>(name);
-    return SDL_strstr(text, "llvmpipe") || SDL_strstr(text, "softpipe") || SDL_strstr(text, "Software Rasterizer");
-}
-
 /// Software renderer, drawing straight into the window's own surface. SDL would otherwise carry that
 /// surface to the screen through a GL texture, which on a machine without a GPU costs more than the frame.
 SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
@@ -226,14 +216,23 @@ SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
-/// The GPU renderer where there is a GPU; otherwise (none, a CPU rasterizer behind GL, or
-/// SDL_RENDER_DRIVER=software) SDL's software renderer.
-SDL_Renderer* createRenderer(SDL_Window* window) {
+bool softwareForced() {
     const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (forced && SDL_strcasecmp(forced, "software") == 0) return createSoftwareRenderer(window);
+    return forced && SDL_strcasecmp(forced, "software") == 0;
+}
+
+/// The GPU renderer where there is a GPU; otherwise (none, a CPU rasterizer behind GL, or
+/// SDL_RENDER_DRIVER=software) SDL's software renderer. `gl` is what the probe found before SDL started.
+SDL_Renderer* createRenderer(SDL_Window* window, GlKind gl) {
+    if (softwareForced()) return createSoftwareRenderer(window);
+    if (gl == GlKind::Cpu) {
+        eng::log("Window: GL draws on the CPU here; the software renderer is faster");
+        return createSoftwareRenderer(window);
+    }
     SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
-    if (sdl && SDL_GetRendererInfo(sdl, &info) == 0 && SDL_strncmp(info.name, "opengl", 6) == 0 &&
+    // The probe could not tell: the renderer's own context shows it (at the cost of the memory it leaves).
+    if (gl == GlKind::Unknown && sdl && SDL_GetRendererInfo(sdl, &info) == 0 && SDL_strncmp(info.name, "opengl", 6) == 0 &&
         glRasterizesOnCpu()) {
         eng::log("Window: GL draws on the CPU here; the software renderer is faster");
         SDL_DestroyRenderer(sdl);
@@ -259,6 +258,7 @@ int runWindow(const CommandLine& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // no synthesized touches from the mouse
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // and no synthesized mouse from touches
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    const GlKind gl = softwareForced() ? GlKind::Unknown : probeGl(kGlProbeTimeout);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         printNoDisplay(SDL_GetError());
         return 1;
@@ -277,7 +277,7 @@ int runWindow(const CommandLine& options) {
         SDL_Quit();
         return 1;
     }
-    SDL_Renderer* sdl = createRenderer(window);
+    SDL_Renderer* sdl = createRenderer(window, gl);
     if (!sdl) {
         fprintf(stderr, "marovel: cannot create a renderer: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);
