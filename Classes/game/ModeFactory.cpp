@@ -39,6 +39,7 @@
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     BaseGameLayer* layer = nullptr;
+    bool tiles = false; // a tile mode plays the song; the mini-games play random notes
     switch (mode) {
     // The action mini-games: their own creation functions build, initialise and autorelease them (null
     // when their init fails).
@@ -50,7 +51,10 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeMagicCube: layer = GameMagicCube::create(); break;
     case kModeSwing: layer = GameSwing::create(subMode); break;
     case kModeVS: layer = GameVS::create(); break;
-    default: layer = GameLayer::create(mode, subMode); break;
+    default:
+        layer = GameLayer::create(mode, subMode);
+        tiles = true;
+        break;
     }
     if (!layer) {
         eng::log("BaseGameLayer::create() - mode %d, sub-mode %d could not be built", static_cast<int>(mode), subMode);
@@ -58,7 +62,11 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     }
     layer->mode = mode;
     // Found and decoded now, not in the frame of a note's first tap (loaded ones are only looked up).
-    Sound::preloadEffects();
+    if (tiles) {
+        Sound::preloadSongEffects();
+    } else {
+        Sound::preloadEffects();
+    }
     return layer;
 }
 

@@ -50,6 +50,8 @@ public:
 
     /// Loads an effect ahead of its first play; false (logged) when no playable file is found.
     bool preloadEffect(const std::string& file);
+    /// Whether `file` is loaded (preloaded or played before): its next play decodes nothing.
+    bool isLoaded(const std::string& file) const { return chunks_.count(file) != 0; }
     /// Drops a preloaded effect (stopping it where it plays).
     void unloadEffect(const std::string& file);
     /// Starts an effect once; returns its id (> 0), or 0 when nothing was started. A name that cannot be
