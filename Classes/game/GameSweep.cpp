@@ -1,5 +1,6 @@
 #include "game/GameSweep.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "Sound.h"
@@ -21,6 +22,17 @@ constexpr float kDescentSeconds = 5;
 constexpr float kFadeSeconds = 0.3f;
 constexpr Color3B kResultColour{252, 62, 57};
 const int kStartCells[kSide] = {0, 3, 6}; // the left column
+
+using Cells = std::array<int, kSide>;
+
+/// The occupied cells of `grid`, ascending (one per row when the grid is whole), into `cells`; false unless
+/// there are exactly kSide. Read in place: the bot and the match check ask every frame.
+bool occupiedCells(const GridNode& grid, Cells& cells) {
+    if (grid.nodes.size() != kSide) return false;
+    size_t k = 0;
+    for (const auto& entry : grid.nodes) cells[k++] = entry.first;
+    return true;
+}
 } // namespace
 
 GameSweep* GameSweep::create(int subMode) { return createAutoreleased<GameSweep>(subMode); }
@@ -119,15 +131,15 @@ void GameSweep::shuffleGrid() {
 }
 
 int GameSweep::wantedColumn(int row) const {
-    const std::vector<int> target = targetGrid->getNodeIndex();
-    if (target.size() != kSide) return -1;
+    Cells target;
+    if (!occupiedCells(*targetGrid, target)) return -1;
     return target[subMode == kMirror ? kSide - 1 - row : row] % kSide;
 }
 
 bool GameSweep::checkMatch() const {
     if (subMode != kSame && subMode != kMirror) return false;
-    const std::vector<int> player = playerGrid->getNodeIndex();
-    if (player.size() != kSide) return false;
+    Cells player;
+    if (!occupiedCells(*playerGrid, player)) return false;
     for (int row = 0; row < kSide; ++row)
         if (player[row] % kSide != wantedColumn(row)) return false;
     return true;
@@ -193,8 +205,8 @@ void GameSweep::autoplayStep(AutoplayInput& input) {
         input.tap({getContentSize().width * 0.5f, getContentSize().height * 0.5f});
         return;
     }
-    const std::vector<int> cells = playerGrid->getNodeIndex();
-    if (cells.size() != kSide) return;
+    Cells cells;
+    if (!occupiedCells(*playerGrid, cells)) return;
     for (int cell : cells)
         if (playerGrid->isSliding(cell)) return;
     for (int row = 0; row < kSide; ++row) {
