@@ -59,6 +59,12 @@ const std::string& pianoFile(char sample) {
     return files[std::strchr(kPianoSamples, sample) - kPianoSamples];
 }
 
+void preloadNonPianoEffects() {
+    for (const char* file : {"tick.m4a", "beep.m4a", "touch.m4a", "cheer.m4a", "error.m4a", "error_typewriter.m4a",
+                             "error_piano.m4a", "typewriter.wav", "sfx_point.mp3"})
+        eng::AudioEngine::instance().preloadEffect(file);
+}
+
 // Starts an effect once (pitch 1, pan 0, gain 1 are the audio player's defaults).
 void play(const std::string& file) { eng::AudioEngine::instance().playEffect(file); }
 
@@ -196,11 +202,18 @@ void Sound::setSongSeqenceType(int type) { eng::KeyValueStore::instance().setInt
 void Sound::saveSetting() { eng::KeyValueStore::instance().flush(); }
 
 void Sound::preloadEffects() {
-    eng::AudioEngine& audio = eng::AudioEngine::instance();
-    for (const char* file : {"tick.m4a", "beep.m4a", "touch.m4a", "cheer.m4a", "error.m4a", "error_typewriter.m4a",
-                             "error_piano.m4a", "typewriter.wav"})
-        audio.preloadEffect(file);
-    for (const char* sample = kPianoSamples; *sample; ++sample) audio.preloadEffect(pianoFile(*sample));
+    preloadNonPianoEffects();
+    for (const char* sample = kPianoSamples; *sample; ++sample) eng::AudioEngine::instance().preloadEffect(pianoFile(*sample));
+}
+
+void Sound::preloadSongEffects() {
+    preloadNonPianoEffects();
+    // The song after this one too, where it is known before a reshuffle: a mode often reaches it.
+    for (int song = player.currentSong; song >= 0 && song < player.songCount && song <= player.currentSong + 1; ++song) {
+        for (const char* step = SONGS[player.songOrder[song]]; *step; ++step) {
+            if (const char sample = pianoSampleOf(*step)) eng::AudioEngine::instance().preloadEffect(pianoFile(sample));
+        }
+    }
 }
 
 void Sound::resetPlayerForTesting() { player = Player{}; }

@@ -38,8 +38,12 @@ public:
     /// Flushes the store.
     static void saveSetting();
 
-    /// Loads the effects and the 28 piano samples into the audio player ahead of their first play.
+    /// Loads the effects and the 28 piano samples into the audio player ahead of their first play (what the
+    /// mini-games' random notes may ask for).
     static void preloadEffects();
+    /// Loads the effects and the samples of the current song's notes and of the next song's (when known
+    /// without a reshuffle): what a tile mode plays, without the memory of the samples it does not use.
+    static void preloadSongEffects();
 
     /// The sample character ('A'..'Z', '0', '1') of a step character, or 0 when the step is silent.
     static constexpr char pianoSampleOf(char step) {

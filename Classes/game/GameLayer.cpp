@@ -492,8 +492,8 @@ void GameLayer::pushTowardsFinish(int length, Sprite*& block) {
     const int count = std::min(columns, static_cast<int>(activeTiles.size()));
     for (int i = 0; i < count; ++i) {
         // Run on the tile itself: recycling stops it, so a row is never handed back twice.
-        activeTiles[i]->runAction(Sequence::create(
-            {DelayTime::create(pushDuration), CallFuncN::create([this](Node* node) { recycleTile(node); })}));
+        activeTiles[i]->runAction(
+            tiles::idleRecycleStep(finishRecycles_, pushDuration, [this](Node* node) { recycleTile(node); }));
     }
     if (score == length) {
         scrollNode->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -2 * tileSize.height})),
@@ -501,7 +501,7 @@ void GameLayer::pushTowardsFinish(int length, Sprite*& block) {
         return;
     }
     markTappedRowsPassed();
-    scrollNode->runAction(EaseSineOut::create(MoveBy::create(pushDuration, {0, -tileSize.height})));
+    scrollNode->runAction(tiles::idleSlideStep(finishSlides_, pushDuration, tileSize.height));
 }
 
 // Ends --------------------------------------------------------------------------------------------------------

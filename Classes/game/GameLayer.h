@@ -223,4 +223,7 @@ private:
     int randomColumnOtherThan(int column);
 
     std::vector<eng::RefPtr<eng::Action>> pushActions_;
+    // The finish stretch's steps, one pool per kind: a pool hands out any idle step of the right length.
+    std::vector<eng::RefPtr<eng::Action>> finishSlides_;
+    std::vector<eng::RefPtr<eng::Action>> finishRecycles_;
 };

@@ -1,5 +1,6 @@
 #include "game/GameSweep.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "Sound.h"
@@ -22,6 +23,17 @@ constexpr float kDescentSeconds = 5;
 constexpr float kFadeSeconds = 0.3f;
 constexpr Color3B kResultColour{252, 62, 57};
 const int kStartCells[kSide] = {0, 3, 6}; // the left column
+
+using Cells = std::array<int, kSide>;
+
+/// The occupied cells of `grid`, ascending (one per row when the grid is whole), into `cells`; false unless
+/// there are exactly kSide. Read in place: the bot and the match check ask every frame.
+bool occupiedCells(const GridNode& grid, Cells& cells) {
+    if (grid.nodes.size() != kSide) return false;
+    size_t k = 0;
+    for (const auto& entry : grid.nodes) cells[k++] = entry.first;
+    return true;
+}
 } // namespace
 
 GameSweep* GameSweep::create(int subMode) { return createAutoreleased<GameSweep>(subMode); }
@@ -121,11 +133,11 @@ void GameSweep::shuffleGrid() {
     targetGrid->repositionNode(target);
 }
 
-int GameSweep::columnFor(const std::vector<int>& target, int row) const {
+int GameSweep::columnFor(std::span<const int> target, int row) const {
     return target[subMode == kMirror ? kSide - 1 - row : row] % kSide;
 }
 
-bool GameSweep::matches(const std::vector<int>& player, const std::vector<int>& target) const {
+bool GameSweep::matches(std::span<const int> player, std::span<const int> target) const {
     if (player.size() != kSide || target.size() != kSide) return false;
     for (int row = 0; row < kSide; ++row)
         if (player[row] % kSide != columnFor(target, row)) return false;
@@ -133,14 +145,16 @@ bool GameSweep::matches(const std::vector<int>& player, const std::vector<int>& 
 }
 
 int GameSweep::wantedColumn(int row) const {
-    const std::vector<int> target = targetGrid->getNodeIndex();
-    if (target.size() != kSide) return -1;
+    Cells target;
+    if (!occupiedCells(*targetGrid, target)) return -1;
     return columnFor(target, row);
 }
 
 bool GameSweep::checkMatch() const {
     if (subMode != kSame && subMode != kMirror) return false;
-    return matches(playerGrid->getNodeIndex(), targetGrid->getNodeIndex());
+    Cells player, target;
+    if (!occupiedCells(*playerGrid, player) || !occupiedCells(*targetGrid, target)) return false;
+    return matches(player, target);
 }
 
 bool GameSweep::onTouchBegan(Touch* touch, Event*) {
@@ -203,8 +217,8 @@ void GameSweep::autoplayStep(AutoplayInput& input) {
         input.tap({getContentSize().width * 0.5f, getContentSize().height * 0.5f});
         return;
     }
-    const std::vector<int> cells = playerGrid->getNodeIndex();
-    if (cells.size() != kSide) return;
+    Cells cells;
+    if (!occupiedCells(*playerGrid, cells)) return;
     for (int cell : cells)
         if (playerGrid->isSliding(cell)) return;
     for (int row = 0; row < kSide; ++row) {

@@ -2,6 +2,7 @@
 // Sweep: three blocks, one per row of a 3x3 grid, are dragged sideways until the grid shows the pattern of
 // the target grid above it (SAME) or that pattern upside down (MIRROR), while the target sinks towards it;
 // each solved pattern scores and sends the target home, the target reaching the grid ends the game.
+#include <span>
 #include <vector>
 
 #include "game/MiniGameLayer.h"
@@ -50,9 +51,9 @@ private:
     void gotoGameOver();
     void addHelp(const char* english, const char* chinese, float side);
     /// The column of row `row` that the sub-mode asks for, given the target's cells (one per row).
-    int columnFor(const std::vector<int>& target, int row) const;
+    int columnFor(std::span<const int> target, int row) const;
     /// Whether `player`'s cells show what the sub-mode asks of `target`'s.
-    bool matches(const std::vector<int>& player, const std::vector<int>& target) const;
+    bool matches(std::span<const int> player, std::span<const int> target) const;
 
     eng::Vec2 heldAt_; // where the bot's drag ended
 };

@@ -255,14 +255,14 @@ void GameVSSubLayer::push() {
     finishArea->setVisible(true);
     for (int i = 0; i < columns && i < static_cast<int>(activeTiles.size()); ++i) {
         Sprite* tile = activeTiles[i];
-        tile->runAction(Sequence::create({DelayTime::create(moveDuration), CallFunc::create([this, tile] { recycleTile(tile); })}));
+        tile->runAction(tiles::idleRecycleStep(finishRecycles_, moveDuration, [this](Node* node) { recycleTile(node); }));
     }
     if (tappedCount == totalRows) {
         mover->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(moveDuration, {0, -2 * tileSize.height})),
                                            CallFunc::create([this] { complete(); })}));
     } else {
         tiles::markTappedRowsPassed(activeTiles, columns);
-        mover->runAction(EaseSineOut::create(MoveBy::create(moveDuration, {0, -tileSize.height})));
+        mover->runAction(tiles::idleSlideStep(finishSlides_, moveDuration, tileSize.height));
     }
 }
 

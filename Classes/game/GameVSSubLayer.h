@@ -105,6 +105,8 @@ private:
     eng::Sprite* newTileSprite();
 
     std::vector<eng::RefPtr<eng::Action>> scrollSteps_; // pooled steps of one row
+    std::vector<eng::RefPtr<eng::Action>> finishSlides_;   // pooled steps of the finish stretch, one pool per kind
+    std::vector<eng::RefPtr<eng::Action>> finishRecycles_;
     eng::Sprite* lastTouched_ = nullptr;
     eng::EventListenerTouchOneByOne* touchListener_ = nullptr;
     eng::EventListenerCustom* reloadListener_ = nullptr;

@@ -1,5 +1,6 @@
 // The factory: the one place that knows every mode class. Adding a mode is one line in one of the two
 // switches below (and its row in the catalogue, game/GameMode.cpp).
+#include "Sound.h"
 #include "base/Log.h"
 #include "game/BaseGameLayer.h"
 #include "game/GameAmazing.h"
@@ -38,6 +39,7 @@
 
 BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     BaseGameLayer* layer = nullptr;
+    bool tiles = false; // a tile mode plays the song; the mini-games play random notes
     switch (mode) {
     // The action mini-games: their own creation functions build, initialise and autorelease them (null
     // when their init fails).
@@ -49,13 +51,22 @@ BaseGameLayer* BaseGameLayer::create(GameMode mode, int subMode) {
     case kModeMagicCube: layer = GameMagicCube::create(); break;
     case kModeSwing: layer = GameSwing::create(subMode); break;
     case kModeVS: layer = GameVS::create(); break;
-    default: layer = GameLayer::create(mode, subMode); break;
+    default:
+        layer = GameLayer::create(mode, subMode);
+        tiles = true;
+        break;
     }
     if (!layer) {
         eng::log("BaseGameLayer::create() - mode %d, sub-mode %d could not be built", static_cast<int>(mode), subMode);
         return nullptr;
     }
     layer->mode = mode;
+    // Found and decoded now, not in the frame of a note's first tap (loaded ones are only looked up).
+    if (tiles) {
+        Sound::preloadSongEffects();
+    } else {
+        Sound::preloadEffects();
+    }
     return layer;
 }
 

@@ -82,14 +82,32 @@ Label* makeStartLabel(float tileWidth) {
     return label;
 }
 
-Action* idleScrollStep(std::vector<RefPtr<Action>>& pool, float duration, float distance,
-                       const std::function<void()>& then) {
+namespace {
+/// A step of `pool` that is not running and lasts `duration`, else a new one from `make` that joins it.
+template <class Make>
+Action* idleStep(std::vector<RefPtr<Action>>& pool, float duration, Make&& make) {
     for (const RefPtr<Action>& step : pool)
         if (!step->getTarget() && static_cast<FiniteTimeAction*>(step.get())->getDuration() == duration)
             return step.get();
-    Action* step = Sequence::create({EaseSineOut::create(MoveBy::create(duration, {0, -distance})), CallFunc::create(then)});
+    Action* step = make();
     pool.emplace_back(step);
     return step;
+}
+} // namespace
+
+Action* idleScrollStep(std::vector<RefPtr<Action>>& pool, float duration, float distance,
+                       const std::function<void()>& then) {
+    return idleStep(pool, duration, [&] {
+        return Sequence::create({EaseSineOut::create(MoveBy::create(duration, {0, -distance})), CallFunc::create(then)});
+    });
+}
+
+Action* idleSlideStep(std::vector<RefPtr<Action>>& pool, float duration, float distance) {
+    return idleStep(pool, duration, [&] { return EaseSineOut::create(MoveBy::create(duration, {0, -distance})); });
+}
+
+Action* idleRecycleStep(std::vector<RefPtr<Action>>& pool, float duration, const std::function<void(Node*)>& recycle) {
+    return idleStep(pool, duration, [&] { return Sequence::create({DelayTime::create(duration), CallFuncN::create(recycle)}); });
 }
 
 bool acceptsTap(Sprite* tile, Vec2 point, Vec2 restScale, int& misses, int& allowance, TapBox box) {

@@ -11,6 +11,7 @@
 namespace eng {
 class Action;
 class Label;
+class Node;
 class Sprite;
 } // namespace eng
 
@@ -57,6 +58,12 @@ eng::Label* makeStartLabel(float tileWidth);
 /// steady play allocates nothing per tap.
 eng::Action* idleScrollStep(std::vector<eng::RefPtr<eng::Action>>& pool, float duration, float distance,
                             const std::function<void()>& then);
+/// The finish stretch's steps, pooled alike (a pool of their own each): the slide of one row without
+/// anything after it, and a tile handed to `recycle` after `duration` (run on the tile itself, so that
+/// recycling the tile stops it).
+eng::Action* idleSlideStep(std::vector<eng::RefPtr<eng::Action>>& pool, float duration, float distance);
+eng::Action* idleRecycleStep(std::vector<eng::RefPtr<eng::Action>>& pool, float duration,
+                             const std::function<void(eng::Node*)>& recycle);
 
 /// How far the forgiving hit box of a tile reaches: half a tile ahead and behind along the board's travel
 /// (upright boards travel down, sideways ones left) and a quarter across it for near misses, or the tile's own

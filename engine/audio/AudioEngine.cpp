@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/Clock.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "files/Files.h"
@@ -21,6 +22,7 @@ constexpr int kChunkFrames = 256;
 constexpr int kAllowedChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
 constexpr Uint32 kFirstMixWaitMs = 250;
 constexpr int kChannels = 32;
+constexpr size_t kRecordsReserved = 4096; // sounds of a long game before the list first grows
 constexpr const char* kReadableExtensions[] = {".ogg", ".wav", ".mp3", ".flac"};
 
 bool hasReadableExtension(const std::string& path) {
@@ -60,7 +62,45 @@ bool AudioEngine::openDevice() {
 void AudioEngine::noteMix(void* engine, Uint8*, int bytes) {
     auto* self = static_cast<AudioEngine*>(engine);
     self->mixBytes_.store(bytes, std::memory_order_relaxed);
-    self->mixes_.fetch_add(1, std::memory_order_release);
+    // The time goes in before the count: whoever sees mix N counted finds its time. One writer, this thread.
+    const unsigned long long mix = self->mixes_.load(std::memory_order_relaxed) + 1;
+    self->mixTimes_[mix % kMixTimes].store(SDL_GetPerformanceCounter(), std::memory_order_relaxed);
+    self->mixes_.store(mix, std::memory_order_release);
+}
+
+double AudioEngine::mixedAt(unsigned long long mix) const {
+    const unsigned long long done = mixCount();
+    if (mix == 0 || mix > done || done - mix >= kMixTimes) return -1;
+    return static_cast<double>(mixTimes_[mix % kMixTimes].load(std::memory_order_relaxed)) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool AudioEngine::setTimesFile(const std::string& path) {
+    timesFile_ = path;
+    if (path.empty()) return true;
+    FILE* probe = fopen(path.c_str(), "w"); // an unwritable place is told at once, not at the end
+    if (!probe) return false;
+    fclose(probe);
+    return true;
+}
+
+void AudioEngine::writeTimes() const {
+    if (timesFile_.empty()) return;
+    FILE* out = fopen(timesFile_.c_str(), "w");
+    if (!out) {
+        log("AudioEngine: cannot write \"%s\"", timesFile_.c_str());
+        return;
+    }
+    for (const SoundRecord& r : records_) {
+        const double mixed = mixedAt(r.mix);
+        fprintf(out, "%llu %.*s %.6f ", r.frame, static_cast<int>(r.name.size()), r.name.data(), r.playedAt);
+        if (mixed < 0) {
+            fprintf(out, "-\n");
+        } else {
+            fprintf(out, "%.6f\n", mixed);
+        }
+    }
+    fclose(out);
 }
 
 void AudioEngine::learnGrantedBuffer() {
@@ -117,6 +157,7 @@ bool AudioEngine::open() {
 
 void AudioEngine::close() {
     if (!open_) return;
+    writeTimes(); // while the mix times are still those of this device
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -271,6 +312,7 @@ void AudioEngine::resetToDefaults() {
     effectsVolume_ = 1;
     clearRecords();
     setRecordFile("");
+    timesFile_.clear();
 }
 
 bool AudioEngine::setRecordFile(const std::string& path) {
@@ -283,7 +325,11 @@ bool AudioEngine::setRecordFile(const std::string& path) {
 
 void AudioEngine::record(const std::string& name, bool music) {
     const unsigned long long frame = Director::instance().getTotalFrames();
-    records_.push_back({frame, name, music});
+    auto stored = recordedNames_.find(name);
+    if (stored == recordedNames_.end()) stored = recordedNames_.insert(name).first;
+    if (records_.capacity() == 0) records_.reserve(kRecordsReserved);
+    // The sound is queued now; the next mix is the first that can play it.
+    records_.push_back({frame, *stored, music, Clock::monotonic(), mixCount() + 1});
     if (recordFile_) {
         // Written as it happens so that a run that dies still leaves its sounds behind.
         fprintf(recordFile_, "%llu %s\n", frame, name.c_str());

@@ -3,10 +3,12 @@
 // ("piano/soundA.m4a"); a name the desktop decoder cannot play falls back to a sibling file with the same
 // stem (.ogg, .wav, .mp3, .flac). Every sound actually started is recorded (frame, requested name) for tests
 // and the runner's --audio-log. Failures log one line and play nothing; they never stop the game.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,8 +21,10 @@ namespace eng {
 /// One sound started: the director's frame number and the file name the game asked for.
 struct SoundRecord {
     unsigned long long frame;
-    std::string name;
+    std::string_view name; ///< stored once per name by the engine, for the process
     bool music;
+    double playedAt = 0;         ///< Clock::monotonic() of the play call
+    unsigned long long mix = 0;  ///< the number (mixCount()) of the first mix that has the sound in it
 };
 
 class AudioEngine {
@@ -40,9 +44,14 @@ public:
     int framesPerMix() const;
     /// Mixes done since the device opened (counted on the audio thread).
     unsigned long long mixCount() const;
+    /// Clock::monotonic() at the end of mix number `mix` (the first is 1); negative when that mix has not
+    /// happened yet or is too long ago to be remembered.
+    double mixedAt(unsigned long long mix) const;
 
     /// Loads an effect ahead of its first play; false (logged) when no playable file is found.
     bool preloadEffect(const std::string& file);
+    /// Whether `file` is loaded (preloaded or played before): its next play decodes nothing.
+    bool isLoaded(const std::string& file) const { return chunks_.count(file) != 0; }
     /// Drops a preloaded effect (stopping it where it plays).
     void unloadEffect(const std::string& file);
     /// Starts an effect once; returns its id (> 0), or 0 when nothing was started. A name that cannot be
@@ -74,6 +83,10 @@ public:
     void clearRecords() { records_.clear(); }
     /// Also appends "FRAME NAME" per sound started to `path` (empty closes it). False if it cannot be opened.
     bool setRecordFile(const std::string& path);
+    /// Writes "FRAME NAME PLAYED_AT MIXED_AT" (Clock::monotonic seconds; MIXED_AT "-" when unknown) per sound
+    /// recorded to `path` when the device closes: the delay from an input to its sound, measured outside.
+    /// False if it cannot be written.
+    bool setTimesFile(const std::string& path);
 
     /// The file that would be played for `file`: the name itself when the decoder reads its format, else
     /// the first existing sibling with a readable extension; empty when none exists.
@@ -91,12 +104,16 @@ private:
     static void noteMix(void* engine, std::uint8_t* stream, int bytes);
     Mix_Chunk* loadChunk(const std::string& file);
     void record(const std::string& name, bool music);
+    void writeTimes() const;
 
     bool open_ = false;
     int rate_ = 0;
     int frameBytes_ = 0;
     std::atomic<int> mixBytes_{0};
     std::atomic<unsigned long long> mixes_{0};
+    static constexpr size_t kMixTimes = 4096; // 22 s of 256-frame mixes at 48 kHz
+    std::array<std::atomic<std::uint64_t>, kMixTimes> mixTimes_{}; // performance counter, by mix number
+    std::string timesFile_;
     float effectsVolume_ = 1;
     std::unordered_map<std::string, Mix_Chunk*> chunks_; // by requested name
     std::unordered_set<std::string> unplayable_;         // names already logged as missing or undecodable
@@ -104,6 +121,7 @@ private:
     unsigned nextEffectId_ = 1;
     Mix_Music* music_ = nullptr;
     std::vector<SoundRecord> records_;
+    std::unordered_set<std::string> recordedNames_; // what records_ point at: a name is stored once, not per sound
     FILE* recordFile_ = nullptr;
 };
 

@@ -4,10 +4,19 @@
 #include "input/EventDispatcher.h"
 
 namespace eng {
+namespace {
+constexpr size_t kMaxSpare = 16; // fingers that can be down together on the devices the game meets
+}
 
 TouchInput::TouchInput() {
-    fingers_.reserve(16);
-    event_.touches.reserve(16);
+    fingers_.reserve(kMaxSpare);
+    spare_.reserve(kMaxSpare);
+    event_.touches.reserve(kMaxSpare);
+}
+
+void TouchInput::recycle(RefPtr<Touch> touch) {
+    // A listener that kept the touch keeps its own object, which a later finger must not change.
+    if (touch->refCount() == 1 && spare_.size() < kMaxSpare) spare_.push_back(std::move(touch));
 }
 
 Touch* TouchInput::find(int id) const {
@@ -40,9 +49,16 @@ void TouchInput::down(int id, Vec2 location, double timestamp) {
         move(id, location, timestamp);
         return;
     }
-    Touch* touch = new Touch();
-    fingers_.emplace_back(id, touch);
-    touch->release(); // the finger list keeps the only reference
+    Touch* touch = nullptr;
+    if (spare_.empty()) {
+        touch = new Touch();
+        fingers_.emplace_back(id, touch);
+        touch->release(); // the finger list keeps the only reference
+    } else {
+        touch = spare_.back().get();
+        fingers_.emplace_back(id, std::move(spare_.back()));
+        spare_.pop_back();
+    }
     touch->setTouchInfo(id, location, timestamp, true);
     dispatch(EventTouch::Phase::Began, touch);
 }
@@ -60,6 +76,7 @@ void TouchInput::up(int id, Vec2 location, double timestamp) {
     touch->setTouchInfo(id, location, timestamp, false);
     forget(id);
     dispatch(EventTouch::Phase::Ended, touch.get());
+    recycle(std::move(touch));
 }
 
 void TouchInput::cancelAll(double timestamp) {
@@ -68,6 +85,7 @@ void TouchInput::cancelAll(double timestamp) {
         fingers_.pop_back();
         touch->setTouchInfo(touch->getId(), touch->getLocation(), timestamp, false);
         dispatch(EventTouch::Phase::Cancelled, touch.get());
+        recycle(std::move(touch));
     }
 }
 

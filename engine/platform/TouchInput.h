@@ -29,8 +29,11 @@ private:
     Touch* find(int id) const;
     void dispatch(EventTouch::Phase phase, Touch* touch);
     void forget(int id);
+    void recycle(RefPtr<Touch> touch);
 
     std::vector<std::pair<int, RefPtr<Touch>>> fingers_;
+    // Touches of lifted fingers that nobody else holds, reused by the next fingers: no allocation per tap.
+    std::vector<RefPtr<Touch>> spare_;
     EventTouch event_; // reused: no allocation per event in steady state
 };
 

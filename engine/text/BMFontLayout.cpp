@@ -25,29 +25,39 @@ int walkLine(const BMFontConfig& font, std::string_view line, Place&& place) {
     return pen;
 }
 
+/// Orders the quads by page, keeping their order within a page. In place: std::stable_sort would take a
+/// buffer from the heap on every layout, and a text's quads are nearly always on one page already.
+void sortByPage(std::vector<GlyphQuad>& quads) {
+    for (size_t i = 1; i < quads.size(); ++i) {
+        if (quads[i - 1].page <= quads[i].page) continue;
+        const GlyphQuad moving = quads[i];
+        size_t j = i;
+        for (; j > 0 && quads[j - 1].page > moving.page; --j) quads[j] = quads[j - 1];
+        quads[j] = moving;
+    }
+}
+
 } // namespace
 
 float bmfontLineWidth(const BMFontConfig& font, std::string_view line, float pixelsPerUnit) {
     return static_cast<float>(walkLine(font, line, [](char32_t, const BMFontGlyph*, int) {})) / pixelsPerUnit;
 }
 
-BMFontText layoutBMFont(const BMFontConfig& font, const std::vector<std::string>& lines, TextHAlignment align,
-                        float boxWidth, float pixelsPerUnit) {
-    BMFontText text;
-    std::vector<float> widths;
+void layoutBMFont(const BMFontConfig& font, std::string_view all, const std::vector<LineSpan>& lines,
+                  TextHAlignment align, float boxWidth, float pixelsPerUnit, BMFontText& text) {
+    text.quads.clear();
+    text.missing.clear();
+    const auto line = [&](size_t row) { return all.substr(lines[row].begin, lines[row].end - lines[row].begin); };
     float widest = 0;
-    for (const std::string& line : lines) {
-        widths.push_back(bmfontLineWidth(font, line, pixelsPerUnit));
-        widest = std::max(widest, widths.back());
-    }
+    for (size_t row = 0; row < lines.size(); ++row) widest = std::max(widest, bmfontLineWidth(font, line(row), pixelsPerUnit));
     const float lineHeight = static_cast<float>(font.lineHeight) / pixelsPerUnit;
     const float width = boxWidth > 0 ? boxWidth : widest;
     text.size = {width, lineHeight * static_cast<float>(lines.size())};
     for (size_t row = 0; row < lines.size(); ++row) {
-        const float free = width - widths[row];
+        const float free = width - bmfontLineWidth(font, line(row), pixelsPerUnit);
         const float left = align == TextHAlignment::Center ? free / 2 : align == TextHAlignment::Right ? free : 0;
         const float lineTop = text.size.height - lineHeight * static_cast<float>(row);
-        walkLine(font, lines[row], [&](char32_t cp, const BMFontGlyph* glyph, int pen) {
+        walkLine(font, line(row), [&](char32_t cp, const BMFontGlyph* glyph, int pen) {
             if (!glyph) {
                 if (std::find(text.missing.begin(), text.missing.end(), cp) == text.missing.end())
                     text.missing.push_back(cp);
@@ -64,9 +74,7 @@ BMFontText layoutBMFont(const BMFontConfig& font, const std::vector<std::string>
                                   glyph->page});
         });
     }
-    std::stable_sort(text.quads.begin(), text.quads.end(),
-                     [](const GlyphQuad& a, const GlyphQuad& b) { return a.page < b.page; });
-    return text;
+    sortByPage(text.quads);
 }
 
 } // namespace eng

@@ -6,6 +6,7 @@
 
 #include "math/Geometry.h"
 #include "text/TextAlignment.h"
+#include "text/TextWrap.h"
 
 namespace eng {
 
@@ -26,8 +27,9 @@ struct BMFontText {
 
 /// Pen advance of one line in design units (for wrapping); characters without a glyph add nothing.
 float bmfontLineWidth(const BMFontConfig& font, std::string_view line, float pixelsPerUnit);
-/// Lays out `lines` top to bottom, each aligned within `boxWidth` (0 = the widest line).
-BMFontText layoutBMFont(const BMFontConfig& font, const std::vector<std::string>& lines, TextHAlignment align,
-                        float boxWidth, float pixelsPerUnit);
+/// Lays out the `lines` of `text` top to bottom, each aligned within `boxWidth` (0 = the widest line), into
+/// `out`, whose vectors are refilled in place so that a label that keeps it lays out without allocating.
+void layoutBMFont(const BMFontConfig& font, std::string_view text, const std::vector<LineSpan>& lines,
+                  TextHAlignment align, float boxWidth, float pixelsPerUnit, BMFontText& out);
 
 } // namespace eng

@@ -163,11 +163,11 @@ std::vector<TextLine> Label::trueTypeLines() const {
     return layoutText(*fill_, text_, dimensions_.width, breakWithoutSpace_, visibleLines);
 }
 
-std::vector<std::string> Label::bitmapFontLines() const {
+void Label::wrapBitmapFontLines() {
     const BMFontConfig& font = *bmfont_;
     const float scale = Director::instance().getContentScaleFactor();
-    return wrapText(text_, dimensions_.width, breakWithoutSpace_,
-                    [&font, scale](std::string_view s) { return bmfontLineWidth(font, s, scale); });
+    wrapLinesInto(text_, dimensions_.width, breakWithoutSpace_,
+                  [&font, scale](std::string_view s) { return bmfontLineWidth(font, s, scale); }, bitmapLines_);
 }
 
 void Label::refresh() {
@@ -226,10 +226,11 @@ void Label::layoutBitmapFont() {
         setContentSize(dimensions_);
         return;
     }
-    const std::vector<std::string> lines = bitmapFontLines();
-    lineCount_ = static_cast<int>(lines.size());
+    wrapBitmapFontLines();
+    lineCount_ = static_cast<int>(bitmapLines_.size());
     const float scale = Director::instance().getContentScaleFactor();
-    const BMFontText text = layoutBMFont(*bmfont_, lines, hAlign_, dimensions_.width, scale);
+    BMFontText& text = bitmapLayout_;
+    layoutBMFont(*bmfont_, text_, bitmapLines_, hAlign_, dimensions_.width, scale, text);
     if (!text.missing.empty() && !loggedMissingGlyph_) {
         loggedMissingGlyph_ = true;
         log("Label::setString() - %s has no glyph for U+%04X (skipped)", fntFile_.c_str(),

@@ -9,6 +9,7 @@
 
 #include "render/Renderer.h"
 #include "scene/Node.h"
+#include "text/BMFontLayout.h"
 #include "text/FontChain.h"
 #include "text/TextLayout.h"
 #include "text/TextAlignment.h"
@@ -85,7 +86,7 @@ private:
     void openFonts();
     void refresh();
     std::vector<TextLine> trueTypeLines() const;
-    std::vector<std::string> bitmapFontLines() const;
+    void wrapBitmapFontLines();
     void renderTrueType();
     void layoutBitmapFont();
     Color4B finalColor(const DrawState& state) const;
@@ -123,6 +124,9 @@ private:
         int firstQuad, quadCount;
     };
     std::vector<PageRun> pageRuns_;
+    // Kept from one layout to the next, so that a changing label (a clock, a score) lays out without allocating.
+    std::vector<LineSpan> bitmapLines_;
+    BMFontText bitmapLayout_;
     std::vector<RenderVertex> localVertices_;
     std::vector<RenderVertex> worldVertices_; // reused every frame
     std::vector<int> quadIndices_;

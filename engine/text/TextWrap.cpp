@@ -145,9 +145,15 @@ void wrapInto(std::string_view text, float maxWidth, bool breakWithoutSpace, con
 std::vector<LineSpan> wrapLines(std::string_view text, float maxWidth, bool breakWithoutSpace,
                                 const TextMeasure& measure, size_t maxLines) {
     std::vector<LineSpan> lines;
+    wrapLinesInto(text, maxWidth, breakWithoutSpace, measure, lines, maxLines);
+    return lines;
+}
+
+void wrapLinesInto(std::string_view text, float maxWidth, bool breakWithoutSpace, const TextMeasure& measure,
+                   std::vector<LineSpan>& lines, size_t maxLines) {
+    lines.clear();
     SpanLines out{lines};
     wrapInto(text, maxWidth, breakWithoutSpace, measure, maxLines, out);
-    return lines;
 }
 
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, bool breakWithoutSpace,

@@ -24,6 +24,9 @@ struct LineSpan {
 /// label can show of a huge text).
 std::vector<LineSpan> wrapLines(std::string_view text, float maxWidth, bool breakWithoutSpace,
                                 const TextMeasure& measure, size_t maxLines = SIZE_MAX);
+/// The same lines into `lines` (emptied first): a caller that keeps the vector wraps without allocating.
+void wrapLinesInto(std::string_view text, float maxWidth, bool breakWithoutSpace, const TextMeasure& measure,
+                   std::vector<LineSpan>& lines, size_t maxLines = SIZE_MAX);
 /// The same lines as strings.
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, bool breakWithoutSpace,
                                   const TextMeasure& measure, size_t maxLines = SIZE_MAX);

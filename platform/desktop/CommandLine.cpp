@@ -77,7 +77,7 @@ const char* usageText() {
            "               [--data-dir DIR] [--resources DIR] [--language CODE] [--service-url URL]\n"
            "               [--autoplay] [--log FILE] [--audio-log FILE] [--watchdog S]\n"
            "               [--java-log FILE] [--installed PKG[,PKG]] [--signin ok|fail] [--clock EPOCH]\n"
-           "               [--refresh HZ] [--record FILE] [--dump FILE]\n";
+           "               [--refresh HZ] [--record FILE] [--dump FILE] [--audio-times FILE]\n";
 }
 
 bool isLanguageTag(const std::string& text) {
@@ -157,6 +157,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.logFile)) return r;
         } else if (flag == "--audio-log") {
             if (!value(o.audioLog)) return r;
+        } else if (flag == "--audio-times") {
+            if (!value(o.audioTimes)) return r;
         } else if (flag == "--java-log") {
             if (!value(o.javaLog)) return r;
         } else if (flag == "--installed") {

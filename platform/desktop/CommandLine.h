@@ -25,6 +25,7 @@ struct CommandLine {
     bool autoplay = false;
     std::string logFile;
     std::string audioLog;
+    std::string audioTimes;
     double watchdogSeconds = 10;    ///< wall time without a new frame before the run is declared hung
     std::string javaLog;            ///< one JSON line per call to the Java side
     std::set<std::string> installed; ///< packages the Java side reports installed

@@ -108,6 +108,9 @@ std::string applySharedOptions(const CommandLine& o) {
     if (!o.audioLog.empty() && !eng::AudioEngine::instance().setRecordFile(o.audioLog)) {
         return "--audio-log: cannot write \"" + o.audioLog + "\"";
     }
+    if (!o.audioTimes.empty() && !eng::AudioEngine::instance().setTimesFile(o.audioTimes)) {
+        return "--audio-times: cannot write \"" + o.audioTimes + "\"";
+    }
     if (!o.dataDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(o.dataDir, ec);

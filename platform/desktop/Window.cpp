@@ -14,6 +14,7 @@
 
 #include "DesktopInput.h"
 #include "FrameStepper.h"
+#include "GlProbe.h"
 #include "Runner.h"
 #include "SceneDump.h"
 #include "SessionRecorder.h"
@@ -32,6 +33,7 @@ namespace marovel {
 namespace {
 
 constexpr double kMaxStall = 0.25; // a stall (debugger, drag of the window) must not jump the game ahead
+constexpr double kGlProbeTimeout = 5; // seconds; a GL driver's start takes a tenth of that
 
 /// The device language from SDL's preferred locales ("en", "zh-CN", ...); empty when unknown.
 std::string systemLanguage() {
@@ -151,11 +153,7 @@ public:
         long long shown = 0;
         for (bool running = true; running;) {
             if (input_.isInBackground()) SDL_WaitEventTimeout(nullptr, 100); // nothing to draw: do not spin
-            for (SDL_Event e; SDL_PollEvent(&e);) {
-                const DesktopInput::Result r = input_.handle(e, eng::Clock::monotonic());
-                if (r == DesktopInput::Result::Quit) running = false;
-                if (r == DesktopInput::Result::ToggleFullScreen) toggleFullScreen();
-            }
+            for (SDL_Event e; running && SDL_PollEvent(&e);) running = handle(e);
             const double now = eng::Clock::monotonic();
             owed += std::min(now - last, kMaxStall);
             last = now;
@@ -163,8 +161,9 @@ public:
             // and every frame is one the headless runner can run again. Only the last one is drawn.
             const double step = 1 / frames_.refresh();
             const int due = static_cast<int>(owed / step);
-            if (due == 0) {
-                SDL_Delay(static_cast<Uint32>((step - owed) * 1000)); // no frame yet: wait for it
+            if (due == 0 && running) {
+                running = handleInputUntil(now + step - owed);
+                continue;
             }
             for (int i = 0; i < due && !eng::Director::instance().isEndRequested(); ++i) {
                 frames_.run(i == due - 1);
@@ -184,6 +183,27 @@ public:
     }
 
 private:
+    /// One event, handled as it arrives; false when it asks to quit.
+    bool handle(const SDL_Event& e) {
+        const DesktopInput::Result r = input_.handle(e, eng::Clock::monotonic());
+        if (r == DesktopInput::Result::ToggleFullScreen) toggleFullScreen();
+        return r != DesktopInput::Result::Quit;
+    }
+
+    /// Waits for the next frame step at `deadline` (Clock::monotonic), handling each event the moment it
+    /// comes rather than at the step: a tap's note starts when the finger lands. No frame runs in between,
+    /// so the game state a touch meets, and the frame a recording notes it at, are those of the next step
+    /// either way. False when an event asks to quit.
+    bool handleInputUntil(double deadline) {
+        for (;;) {
+            const double left = deadline - eng::Clock::monotonic();
+            if (left <= 0) return true;
+            // Whole milliseconds, rounded up: at most a millisecond late for the step, never a busy wait.
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(left * 1000))) && !handle(e)) return false;
+        }
+    }
+
     void toggleFullScreen() {
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
@@ -198,18 +218,6 @@ private:
     int frameWidth_ = 1, frameHeight_ = 1;
 };
 
-/// True when the current GL context draws on the CPU (Mesa's llvmpipe or softpipe): such a GL renderer is
-/// several times slower than SDL's own software renderer at a phone's frame size.
-bool glRasterizesOnCpu() {
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-    if (!name) return false;
-    const char* text = reinterpret_cast<const char*>(name);
-    return SDL_strstr(text, "llvmpipe") || SDL_strstr(text, "softpipe") || SDL_strstr(text, "Software Rasterizer");
-}
-
 /// Software renderer, drawing straight into the window's own surface. SDL would otherwise carry that
 /// surface to the screen through a GL texture, which on a machine without a GPU costs more than the frame.
 SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
@@ -217,14 +225,23 @@ SDL_Renderer* createSoftwareRenderer(SDL_Window* window) {
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
-/// The GPU renderer where there is a GPU; otherwise (none, a CPU rasterizer behind GL, or
-/// SDL_RENDER_DRIVER=software) SDL's software renderer.
-SDL_Renderer* createRenderer(SDL_Window* window) {
+bool softwareForced() {
     const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (forced && SDL_strcasecmp(forced, "software") == 0) return createSoftwareRenderer(window);
+    return forced && SDL_strcasecmp(forced, "software") == 0;
+}
+
+/// The GPU renderer where there is a GPU; otherwise (none, a CPU rasterizer behind GL, or
+/// SDL_RENDER_DRIVER=software) SDL's software renderer. `gl` is what the probe found before SDL started.
+SDL_Renderer* createRenderer(SDL_Window* window, GlKind gl) {
+    if (softwareForced()) return createSoftwareRenderer(window);
+    if (gl == GlKind::Cpu) {
+        eng::log("Window: GL draws on the CPU here; the software renderer is faster");
+        return createSoftwareRenderer(window);
+    }
     SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     SDL_RendererInfo info;
-    if (sdl && SDL_GetRendererInfo(sdl, &info) == 0 && SDL_strncmp(info.name, "opengl", 6) == 0 &&
+    // The probe could not tell: the renderer's own context shows it (at the cost of the memory it leaves).
+    if (gl == GlKind::Unknown && sdl && SDL_GetRendererInfo(sdl, &info) == 0 && SDL_strncmp(info.name, "opengl", 6) == 0 &&
         glRasterizesOnCpu()) {
         eng::log("Window: GL draws on the CPU here; the software renderer is faster");
         SDL_DestroyRenderer(sdl);
@@ -254,6 +271,7 @@ int runWindow(const CommandLine& options) {
     // SDL's own handlers would turn SIGTERM into a plain close of the window (exit 0); ours end the run
     // as headless does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const GlKind gl = softwareForced() ? GlKind::Unknown : probeGl(kGlProbeTimeout);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         printNoDisplay(SDL_GetError());
         return 1;
@@ -272,7 +290,7 @@ int runWindow(const CommandLine& options) {
         SDL_Quit();
         return 1;
     }
-    SDL_Renderer* sdl = createRenderer(window);
+    SDL_Renderer* sdl = createRenderer(window, gl);
     if (!sdl) {
         fprintf(stderr, "marovel: cannot create a renderer: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);

@@ -1,13 +1,85 @@
 #pragma once
-// Counts every heap allocation made through the global operator new. Include in exactly one file of a
-// benchmark program: it replaces the global operators for the whole program.
+// Counts heap allocations. Include in exactly one file of a benchmark program: it replaces the global
+// operators new/delete and, outside sanitizer builds, the C allocation functions for the whole program.
+//   newCount     every global operator new, on any thread
+//   mallocCount  every malloc/calloc/realloc/aligned_alloc/posix_memalign/memalign/valloc on a thread that
+//                called countAllocationsOnThisThread() (operator new reaches malloc, so it is counted there
+//                too); the libraries the program uses (SDL, fonts, images) are counted alike
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
 namespace bench {
 inline std::atomic<long long> newCount{0};
+inline long long mallocCount = 0; // written by the counted thread only
+inline thread_local bool countedThread = false;
+inline thread_local bool inHook = false;
+/// Called for each counted allocation; what it allocates itself is not counted.
+inline void (*onCountedAllocation)() = nullptr;
+inline void countAllocationsOnThisThread() { countedThread = true; }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kMallocCounted = false; // the sanitizer owns malloc
+#else
+inline constexpr bool kMallocCounted = true;
+#endif
+
+inline void noteAllocation() {
+    if (!countedThread || inHook) return;
+    ++mallocCount;
+    if (onCountedAllocation) {
+        inHook = true;
+        onCountedAllocation();
+        inHook = false;
+    }
+}
 } // namespace bench
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// glibc's own entry points: the replacements count, then hand the request to the same allocator, so free,
+// malloc_usable_size and the rest keep working unchanged.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* __libc_valloc(size_t);
+
+void* malloc(size_t n) {
+    bench::noteAllocation();
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size) {
+    bench::noteAllocation();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n) {
+    bench::noteAllocation();
+    return __libc_realloc(p, n);
+}
+void* memalign(size_t alignment, size_t n) {
+    bench::noteAllocation();
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n) {
+    bench::noteAllocation();
+    return __libc_memalign(alignment, n);
+}
+void* valloc(size_t n) {
+    bench::noteAllocation();
+    return __libc_valloc(n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n) {
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+    bench::noteAllocation();
+    void* p = __libc_memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
+#endif
 
 void* operator new(size_t n) {
     ++bench::newCount;

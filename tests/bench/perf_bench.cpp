@@ -1,17 +1,24 @@
 // Steady play of each mode of tests/soak/modes.txt, in process, on the headless frame the runner uses
-// (540 x 960, 768 units wide), with the perfect player tapping. A run that ends (the counted courses end
+// (540 x 960 unless --size says otherwise, 768 units wide), with the perfect player tapping. A run that ends (the counted courses end
 // within seconds) is restarted as the result screen's "again" does; the frames where a run ends or
 // restarts are left out of every figure, so each row measures the mode being played. Per mode it prints
 // one line of JSON:
 //   frames       frames of play measured per phase; restarts  runs restarted during the measured phases
 //   logic_us     mean cost of Director::stepLogic (no drawing) per frame
 //   frame_us     mean cost of a whole frame (Director::mainLoop: logic, drawing, pool)
-//   new_per_frame  global operator new calls per frame in steady play (goal 0)
+//   new_per_frame  global operator new calls per frame in steady play
+//   allocs_per_frame  every allocation of the main thread per frame (malloc and its kin, operator new
+//                included; -1 where a sanitizer owns malloc), split into
+//     sdl_render_allocs_per_frame  those SDL's renderer makes inside a call of eng::Renderer, and
+//     our_allocs_per_frame         all the others: the game's, the engine's and the libraries' it calls (goal 0)
 //   touches, touch_to_sound_max, touch_to_sound_mean   frames from a touch to its sound being started,
 //                from the audio engine's records (goal 0), over the sounding touches only
 //   touches_silent  touches with no sound before the next touch (a rest in the song), reported apart
 // tests/bench/report.py turns this into the table of docs/performance.md.
 #include <SDL.h>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +65,94 @@ constexpr float kStep = 1.0f / 60;
 // reach its steady speed and pools their steady size. CTest asserts no figure, so it runs both short.
 int kMeasuredFrames = 1200;
 int kWarmUpFrames = 600;
+int gFrameWidth = 540, gFrameHeight = 960;
+bool gShowSites = false; // --sites: the most frequent call stacks of the counted allocations, on stderr
+
+// Allocations of the main thread -----------------------------------------------------------------------------
+
+// SDL allocates through these, so an allocation is known to be SDL's own; SDL's stack then tells whether
+// eng::Renderer called it (the renderer's drawing) or something else did (textures, surfaces, fonts).
+thread_local bool gViaSdl = false;
+long long gSdlRenderAllocs = 0;
+void* gSdlBase = nullptr;
+void* sdlMalloc(size_t n) {
+    gViaSdl = true;
+    void* p = std::malloc(n);
+    gViaSdl = false;
+    return p;
+}
+void* sdlCalloc(size_t n, size_t size) {
+    gViaSdl = true;
+    void* p = std::calloc(n, size);
+    gViaSdl = false;
+    return p;
+}
+void* sdlRealloc(void* p, size_t n) {
+    gViaSdl = true;
+    void* q = std::realloc(p, n);
+    gViaSdl = false;
+    return q;
+}
+void sdlFree(void* p) { std::free(p); }
+
+bool inSdl(void* address) {
+    Dl_info info;
+    return dladdr(address, &info) && info.dli_fbase == gSdlBase;
+}
+
+constexpr int kStackDepth = 24;
+constexpr int kSiteStackFrames = 10; // frames kept per site, outward from the allocation
+constexpr size_t kMaxSites = 1 << 15;
+void* gSiteStacks[kMaxSites][kSiteStackFrames]; // static, so recording allocates nothing
+size_t gSites = 0;
+bool gRecordSites = false;
+
+/// Whether the stack, past the counting hooks, runs through SDL and leaves it into eng::Renderer.
+bool calledFromRenderer(void* const* frames, int n) {
+    int i = 0;
+    while (i < n && !inSdl(frames[i])) ++i;
+    while (i < n && inSdl(frames[i])) ++i;
+    Dl_info info;
+    return i < n && dladdr(frames[i], &info) && info.dli_sname && std::strncmp(info.dli_sname, "_ZN3eng8Renderer", 16) == 0;
+}
+
+void onAllocation() {
+    if (!gViaSdl && !gRecordSites) return;
+    void* frames[kStackDepth];
+    const int n = backtrace(frames, kStackDepth);
+    if (gViaSdl && calledFromRenderer(frames, n)) ++gSdlRenderAllocs;
+    if (!gRecordSites || gSites == kMaxSites) return;
+    constexpr int kHookFrames = 2; // onAllocation and the counting malloc
+    for (int f = 0; f < kSiteStackFrames; ++f) gSiteStacks[gSites][f] = f + kHookFrames < n ? frames[f + kHookFrames] : nullptr;
+    ++gSites;
+}
+
+std::string describe(void* address) {
+    Dl_info info;
+    if (!address || !dladdr(address, &info)) return "?";
+    std::string where = info.dli_fname ? std::filesystem::path(info.dli_fname).filename().string() : "?";
+    if (!info.dli_sname) return where;
+    int status = 0;
+    char* name = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+    where += std::string(" ") + (status == 0 ? name : info.dli_sname);
+    std::free(name);
+    return where;
+}
+
+/// The recorded stacks, the most frequent first, with their count per frame.
+void printSites(const std::string& mode) {
+    std::map<std::vector<void*>, long long> counts;
+    for (size_t i = 0; i < gSites; ++i) ++counts[std::vector<void*>(gSiteStacks[i], gSiteStacks[i] + kSiteStackFrames)];
+    std::vector<std::pair<long long, std::vector<void*>>> sorted;
+    for (const auto& [stack, count] : counts) sorted.emplace_back(count, stack);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::fprintf(stderr, "== %s: %zu allocations recorded\n", mode.c_str(), gSites);
+    for (size_t i = 0; i < sorted.size() && i < 12; ++i) {
+        std::fprintf(stderr, "  %.3f per frame\n", static_cast<double>(sorted[i].first) / kMeasuredFrames);
+        for (void* frame : sorted[i].second)
+            if (frame) std::fprintf(stderr, "      %s\n", describe(frame).c_str());
+    }
+}
 
 struct ModeLine {
     std::string name;
@@ -100,11 +197,11 @@ void useGameContent() {
 class Headless {
 public:
     Headless() {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, gFrameWidth, gFrameHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = SDL_CreateSoftwareRenderer(surface_);
         renderer_ = new eng::Renderer(sdl_);
         eng::View* view = eng::View::create("bench");
-        view->setFrameSize(540, 960);
+        view->setFrameSize(static_cast<float>(gFrameWidth), static_cast<float>(gFrameHeight));
         view->setDesignResolutionSize(768, 768, eng::ResolutionPolicy::FixedWidth);
         eng::Director& d = eng::Director::instance();
         d.setView(view);
@@ -148,7 +245,7 @@ bool playFrame(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
 
 struct Phase {
     Clock::duration time{};
-    long long news = 0;
+    long long news = 0, allocs = 0, sdlRenderAllocs = 0;
     int restarts = 0;
 };
 
@@ -157,16 +254,20 @@ template <class Frame>
 Phase measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
     Phase phase;
     for (int played = 0; played < kMeasuredFrames;) {
-        const long long news = bench::newCount;
+        const long long news = bench::newCount, allocs = bench::mallocCount, sdlRender = gSdlRenderAllocs;
+        const size_t sites = gSites;
         const auto start = Clock::now();
         const bool play = playFrame(layer, player, frame);
         const auto took = Clock::now() - start;
         if (!play) {
+            gSites = sites; // a restart's allocations are not play's
             ++phase.restarts;
             continue;
         }
         phase.time += took;
         phase.news += bench::newCount - news;
+        phase.allocs += bench::mallocCount - allocs;
+        phase.sdlRenderAllocs += gSdlRenderAllocs - sdlRender;
         ++played;
     }
     return phase;
@@ -206,10 +307,14 @@ void measure(const ModeLine& m) {
     // Whole frames: allocations, cost, touch-to-sound.
     eng::AudioEngine::instance().clearRecords();
     recording = true;
+    gSites = 0;
+    gRecordSites = gShowSites;
     CALLGRIND_START_INSTRUMENTATION;
     const Phase whole = measurePhase(*layer, player, measuredWholeFrame);
     CALLGRIND_STOP_INSTRUMENTATION;
+    gRecordSites = false;
     recording = false;
+    if (gShowSites) printSites(m.name);
     const auto& records = eng::AudioEngine::instance().getRecords();
     // A touch is paired with the first sound started from its frame until the next touch's frame; a touch
     // with none there is silent (a rest in the song) and counted apart, never paired with the next sound.
@@ -233,11 +338,18 @@ void measure(const ModeLine& m) {
     const Phase logic = measurePhase(*layer, player, logicOnly);
     d.getEventDispatcher().removeEventListener(observer);
 
-    std::printf("{\"mode\": \"%s\", \"frames\": %d, \"restarts\": %d, \"logic_us\": %.1f, \"frame_us\": %.1f, "
-                "\"new_per_frame\": %.3f, \"touches\": %zu, \"touches_with_sound\": %llu, \"touches_silent\": %llu, "
+    const auto perFrame = [](long long count) {
+        return bench::kMallocCounted ? static_cast<double>(count) / kMeasuredFrames : -1.0;
+    };
+    std::printf("{\"mode\": \"%s\", \"size\": \"%dx%d\", \"frames\": %d, \"restarts\": %d, \"logic_us\": %.1f, "
+                "\"frame_us\": %.1f, \"new_per_frame\": %.3f, \"allocs_per_frame\": %.3f, "
+                "\"sdl_render_allocs_per_frame\": %.3f, \"our_allocs_per_frame\": %.3f, \"touches\": %zu, "
+                "\"touches_with_sound\": %llu, \"touches_silent\": %llu, "
                 "\"touch_to_sound_max\": %llu, \"touch_to_sound_mean\": %.2f}\n",
-                m.name.c_str(), kMeasuredFrames, whole.restarts + logic.restarts, micros(logic.time) / kMeasuredFrames,
-                micros(whole.time) / kMeasuredFrames, static_cast<double>(whole.news) / kMeasuredFrames,
+                m.name.c_str(), gFrameWidth, gFrameHeight, kMeasuredFrames, whole.restarts + logic.restarts,
+                micros(logic.time) / kMeasuredFrames, micros(whole.time) / kMeasuredFrames,
+                static_cast<double>(whole.news) / kMeasuredFrames, perFrame(whole.allocs),
+                perFrame(whole.sdlRenderAllocs), perFrame(whole.allocs - whole.sdlRenderAllocs),
                 touchFrames.size(), matched, silent, latencyMax,
                 matched ? static_cast<double>(latencySum) / static_cast<double>(matched) : 0.0);
     std::fflush(stdout);
@@ -254,8 +366,26 @@ bool readCount(const char* text, int least, int& out) {
 
 } // namespace
 
-/// perf_bench [--frames N] [--warm-up N] [MODES_FILE]
+/// "WxH" of a frame size into the frame globals; anything else leaves them and answers false.
+bool readSize(const char* text) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    gFrameWidth = w;
+    gFrameHeight = h;
+    return true;
+}
+
+/// perf_bench [--frames N] [--warm-up N] [--size WxH] [--sites] [MODES_FILE]
 int main(int argc, char** argv) {
+    // Before SDL allocates anything, so that every SDL allocation is known as one.
+    SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree);
+    Dl_info sdl;
+    if (dladdr(reinterpret_cast<void*>(&SDL_RenderClear), &sdl)) gSdlBase = sdl.dli_fbase;
+    void* warm[1];
+    backtrace(warm, 1); // loads the unwinder now, not inside the first counted allocation
+    bench::onCountedAllocation = onAllocation;
+    bench::countAllocationsOnThisThread();
     eng::setLogSink([](eng::LogLevel, const char*, const std::string&) {}); // the game's chatter is no result
     const char* modesFile = MAROVEL_MODES_FILE;
     for (int i = 1; i < argc; ++i) {
@@ -264,10 +394,14 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--warm-up" && i + 1 < argc && readCount(argv[i + 1], 0, kWarmUpFrames)) {
             ++i;
+        } else if (arg == "--size" && i + 1 < argc && readSize(argv[i + 1])) {
+            ++i;
+        } else if (arg == "--sites") {
+            gShowSites = true;
         } else if (argv[i][0] != '-') {
             modesFile = argv[i];
         } else {
-            std::fprintf(stderr, "perf_bench: unknown argument %s (usage: perf_bench [--frames N] [--warm-up N] [MODES_FILE])\n",
+            std::fprintf(stderr, "perf_bench: unknown argument %s (usage: perf_bench [--frames N] [--warm-up N] [--size WxH] [--sites] [MODES_FILE])\n",
                          argv[i]);
             return 2;
         }

@@ -44,7 +44,12 @@ TEST_F(AudioTest, RecordsTheFrameAndTheNameAskedFor) {
     runFrames(3);
     EXPECT_GT(audio.playEffect("click.wav"), 0u);
     runFrames(2);
-    EXPECT_GT(audio.playEffect("piano/soundA.m4a"), 0u);
+    {
+        // The record keeps its own copy of the name: the caller's string may change or go.
+        std::string asked = "piano/soundA.m4a";
+        EXPECT_GT(audio.playEffect(asked), 0u);
+        asked.assign(64, 'x');
+    }
     ASSERT_EQ(audio.getRecords().size(), 2u);
     EXPECT_EQ(audio.getRecords()[0].frame, 3u);
     EXPECT_EQ(audio.getRecords()[0].name, "click.wav");
@@ -125,4 +130,30 @@ TEST_F(AudioTest, LearnsAndLogsTheGrantedMixBuffer) {
     audio.close();
     EXPECT_EQ(audio.framesPerMix(), 0);
     EXPECT_EQ(audio.outputRate(), 0);
+}
+
+// Each sound's play call and the end of the first mix that has it, written when the device closes: the
+// mix comes after the call and within a few mixes of it; a mix still to come has no time.
+TEST_F(AudioTest, WritesThePlayAndMixTimesOfEverySoundOnClose) {
+    AudioEngine& audio = AudioEngine::instance();
+    const fs::path times = root_ / "times.txt";
+    ASSERT_TRUE(audio.setTimesFile(times.string()));
+    ASSERT_GT(audio.playEffect("click.wav"), 0u);
+    const unsigned long long mix = audio.getRecords().back().mix;
+    while (audio.mixCount() < mix) SDL_Delay(1);
+    EXPECT_LT(audio.mixedAt(audio.mixCount() + 1), 0);
+    EXPECT_LT(audio.mixedAt(0), 0);
+    audio.close();
+    std::ifstream in(times);
+    std::string name, rest;
+    unsigned long long frame = 9;
+    double played = 0, mixed = 0;
+    ASSERT_TRUE(in >> frame >> name >> played >> mixed);
+    EXPECT_EQ(frame, 0u);
+    EXPECT_EQ(name, "click.wav");
+    EXPECT_GT(mixed, played);
+    const double mixSeconds = 256.0 / 48000;
+    EXPECT_LT(mixed - played, 20 * mixSeconds); // generous: a loaded machine delays the audio thread
+    EXPECT_FALSE(in >> rest) << "one line per sound";
+    EXPECT_FALSE(audio.setTimesFile((root_ / "no" / "such" / "dir" / "t.txt").string()));
 }

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "files/Files.h"
 #include "text/BMFontConfig.h"
+#include "text/BMFontLayout.h"
 
 namespace {
 
@@ -112,6 +113,28 @@ TEST(BMFontConfig, LoadsThroughSearchPathsAndResolvesPagesBesideTheFile) {
 
     files.setResourceRoot(savedRoot);
     files.setSearchPaths(savedPaths);
+}
+
+// Quads come grouped by page (one draw run each) in reading order within a page, and a layout kept for
+// the next text holds only the next text's quads.
+TEST(BMFontLayout, GroupsQuadsByPageKeepingTheirOrder) {
+    const std::optional<BMFontConfig> font = BMFontConfig::parse(kFont);
+    ASSERT_TRUE(font);
+    eng::BMFontText out;
+    const std::string text = "1010";
+    eng::layoutBMFont(*font, text, {{0, text.size(), 0, text.size()}}, eng::TextHAlignment::Left, 0, 1, out);
+    ASSERT_EQ(out.quads.size(), 4u);
+    const int pages[] = {0, 0, 1, 1};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(out.quads[i].page, pages[i]) << i;
+    EXPECT_LT(out.quads[0].local.origin.x, out.quads[1].local.origin.x);
+    EXPECT_LT(out.quads[2].local.origin.x, out.quads[3].local.origin.x);
+    EXPECT_LT(out.quads[2].local.origin.x, out.quads[0].local.origin.x) << "the first 1 leads the line";
+
+    const std::string shorter = "x0";
+    eng::layoutBMFont(*font, shorter, {{0, shorter.size(), 0, shorter.size()}}, eng::TextHAlignment::Left, 0, 1, out);
+    ASSERT_EQ(out.quads.size(), 1u);
+    EXPECT_EQ(out.quads[0].page, 0);
+    EXPECT_EQ(out.missing, std::vector<char32_t>{U'x'});
 }
 
 // Random damage gives a font or the one log line, never a crash (the sanitizer build checks memory).

@@ -7,6 +7,7 @@
 #include "HeadlessFixture.h"
 #include "input/EventDispatcher.h"
 #include "input/NotificationCenter.h"
+#include "platform/TouchInput.h"
 #include "scene/Scene.h"
 
 using namespace eng;
@@ -107,6 +108,38 @@ TEST_F(Events, ListenersRemovedOrAddedDuringADispatchAreSafe) {
     dispatcher().addEventListenerWithSceneGraphPriority(la, a);
     touch(EventTouch::Phase::Began);
     EXPECT_EQ(calls, (std::vector<std::string>{"a began"}));
+}
+
+TEST_F(Events, ALiftedFingersTouchServesTheNextFingerUnlessAListenerKeptIt) {
+    TouchInput input;
+    std::vector<Touch*> began;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        began.push_back(t);
+        return true;
+    };
+    dispatcher().addEventListenerWithFixedPriority(l, -1);
+    input.down(0, {10, 10}, 1.0);
+    input.move(0, {12, 10}, 1.05);
+    input.up(0, {14, 10}, 1.1);
+    input.down(1, {20, 20}, 2.0);
+    ASSERT_EQ(began.size(), 2u);
+    EXPECT_EQ(began[1], began[0]) << "nobody kept the first touch: it is reused";
+    // A reused touch starts afresh: nothing of the earlier finger shows through.
+    EXPECT_EQ(began[1]->getId(), 1);
+    EXPECT_EQ(began[1]->getStartLocation(), (Vec2{20, 20}));
+    EXPECT_EQ(began[1]->getPreviousLocation(), (Vec2{20, 20}));
+    EXPECT_EQ(began[1]->getTimestamp(), 2.0);
+
+    RefPtr<Touch> kept = began[1];
+    input.up(1, {25, 25}, 2.1);
+    input.down(2, {30, 30}, 3.0);
+    ASSERT_EQ(began.size(), 3u);
+    EXPECT_NE(began[2], kept.get()) << "a touch a listener holds is never handed to another finger";
+    EXPECT_EQ(kept->getId(), 1);
+    EXPECT_EQ(kept->getLocation(), (Vec2{25, 25}));
+    input.cancelAll(3.5);
+    EXPECT_EQ(input.downCount(), 0u);
 }
 
 TEST_F(Events, CustomEventsReachTheirNameOnly) {

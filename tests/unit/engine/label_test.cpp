@@ -421,10 +421,17 @@ TEST_F(BitmapLabelTest, LaysOutByAdvanceKerningAndLines) {
         {"AB\nA", {10, 24}, 3},
         {"", {0, 12}, 0},
     };
+    // One label changed through every text lays out as a fresh one: what it keeps between layouts (lines,
+    // quads) never leaks into the next.
+    Label* reused = Label::createWithBMFont(fnt(), "AB AB\nAB");
     for (const Case& c : cases) {
         Label* label = Label::createWithBMFont(fnt(), c.text);
         EXPECT_EQ(label->getContentSize(), c.size) << c.text;
         EXPECT_EQ(label->getGlyphQuadCount(), c.quads) << c.text;
+        reused->setString(c.text);
+        EXPECT_EQ(reused->getContentSize(), c.size) << c.text;
+        EXPECT_EQ(reused->getGlyphQuadCount(), c.quads) << c.text;
+        EXPECT_EQ(reused->getStringNumLines(), label->getStringNumLines()) << c.text;
     }
 }
 

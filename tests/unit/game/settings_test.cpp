@@ -39,7 +39,7 @@ protected:
     std::vector<std::string> played() {
         std::vector<std::string> names;
         const auto& records = AudioEngine::instance().getRecords();
-        for (size_t i = seen_; i < records.size(); ++i) names.push_back(records[i].name);
+        for (size_t i = seen_; i < records.size(); ++i) names.emplace_back(records[i].name);
         seen_ = records.size();
         return names;
     }

@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> takePlayed() {
         std::vector<std::string> names;
         const auto& sounds = audio().getRecords();
-        for (size_t i = seen_; i < sounds.size(); ++i) names.push_back(sounds[i].name);
+        for (size_t i = seen_; i < sounds.size(); ++i) names.emplace_back(sounds[i].name);
         seen_ = sounds.size();
         return names;
     }
@@ -187,6 +187,31 @@ TEST_F(SoundTest, SongFeaturesSoundAsWritten) {
                           (c.feature == 'h' && played == std::vector<std::string>{pianoFile('H')});
         }
         EXPECT_TRUE(sawFeature);
+    }
+}
+
+// A tile mode loads the samples of the song it plays and of the one after it, and no other; a mini-game's
+// random notes may be any sample, so it loads them all. Expectations are read from the note strings.
+TEST_F(SoundTest, PreloadsTheSongsSamplesOrEverySample) {
+    const std::string samples = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01";
+    const std::vector<std::vector<int>> sequences = {{2}, {5}, {5, 7}};
+    for (const auto& songs : sequences) {
+        SCOPED_TRACE(songs.size() == 1 ? songs[0] : songs[0] * 100 + songs[1]);
+        audio().close(); // forgets every loaded sound
+        ASSERT_TRUE(audio().open());
+        for (int i = 0; i < kBuildInSongCount; ++i)
+            Sound::setBuildInSongType(i, std::find(songs.begin(), songs.end(), i) != songs.end());
+        Sound::setSongSeqenceType(0);
+        Sound::resetPiano();
+        Sound::preloadSongEffects();
+        std::set<std::string> used;
+        for (int song : songs)
+            for (const auto& step : expectedSteps(SONGS[song])) used.insert(step.begin(), step.end());
+        ASSERT_LT(used.size(), samples.size()) << "the songs must leave a sample out to show anything";
+        for (char sample : samples) EXPECT_EQ(audio().isLoaded(pianoFile(sample)), used.count(pianoFile(sample)) == 1) << sample;
+        EXPECT_TRUE(audio().isLoaded("error_piano.m4a"));
+        Sound::preloadEffects();
+        for (char sample : samples) EXPECT_TRUE(audio().isLoaded(pianoFile(sample))) << sample;
     }
 }
 

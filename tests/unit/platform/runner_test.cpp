@@ -148,7 +148,7 @@ TEST(CommandLineParser, ReadsEveryFlag) {
     CommandLineResult r = parseCommandLine({"--headless", "--size", "1080x1920", "--seconds", "2.5", "--script",
                                             "s.txt", "--seed", "-7", "--data-dir", "d", "--resources", "res",
                                             "--language", "zh-CN", "--service-url", "http://127.0.0.1:9",
-                                            "--autoplay", "--log", "l.txt", "--audio-log", "a.txt", "--demo",
+                                            "--autoplay", "--log", "l.txt", "--audio-log", "a.txt", "--audio-times", "t.txt", "--demo",
                                             "--refresh", "143.5", "--dump", "end.json"});
     ASSERT_TRUE(r.ok()) << r.error;
     const CommandLine& o = r.options;
@@ -164,6 +164,7 @@ TEST(CommandLineParser, ReadsEveryFlag) {
     EXPECT_EQ(o.serviceUrl, "http://127.0.0.1:9");
     EXPECT_EQ(o.logFile, "l.txt");
     EXPECT_EQ(o.audioLog, "a.txt");
+    EXPECT_EQ(o.audioTimes, "t.txt");
     EXPECT_DOUBLE_EQ(*o.refresh, 143.5);
     EXPECT_EQ(o.dumpAtExit, "end.json");
 }
