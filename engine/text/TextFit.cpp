@@ -4,9 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include <SDL_ttf.h>
-
 #include "text/TextLayout.h"
+#include "text/TextRenderer.h"
 #include "text/Utf8.h"
 
 namespace eng {
@@ -42,14 +41,8 @@ struct Extent {
 Extent measureLines(const FontChain& chain, std::string_view text, float wrap, bool breakWithoutSpace) {
     const std::vector<TextLine> lines = layoutText(chain, text, wrap, breakWithoutSpace);
     Extent extent;
-    int skip = 0;
-    for (size_t i = 0; i < chain.size(); ++i) {
-        TTF_Font* font = chain.fontAt(static_cast<int>(i));
-        skip = std::max({skip, TTF_FontLineSkip(font), TTF_FontAscent(font) - TTF_FontDescent(font)});
-        if (i == 0 && lines.empty()) break;
-    }
     for (const TextLine& line : lines) extent.width = std::max(extent.width, chain.measure(line.text));
-    extent.height = static_cast<int>(std::max<size_t>(1, lines.size())) * skip;
+    extent.height = textHeight(chain, lines);
     return extent;
 }
 
