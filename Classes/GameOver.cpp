@@ -75,8 +75,8 @@ GameOver::~GameOver() {
     NotificationCenter::instance().removeAllObservers(this);
 }
 
-Label* GameOver::makeLabel(const std::string& text, float size, const char* font) const {
-    return Label::createWithSystemFont(text, font ? font : kFont, size * viewScale_);
+Label* GameOver::makeLabel(const std::string& text, float size) const {
+    return Label::createWithSystemFont(text, kFont, size * viewScale_);
 }
 
 float GameOver::fitScale(Label* label, float margin) const {
@@ -129,10 +129,12 @@ bool GameOver::init(GameMode mode, int subMode) {
     return true;
 }
 
-MenuItem* GameOver::makeButton(const std::string& key, float size, const char* font,
+MenuItem* GameOver::makeButton(const std::string& key, float size, float maxTextWidth,
                                void (GameOver::*callback)(Ref*)) {
     auto plate = [&](Color3B tint) {
-        Label* label = makeLabel(tr(key), size, font);
+        Label* label = makeLabel(tr(key), size);
+        // The plate is drawn at 1/s: its units are pixels.
+        fitLabelInBox(label, {maxTextWidth * viewScale_, 0});
         Scale9Sprite* sprite = Scale9Sprite::create(kButtonPicture, {19.5f, 19.5f, 1, 1});
         const Size labelSize = label->getContentSize();
         sprite->setPreferredSize({labelSize.width + 20, labelSize.height + 20});
@@ -142,13 +144,16 @@ MenuItem* GameOver::makeButton(const std::string& key, float size, const char* f
         sprite->addChild(label);
         return sprite;
     };
-    return MenuItemSprite::create(plate(Color3B::WHITE), plate({200, 200, 200}),
-                                  [this, callback](Ref* sender) { (this->*callback)(sender); });
+    MenuItem* item = MenuItemSprite::create(plate(Color3B::WHITE), plate({200, 200, 200}),
+                                            [this, callback](Ref* sender) { (this->*callback)(sender); });
+    item->setScale(1 / viewScale_);
+    return item;
 }
 
 void GameOver::initMenu() {
     const float W = size_.width, H = size_.height;
-    MenuItem* againItem = makeButton("again", 65, "Arial", &GameOver::again);
+    // The action played most: in the face and sharpness of the row below, and larger.
+    MenuItem* againItem = makeButton("again", 65, W - 120, &GameOver::again);
     Menu* againMenu = Menu::createWithItems({againItem});
     againMenu->setPosition(W * 0.5f, H * 0.38f);
     againMenu->setEnabled(false);
@@ -162,9 +167,9 @@ void GameOver::initMenu() {
         void (GameOver::*callback)(Ref*);
     } items[] = {{"share", &GameOver::share}, {"main", &GameOver::exit}, {"store", &GameOver::store}};
     float rowHeight = 0;
+    const float itemTextWidth = (W - 100 - 2 * 40) / 3 - 20; // three plates and their padding across the screen
     for (int i = 0; i < 3; ++i) {
-        MenuItem* item = makeButton(items[i].key, 60, nullptr, items[i].callback);
-        item->setScale(1 / viewScale_);
+        MenuItem* item = makeButton(items[i].key, 60, itemTextWidth, items[i].callback);
         rowHeight = std::max(rowHeight, item->getContentSize().height * item->getScaleY());
         buttons->addChild(item, 0, i);
     }
@@ -177,7 +182,7 @@ void GameOver::initMenu() {
     againMenu->setScale(scale);
     // The row hangs the again button's height and 30 below it. On narrow frames its items, kept readable
     // at 1/s, are taller than that drop allows and would cover "again": there the row moves down just clear.
-    const float againHeight = againItem->getContentSize().height;
+    const float againHeight = againItem->getContentSize().height * againItem->getScaleY();
     const float clear = scale * (againHeight + rowHeight) * 0.5f;
     buttons->setPosition(W * 0.5f, againMenu->getPositionY() - std::max(againHeight + 30, clear));
     addChild(buttons, 1, kButtonMenuTag);

@@ -20,6 +20,7 @@
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 #include "ui/ScreenSlide.h"
@@ -111,6 +112,8 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     const Color3B ink = (even == (page == 0)) ? Color3B::BLACK : Color3B::WHITE;
     Label* name = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(info.name), 40);
     name->setColor(ink);
+    // Inside the cell, clear of its neighbours and of the badge in its corner.
+    fitLabelInBox(name, {cellSize_.width - 16, cellSize_.height * 0.5f});
     name->setPosition(centre);
     addChild(name);
 
@@ -157,11 +160,14 @@ MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width,
     MenuItemSprite* item = MenuItemSprite::create(plate, nullptr, [this, callback](Ref* s) { (this->*callback)(s); });
     item->setAnchorPoint({0, 0});
     item->setPosition(x, 0);
+    Sprite* arrow = Sprite::create("button_back.png");
     Label* label = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key), 50);
     label->setColor(Color3B::WHITE);
+    // The text and its arrow sway 10 to each side and stay on the bar.
+    const float arrowWidth = arrow->getContentSize().width;
+    fitLabelInBox(label, {width - 2 * (arrowWidth + 20), cellSize_.height - 20});
     label->setPosition(width * 0.5f, cellSize_.height * 0.5f);
     item->addChild(label, 1);
-    Sprite* arrow = Sprite::create("button_back.png");
     const float halfText = label->getContentSize().width * label->getScaleX() * 0.5f;
     if (arrowRight) {
         arrow->setFlippedX(true);

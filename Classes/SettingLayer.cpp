@@ -12,6 +12,7 @@
 #include "base/Director.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 #include "ui/ScreenSlide.h"
@@ -78,6 +79,8 @@ bool SettingLayer::init() {
         Label* text = Label::createWithSystemFont(barText(k), "SourceSansPro-Bold.ttf", 40 * s);
         text->setScale(1 / s);
         text->setColor(bar.textColor);
+        // Room for the arrow of the first bar on either side, so the text stays centred.
+        fitLabelInBox(text, {size.width - 140, barHeight - 20});
         text->setPosition(size.width * 0.5f, barHeight * 0.5f);
         item->addChild(text, 1, kTextTag);
         if (k == 0) {
