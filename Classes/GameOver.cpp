@@ -166,15 +166,19 @@ void GameOver::initMenu() {
         const char* key;
         void (GameOver::*callback)(Ref*);
     } items[] = {{"share", &GameOver::share}, {"main", &GameOver::exit}, {"store", &GameOver::store}};
+    // Texts too wide for the row together are drawn smaller alike, each keeping its share of the row.
+    float textWidths[3], total = 0;
+    for (int i = 0; i < 3; ++i) total += textWidths[i] = makeLabel(tr(items[i].key), 60)->getContentSize().width / viewScale_;
+    const float room = W - 100 - 2 * 40 - 3 * 20; // the plates' padding and the gaps between them
+    const float share = total > room ? room / total : 1;
     float rowHeight = 0;
-    const float itemTextWidth = (W - 100 - 2 * 40) / 3 - 20; // three plates and their padding across the screen
     for (int i = 0; i < 3; ++i) {
-        MenuItem* item = makeButton(items[i].key, 60, itemTextWidth, items[i].callback);
+        MenuItem* item = makeButton(items[i].key, 60, textWidths[i] * share + 1, items[i].callback);
         rowHeight = std::max(rowHeight, item->getContentSize().height * item->getScaleY());
         buttons->addChild(item, 0, i);
     }
     alignChildrenHorizontallyWithPadding(buttons, 40);
-    float total = 40 * 2;
+    total = 40 * 2;
     for (const auto& item : buttons->getChildren()) total += item->getContentSize().width * item->getScaleX();
     // The menus scale about their own origin, where the row is centred, so they stay centred.
     const float scale = std::min(1.0f, (W - 100) / total);

@@ -134,12 +134,7 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
 
 CircularMenu* GameSelectionLayer::generateSubModeMenu(GameMode mode, int count, Vec2 centre) {
     SubModeArc arc = modeInfo(mode).arc;
-    if (arc.reachesTop()) {
-        // Nine buttons: the arc opens upwards so that it reaches the top of the screen.
-        const float f = getContentSize().height - centre.y - 62;
-        const float a = std::atan(f / 50) * 180 / std::numbers::pi_v<float>;
-        arc = {std::sqrt(f * f + 2500), a, -a};
-    }
+    if (arc.reachesTop()) arc = arcToTheTop(centre, subModePicture(mode, 1));
     CircularMenu* menu = CircularMenu::create(arc.radius, arc.start, arc.end, count);
     menu->setPosition(centre);
     for (int k = 0; k < count; ++k) {
@@ -151,6 +146,23 @@ CircularMenu* GameSelectionLayer::generateSubModeMenu(GameMode mode, int count, 
         menu->addButton(button);
     }
     return menu;
+}
+
+SubModeArc GameSelectionLayer::arcToTheTop(Vec2 centre, const std::string& picture) const {
+    // Nine buttons: the arc opens upwards so that it reaches the top of the screen, 50 right of the cell
+    // centre. Its buttons stay whole on the screen: the radius stops short of the right edge, and the arc
+    // ends above the bottom bar.
+    constexpr float kMargin = 8;
+    const Size size = getContentSize();
+    Texture* texture = Director::instance().getTextureCache().addImage(picture);
+    const float half = texture ? 0.5f * texture->getContentSize().width : 0;
+    const float reach = size.width - kMargin - half - centre.x;
+    const float f = std::min(size.height - centre.y - 62, std::sqrt(std::max(0.0f, reach * reach - 2500)));
+    const float radius = std::sqrt(f * f + 2500);
+    const float below = centre.y - cellSize_.height - kMargin - half;
+    const float degrees = 180 / std::numbers::pi_v<float>;
+    const float end = below >= radius ? -90 : std::asin(std::max(-1.0f, below / radius)) * -degrees;
+    return {radius, std::atan(f / 50) * degrees, end};
 }
 
 MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width, Color3B colour, bool arrowRight,
