@@ -66,6 +66,8 @@ public:
     /// TrueType only: the pixel size of the font.
     void setFontSize(float size);
     float getFontSize() const { return static_cast<float>(nominalSize_); }
+    /// TrueType only: the file of the face asked for ("" when it was not found and the fallbacks draw).
+    const std::string& getFontFile() const { return fontPath_; }
     /// TrueType only: a box (in the label's own units, like its content size) that the text must stay inside.
     /// A text too large for it is drawn smaller, then wrapped where its language allows, never below half
     /// the font size; a text that fits is drawn as without a box. A zero width turns it off.
