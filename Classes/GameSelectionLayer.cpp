@@ -23,6 +23,7 @@
 #include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/PressedLook.h"
 #include "ui/ScreenSlide.h"
 
 using namespace eng;
@@ -96,9 +97,9 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     const ModeInfo& info = modeInfo(mode);
     Texture* texture = Director::instance().getTextureCache().addImage(info.cellPicture);
     const Rect picture{0, 0, kCellPictureWidth, kCellPictureHeight};
-    MenuItemSprite* cell = MenuItemSprite::create(Sprite::createWithTexture(texture, picture),
-                                                  Sprite::createWithTexture(texture, picture),
+    MenuItemSprite* cell = MenuItemSprite::create(Sprite::createWithTexture(texture, picture), nullptr,
                                                   [this](Ref* sender) { onGameClicked(sender); });
+    givePressedLook(cell, Sprite::createWithTexture(texture, picture));
     cell->setTag(mode);
     const float sx = cellSize_.width / kCellPictureWidth, sy = cellSize_.height / kCellPictureHeight;
     cell->setScale(sx, sy);

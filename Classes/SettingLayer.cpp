@@ -15,6 +15,7 @@
 #include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/PressedLook.h"
 #include "ui/ScreenSlide.h"
 
 using namespace eng;
@@ -74,6 +75,9 @@ bool SettingLayer::init() {
         picture->setColor(bar.color);
         auto action = bar.action;
         MenuItemSprite* item = MenuItemSprite::create(picture, nullptr, [this, action](Ref* sender) { (this->*action)(sender); });
+        Sprite* pressed = Sprite::create("whiteBlock.png", {0, 0, size.width, barHeight});
+        pressed->setColor(bar.color);
+        givePressedLook(item, pressed);
         item->setPosition(size.width * 0.5f, (k + 0.5f) * barHeight);
         menu->addChild(item, 1, k);
         Label* text = Label::createWithSystemFont(barText(k), "SourceSansPro-Bold.ttf", 40 * s);
