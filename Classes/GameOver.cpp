@@ -75,8 +75,8 @@ GameOver::~GameOver() {
     NotificationCenter::instance().removeAllObservers(this);
 }
 
-Label* GameOver::makeLabel(const std::string& text, float size, const char* font) const {
-    return Label::createWithSystemFont(text, font ? font : kFont, size * viewScale_);
+Label* GameOver::makeLabel(const std::string& text, float size) const {
+    return Label::createWithSystemFont(text, kFont, size * viewScale_);
 }
 
 float GameOver::fitScale(Label* label, float margin) const {
@@ -129,10 +129,12 @@ bool GameOver::init(GameMode mode, int subMode) {
     return true;
 }
 
-MenuItem* GameOver::makeButton(const std::string& key, float size, const char* font,
+MenuItem* GameOver::makeButton(const std::string& key, float size, float maxTextWidth,
                                void (GameOver::*callback)(Ref*)) {
     auto plate = [&](Color3B tint) {
-        Label* label = makeLabel(tr(key), size, font);
+        Label* label = makeLabel(tr(key), size);
+        // The plate is drawn at 1/s: its units are pixels.
+        fitLabelInBox(label, {maxTextWidth * viewScale_, 0});
         Scale9Sprite* sprite = Scale9Sprite::create(kButtonPicture, {19.5f, 19.5f, 1, 1});
         const Size labelSize = label->getContentSize();
         sprite->setPreferredSize({labelSize.width + 20, labelSize.height + 20});
@@ -142,13 +144,16 @@ MenuItem* GameOver::makeButton(const std::string& key, float size, const char* f
         sprite->addChild(label);
         return sprite;
     };
-    return MenuItemSprite::create(plate(Color3B::WHITE), plate({200, 200, 200}),
-                                  [this, callback](Ref* sender) { (this->*callback)(sender); });
+    MenuItem* item = MenuItemSprite::create(plate(Color3B::WHITE), plate({200, 200, 200}),
+                                            [this, callback](Ref* sender) { (this->*callback)(sender); });
+    item->setScale(1 / viewScale_);
+    return item;
 }
 
 void GameOver::initMenu() {
     const float W = size_.width, H = size_.height;
-    MenuItem* againItem = makeButton("again", 65, "Arial", &GameOver::again);
+    // The action played most: in the face and sharpness of the row below, and larger.
+    MenuItem* againItem = makeButton("again", 65, W - 120, &GameOver::again);
     Menu* againMenu = Menu::createWithItems({againItem});
     againMenu->setPosition(W * 0.5f, H * 0.38f);
     againMenu->setEnabled(false);
@@ -161,15 +166,19 @@ void GameOver::initMenu() {
         const char* key;
         void (GameOver::*callback)(Ref*);
     } items[] = {{"share", &GameOver::share}, {"main", &GameOver::exit}, {"store", &GameOver::store}};
+    // Texts too wide for the row together are drawn smaller alike, each keeping its share of the row.
+    float textWidths[3], total = 0;
+    for (int i = 0; i < 3; ++i) total += textWidths[i] = makeLabel(tr(items[i].key), 60)->getContentSize().width / viewScale_;
+    const float room = W - 100 - 2 * 40 - 3 * 20; // the plates' padding and the gaps between them
+    const float share = total > room ? room / total : 1;
     float rowHeight = 0;
     for (int i = 0; i < 3; ++i) {
-        MenuItem* item = makeButton(items[i].key, 60, nullptr, items[i].callback);
-        item->setScale(1 / viewScale_);
+        MenuItem* item = makeButton(items[i].key, 60, textWidths[i] * share + 1, items[i].callback);
         rowHeight = std::max(rowHeight, item->getContentSize().height * item->getScaleY());
         buttons->addChild(item, 0, i);
     }
     alignChildrenHorizontallyWithPadding(buttons, 40);
-    float total = 40 * 2;
+    total = 40 * 2;
     for (const auto& item : buttons->getChildren()) total += item->getContentSize().width * item->getScaleX();
     // The menus scale about their own origin, where the row is centred, so they stay centred.
     const float scale = std::min(1.0f, (W - 100) / total);
@@ -177,7 +186,7 @@ void GameOver::initMenu() {
     againMenu->setScale(scale);
     // The row hangs the again button's height and 30 below it. On narrow frames its items, kept readable
     // at 1/s, are taller than that drop allows and would cover "again": there the row moves down just clear.
-    const float againHeight = againItem->getContentSize().height;
+    const float againHeight = againItem->getContentSize().height * againItem->getScaleY();
     const float clear = scale * (againHeight + rowHeight) * 0.5f;
     buttons->setPosition(W * 0.5f, againMenu->getPositionY() - std::max(againHeight + 30, clear));
     addChild(buttons, 1, kButtonMenuTag);

@@ -61,8 +61,10 @@ private:
     void setMenusEnabled(bool enabled);
     void setBackground(eng::Node* node);
     std::string formatScore(int score) const;
-    eng::Label* makeLabel(const std::string& text, float size, const char* font = nullptr) const;
-    eng::MenuItem* makeButton(const std::string& key, float size, const char* font, void (GameOver::*callback)(eng::Ref*));
+    eng::Label* makeLabel(const std::string& text, float size) const;
+    /// A plate with the localised `key` at `size`, its text at most `maxTextWidth` wide (design units).
+    eng::MenuItem* makeButton(const std::string& key, float size, float maxTextWidth,
+                              void (GameOver::*callback)(eng::Ref*));
     /// The fit scale: the smaller of 1/s and (width - margin) / the label's width.
     float fitScale(eng::Label* label, float margin) const;
     eng::Size size_;

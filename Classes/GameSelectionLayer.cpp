@@ -20,8 +20,10 @@
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/PressedLook.h"
 #include "ui/ScreenSlide.h"
 
 using namespace eng;
@@ -95,9 +97,9 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     const ModeInfo& info = modeInfo(mode);
     Texture* texture = Director::instance().getTextureCache().addImage(info.cellPicture);
     const Rect picture{0, 0, kCellPictureWidth, kCellPictureHeight};
-    MenuItemSprite* cell = MenuItemSprite::create(Sprite::createWithTexture(texture, picture),
-                                                  Sprite::createWithTexture(texture, picture),
+    MenuItemSprite* cell = MenuItemSprite::create(Sprite::createWithTexture(texture, picture), nullptr,
                                                   [this](Ref* sender) { onGameClicked(sender); });
+    givePressedLook(cell, Sprite::createWithTexture(texture, picture));
     cell->setTag(mode);
     const float sx = cellSize_.width / kCellPictureWidth, sy = cellSize_.height / kCellPictureHeight;
     cell->setScale(sx, sy);
@@ -111,6 +113,8 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     const Color3B ink = (even == (page == 0)) ? Color3B::BLACK : Color3B::WHITE;
     Label* name = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(info.name), 40);
     name->setColor(ink);
+    // Inside the cell, clear of its neighbours and of the badge in its corner.
+    fitLabelInBox(name, {cellSize_.width - 16, cellSize_.height * 0.5f});
     name->setPosition(centre);
     addChild(name);
 
@@ -131,12 +135,7 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
 
 CircularMenu* GameSelectionLayer::generateSubModeMenu(GameMode mode, int count, Vec2 centre) {
     SubModeArc arc = modeInfo(mode).arc;
-    if (arc.reachesTop()) {
-        // Nine buttons: the arc opens upwards so that it reaches the top of the screen.
-        const float f = getContentSize().height - centre.y - 62;
-        const float a = std::atan(f / 50) * 180 / std::numbers::pi_v<float>;
-        arc = {std::sqrt(f * f + 2500), a, -a};
-    }
+    if (arc.reachesTop()) arc = arcToTheTop(centre, subModePicture(mode, 1));
     CircularMenu* menu = CircularMenu::create(arc.radius, arc.start, arc.end, count);
     menu->setPosition(centre);
     for (int k = 0; k < count; ++k) {
@@ -150,6 +149,23 @@ CircularMenu* GameSelectionLayer::generateSubModeMenu(GameMode mode, int count, 
     return menu;
 }
 
+SubModeArc GameSelectionLayer::arcToTheTop(Vec2 centre, const std::string& picture) const {
+    // Nine buttons: the arc opens upwards so that it reaches the top of the screen, 50 right of the cell
+    // centre. Its buttons stay whole on the screen: the radius stops short of the right edge, and the arc
+    // ends above the bottom bar.
+    constexpr float kMargin = 8;
+    const Size size = getContentSize();
+    Texture* texture = Director::instance().getTextureCache().addImage(picture);
+    const float half = texture ? 0.5f * texture->getContentSize().width : 0;
+    const float reach = size.width - kMargin - half - centre.x;
+    const float f = std::min(size.height - centre.y - 62, std::sqrt(std::max(0.0f, reach * reach - 2500)));
+    const float radius = std::sqrt(f * f + 2500);
+    const float below = centre.y - cellSize_.height - kMargin - half;
+    const float degrees = 180 / std::numbers::pi_v<float>;
+    const float end = below >= radius ? -90 : std::asin(std::max(-1.0f, below / radius)) * -degrees;
+    return {radius, std::atan(f / 50) * degrees, end};
+}
+
 MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width, Color3B colour, bool arrowRight,
                                           void (GameSelectionLayer::*callback)(Ref*)) {
     Sprite* plate = Sprite::create("whiteBlock.png", {0, 0, width, cellSize_.height});
@@ -157,11 +173,14 @@ MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width,
     MenuItemSprite* item = MenuItemSprite::create(plate, nullptr, [this, callback](Ref* s) { (this->*callback)(s); });
     item->setAnchorPoint({0, 0});
     item->setPosition(x, 0);
+    Sprite* arrow = Sprite::create("button_back.png");
     Label* label = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key), 50);
     label->setColor(Color3B::WHITE);
+    // The text and its arrow sway 10 to each side and stay on the bar.
+    const float arrowWidth = arrow->getContentSize().width;
+    fitLabelInBox(label, {width - 2 * (arrowWidth + 20), cellSize_.height - 20});
     label->setPosition(width * 0.5f, cellSize_.height * 0.5f);
     item->addChild(label, 1);
-    Sprite* arrow = Sprite::create("button_back.png");
     const float halfText = label->getContentSize().width * label->getScaleX() * 0.5f;
     if (arrowRight) {
         arrow->setFlippedX(true);

@@ -18,6 +18,8 @@ public:
     /// Page 0 (modes 0 to 23) or page 1 (24 to 32); the layer carries tag 101.
     static GameSelectionLayer* create(int page);
     bool initWithPage(int page);
+    /// One cell of the grid (a quarter of the width, a seventh of the height less 10).
+    eng::Size getCellSize() const { return cellSize_; }
 
     void onGameClicked(eng::Ref* cell);
     void onBackHomeClicked(eng::Ref* sender);
@@ -26,6 +28,7 @@ public:
     void touchResultCallback(TouchMaskLayer* mask, bool inside);
     /// The sub-mode menu of `mode` with `count` buttons, placed at `centre`.
     CircularMenu* generateSubModeMenu(GameMode mode, int count, eng::Vec2 centre);
+    SubModeArc arcToTheTop(eng::Vec2 centre, const std::string& picture) const;
 
     int page = 0;
     TouchMaskLayer* touchMask = nullptr;

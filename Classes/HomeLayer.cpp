@@ -10,6 +10,7 @@
 #include "scene/Sprite.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/PressedLook.h"
 #include "ui/ScreenSlide.h"
 
 using namespace eng;
@@ -63,7 +64,9 @@ void HomeLayer::buildCheckerboard() {
 void HomeLayer::buildMenu() {
     const Size size = getContentSize();
     auto item = [](const char* picture, std::function<void(Ref*)> callback) {
-        return MenuItemImage::create(picture, picture, std::move(callback));
+        MenuItemImage* button = MenuItemImage::create(picture, "", std::move(callback));
+        givePressedLook(button, Sprite::create(picture));
+        return button;
     };
     MenuItemImage* start = item(localisedPicture("button_start1.png", "button_startCN1.png"),
                                 [this](Ref* sender) { onStartClicked(sender); });

@@ -12,8 +12,10 @@
 #include "base/Director.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
+#include "ui/PressedLook.h"
 #include "ui/ScreenSlide.h"
 
 using namespace eng;
@@ -76,11 +78,16 @@ bool SettingLayer::init() {
         picture->setColor(bar.color);
         auto action = bar.action;
         MenuItemSprite* item = MenuItemSprite::create(picture, nullptr, [this, action](Ref* sender) { (this->*action)(sender); });
+        Sprite* pressed = Sprite::create("whiteBlock.png", {0, 0, size.width, barHeight});
+        pressed->setColor(bar.color);
+        givePressedLook(item, pressed);
         item->setPosition(size.width * 0.5f, (k + 0.5f) * barHeight);
         menu->addChild(item, 1, k);
         Label* text = Label::createWithSystemFont(barText(k), "SourceSansPro-Bold.ttf", 40 * s);
         text->setScale(1 / s);
         text->setColor(bar.textColor);
+        // Room for the arrow of the first bar on either side, so the text stays centred.
+        fitLabelInBox(text, {size.width - 140, barHeight - 20});
         text->setPosition(size.width * 0.5f, barHeight * 0.5f);
         item->addChild(text, 1, kTextTag);
         if (k == 0) {

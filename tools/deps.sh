@@ -8,7 +8,7 @@ MAROVEL_PACKAGES=(
   libgtest-dev libbenchmark-dev
   libminizip-dev zlib1g-dev rapidjson-dev libcurl4-openssl-dev libexpat1-dev
   libcpp-httplib-dev openssl
-  librsvg2-bin fonts-noto-cjk fonts-noto-core fonts-dejavu-core python3
+  librsvg2-bin fonts-noto-cjk fonts-noto-core fonts-dejavu-core fonts-liberation2 python3
   xvfb xauth xdotool
   openjdk-17-jdk-headless
 )

@@ -60,8 +60,9 @@ void GameColors::buildDecorations() {
     const Vec2 right{size.width - corner.width * 0.5f, left.y};
     auto makeIndicator = [this](Vec2 at) {
         Scale9Sprite* circle = Scale9Sprite::create("white_circle.png");
+        // The whole picture stretches: a centre-only inset would keep its small corners and make a rounded square.
         const Size picture = circle->getOriginalSize();
-        circle->setCapInsets({picture.width * 0.5f - 0.5f, picture.height * 0.5f - 0.5f, 1, 1});
+        circle->setCapInsets({0, 0, picture.width, picture.height});
         circle->setPreferredSize({80, 80});
         circle->setColor({0, 0, 0});
         circle->setPosition(at);

@@ -68,6 +68,7 @@ void GameRace::buildBanner() {
 
     bannerLevelLabel = Label::createWithSystemFont(fillNumber(tr("LEVEL %d"), 1), kFont, 50);
     bannerLevelLabel->setAnchorPoint({0.5f, 1});
+    fitLabelInBox(bannerLevelLabel, {size.width - 40, kBannerHeight * 0.5f});
     const float levelHeight = bannerLevelLabel->getContentSize().height;
     bannerLevelLabel->setPosition(0.5f * size.width, kBannerHeight - 0.5f * levelHeight);
     banner->addChild(bannerLevelLabel);
@@ -75,6 +76,10 @@ void GameRace::buildBanner() {
     Node* row = Node::create();
     bannerTargetLabel = Label::createWithSystemFont(tr("TARGET: ") + "30", kFont, 35);
     bannerTimeLabel = Label::createWithSystemFont(tr("TIME:") + "10", kFont, 35);
+    // Two halves of the banner, the time's half also holding its bonus.
+    const float half = 0.5f * (size.width - 40 * 3);
+    fitLabelInBox(bannerTargetLabel, {half, kBannerHeight * 0.4f});
+    fitLabelInBox(bannerTimeLabel, {half - 120, kBannerHeight * 0.4f});
     row->addChild(bannerTargetLabel);
     row->addChild(bannerTimeLabel);
     alignChildrenHorizontallyWithPadding(row, 40);
@@ -111,10 +116,13 @@ void GameRace::buildTopBar() {
     countLabel->setAnchorPoint({0, 0.5f});
     countLabel->setPosition(40, 0.5f * kBarHeight);
     topBar->addChild(countLabel);
+    timeLabel = Label::createWithSystemFont(std::string(timeToCStr(kLevelTime)) + "\"", kFont, 50);
     levelLabel = Label::createWithSystemFont(tr("LEVEL ") + "1", kFont, 50);
+    // Centred between the count and the time, clear of the time's widest text on both sides.
+    const float side = 40 + timeLabel->getContentSize().width + 20;
+    fitLabelInBox(levelLabel, {size.width - 2 * side, kBarHeight});
     levelLabel->setPosition(0.5f * size.width, 0.5f * kBarHeight);
     topBar->addChild(levelLabel);
-    timeLabel = Label::createWithSystemFont(std::string(timeToCStr(kLevelTime)) + "\"", kFont, 50);
     timeLabel->setColor({255, 0, 0});
     timeLabel->setAnchorPoint({1, 0.5f});
     timeLabel->setPosition(size.width - 40, 0.5f * kBarHeight);

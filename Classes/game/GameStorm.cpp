@@ -29,6 +29,8 @@ bool GameStorm::init() {
         const Size size = getContentSize();
         storm->setPosition(0.5f * size.width, 1.1f * size.height);
         addChild(storm, 1);
+        // The snow falls behind the score plate, not over its digits.
+        reorderChild(scoreBackground->getParent(), 1);
     }
     return true;
 }

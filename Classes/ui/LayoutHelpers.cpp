@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scene/Node.h"
+#include "text/Label.h"
 
 using namespace eng;
 
@@ -10,6 +11,11 @@ namespace {
 float scaledWidth(const Node* n) { return n->getContentSize().width * n->getScaleX(); }
 float scaledHeight(const Node* n) { return n->getContentSize().height * n->getScaleY(); }
 } // namespace
+
+void fitLabelInBox(Label* label, Size box) {
+    if (!label || label->getScaleX() <= 0 || label->getScaleY() <= 0) return;
+    label->setFitBox({box.width / label->getScaleX(), box.height / label->getScaleY()});
+}
 
 void alignChildrenHorizontallyWithPadding(Node* node, float padding) {
     if (!node) return;

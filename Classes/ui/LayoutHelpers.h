@@ -3,6 +3,7 @@
 #include "math/Geometry.h"
 
 namespace eng {
+class Label;
 class Node;
 }
 
@@ -12,5 +13,8 @@ void alignChildrenHorizontallyWithPadding(eng::Node* node, float padding);
 void alignChildrenVerticallyWithPadding(eng::Node* node, float padding);
 /// Whether a circle and a rectangle overlap.
 bool isCircleIntersectsRect(eng::Vec2 centre, float radius, const eng::Rect& rect);
+/// Keeps `label`'s text inside `box` (in its parent's units, at its current scale): shrunk, then wrapped
+/// where the language allows, never below half its size.
+void fitLabelInBox(eng::Label* label, eng::Size box);
 /// Stacks `top` over `bottom`, the pair centred on y = `centre` with `gap` between them.
 void updateCouplePosY(eng::Node* top, eng::Node* bottom, float centre, float gap);

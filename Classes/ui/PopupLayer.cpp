@@ -9,6 +9,7 @@
 #include "input/Touch.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/NineSliceSprite.h"
 
 using namespace eng;
@@ -30,6 +31,21 @@ constexpr Color3B kPressedTint{232, 232, 232};
 
 // Panel scale: the design width over 320.
 float panelScale() { return Director::instance().getWinSize().width / 320; }
+
+// Frame pixels per panel unit once the panel is shown: its text is drawn at that many pixels and scaled back.
+float pixelsPerUnit() { return 0.5f * panelScale() * Director::instance().getScaleX(); }
+
+/// A label of the panel, sharp at the frame's pixel size; `width` > 0 wraps it (panel units).
+Label* panelLabel(const char* font, float size, float width, TextHAlignment align) {
+    const float k = pixelsPerUnit();
+    Label* label = Label::createWithSystemFont("", font, size * k, {width * k, 0}, align);
+    label->setScale(1 / k);
+    // Lines wrap at the width; a word too long for it is drawn smaller rather than cut.
+    if (width > 0) fitLabelInBox(label, {width, 0});
+    return label;
+}
+
+float scaledHeight(const Node* node) { return node->getContentSize().height * node->getScaleY(); }
 
 } // namespace
 
@@ -80,11 +96,11 @@ void PopupLayer::addFrame() {
     panel_->setCascadeOpacityEnabled(true);
     inner->addChild(panel_);
 
-    titleLabel_ = Label::createWithSystemFont("", "Arial", 36, {kTextWidth, 0}, TextHAlignment::Center);
+    titleLabel_ = panelLabel("Arial", 36, kTextWidth, TextHAlignment::Center);
     titleLabel_->setAnchorPoint({0.5f, 1});
     titleLabel_->setColor({0, 0, 0});
     panel_->addChild(titleLabel_, 1);
-    messageLabel_ = Label::createWithSystemFont("", "Helvetica Neue", 30, {kTextWidth, 0}, TextHAlignment::Left);
+    messageLabel_ = panelLabel("Helvetica Neue", 30, kTextWidth, TextHAlignment::Left);
     messageLabel_->setAnchorPoint({0.5f, 1});
     messageLabel_->setColor({64, 64, 64});
     panel_->addChild(messageLabel_, 1);
@@ -118,19 +134,20 @@ void PopupLayer::growBody(float height) {
     // The title's top stays 44 below the panel's top, the message 30 below the title.
     const float titleTop = panel_->getContentSize().height - kTitleTopMargin;
     titleLabel_->setPosition(0, titleTop);
-    messageLabel_->setPosition(0, titleTop - titleLabel_->getContentSize().height - kMessageGap);
+    messageLabel_->setPosition(0, titleTop - scaledHeight(titleLabel_) - kMessageGap);
 }
 
 void PopupLayer::layoutTitle(const char* title) {
     titleLabel_->setString(title);
-    growBody(titleLabel_->getContentSize().height);
+    growBody(scaledHeight(titleLabel_));
 }
 
 void PopupLayer::layoutMessage(const char* message) {
     messageLabel_->setString(message);
-    messageLabel_->setDimensions(kTextWidth, 0);
-    messageLabel_->setDimensions(kTextWidth, messageLabel_->getContentSize().height + 5);
-    growBody(messageLabel_->getContentSize().height + kMessageGap);
+    const float k = pixelsPerUnit();
+    messageLabel_->setDimensions(kTextWidth * k, 0);
+    messageLabel_->setDimensions(kTextWidth * k, messageLabel_->getContentSize().height + 5 * k);
+    growBody(scaledHeight(messageLabel_) + kMessageGap);
 }
 
 void PopupLayer::addButtons(const char* button1, const char* button2) {
@@ -158,13 +175,13 @@ void PopupLayer::addButtons(const char* button1, const char* button2) {
 }
 
 void PopupLayer::addButtonLabel(NineSliceSprite* button, const char* text, Color3B color) {
-    Label* label = Label::createWithSystemFont(text, kDefaultSystemFont, 32);
+    Label* label = panelLabel(kDefaultSystemFont, 32, 0, TextHAlignment::Center);
+    label->setString(text);
     label->setColor(color);
     label->setAnchorPoint({0.5f, 0.5f});
     const Size size = button->getContentSize();
     label->setPosition(size.width / 2, size.height / 2);
-    const float room = size.width - 50, width = label->getContentSize().width;
-    label->setScale(room < width ? room / width : 1);
+    fitLabelInBox(label, {size.width - 50, kButtonHeight - 10});
     button->addChild(label);
 }
 

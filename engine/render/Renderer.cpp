@@ -178,6 +178,11 @@ bool mirroredUpright(const Vec2 corners[4], const Vec2 uvs[4]) {
            (corners[3].y - corners[0].y) * (uvs[3].y - uvs[0].y) < 0;
 }
 
+/// An edge on a half pixel goes to the pixel after it whatever the rounding error of its transform: a
+/// board turned upside down computes its tile edges as W - x, and with plain rounding a one-pixel gap
+/// between two tiles could close on one side of the screen and double on the other.
+float snapEdge(float v) { return std::floor(v + 0.5f + 1.0f / 512); }
+
 } // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
@@ -285,8 +290,8 @@ bool Renderer::snappedRect(Size size, const AffineTransform& world, SDL_Rect& ou
     if (!world.isAxisAligned()) return false;
     const Vec2 a = toPixels(world.apply({0, 0})), b = toPixels(world.apply({size.width, size.height}));
     if (!finite(a) || !finite(b)) return false;
-    const float x0 = std::round(std::min(a.x, b.x)), x1 = std::round(std::max(a.x, b.x));
-    const float y0 = std::round(std::min(a.y, b.y)), y1 = std::round(std::max(a.y, b.y));
+    const float x0 = snapEdge(std::min(a.x, b.x)), x1 = snapEdge(std::max(a.x, b.x));
+    const float y0 = snapEdge(std::min(a.y, b.y)), y1 = snapEdge(std::max(a.y, b.y));
     if (std::max({std::abs(x0), std::abs(x1), std::abs(y0), std::abs(y1)}) > kFar) return false;
     out = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
     return true;
@@ -471,7 +476,7 @@ void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size
     Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
                        toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
     if (world.isAxisAligned()) {
-        for (Vec2& p : corners) p = {std::round(p.x), std::round(p.y)};
+        for (Vec2& p : corners) p = {snapEdge(p.x), snapEdge(p.y)};
     }
     appendQuad(corners, uvs, color);
 }
@@ -484,7 +489,7 @@ void Renderer::drawSolidQuad(Size size, const AffineTransform& world, Color4B co
     Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
                        toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
     if (world.isAxisAligned()) {
-        for (Vec2& p : corners) p = {std::round(p.x), std::round(p.y)};
+        for (Vec2& p : corners) p = {snapEdge(p.x), snapEdge(p.y)};
     }
     const Vec2 uvs[4] = {};
     appendQuad(corners, uvs, color);

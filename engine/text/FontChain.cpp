@@ -48,7 +48,7 @@ void FontChain::prepareRun(TTF_Font* font, std::string_view piece, bool rightToL
 FontChain FontChain::withFallbacks(const std::string& primary, int pointSize, int outline) {
     std::vector<std::string> files;
     if (!primary.empty()) files.push_back(primary);
-    for (const std::string& file : FontLocator::instance().fallbackFiles())
+    for (const std::string& file : FontLocator::instance().fallbackFiles(FontLocator::isBoldFile(primary)))
         if (file != primary) files.push_back(file);
     return FontChain(files, pointSize, outline);
 }

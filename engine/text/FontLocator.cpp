@@ -49,6 +49,42 @@ std::vector<FontLocator::Candidates> defaultSlots() {
     };
 }
 
+/// The files that draw the faces the game asks for by name, the first installed one wins: ones shaped like
+/// the named face first (Liberation keeps the widths of the well-known sans faces), then ones that are
+/// always there.
+struct NamedFace {
+    const char* name;
+    FontLocator::Candidates regular, bold;
+};
+
+const std::vector<NamedFace>& namedFaces() {
+    static const std::vector<NamedFace> faces = {
+        {"Arial",
+         {"LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"},
+         {"LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
+        {"Helvetica",
+         {"LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"},
+         {"LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
+        {"Helvetica Neue",
+         {"LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"},
+         {"LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
+        {"DejaVu Sans", {"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
+    };
+    return faces;
+}
+
+/// The bold face's file name beside a regular one's.
+std::string boldSibling(const std::string& file) {
+    const size_t slash = file.find_last_of('/') + 1;
+    const size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos || dot < slash) return {};
+    const std::string stem = file.substr(0, dot);
+    const std::string suffix = "-Regular";
+    if (stem.size() > suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return stem.substr(0, stem.size() - suffix.size()) + "-Bold" + file.substr(dot);
+    return stem + "-Bold" + file.substr(dot);
+}
+
 std::vector<std::string> defaultDirectories() {
     return {"/usr/share/fonts", "/usr/local/share/fonts"};
 }
@@ -69,19 +105,24 @@ int FontLocator::faceFor(const std::string& file) const {
                : 0;
 }
 
+bool FontLocator::isBoldFile(const std::string& file) {
+    return lower(fs::path(file).filename().string()).find("bold") != std::string::npos;
+}
+
 void FontLocator::setFallbackFonts(std::vector<Candidates> slots) {
     slots_ = std::move(slots);
-    fallbacksResolved_ = false;
+    fallbacks_[0].done = fallbacks_[1].done = false;
 }
 
 void FontLocator::setFontDirectories(std::vector<std::string> dirs) {
     dirs_ = std::move(dirs);
     scanned_ = false;
-    fallbacksResolved_ = false;
+    fallbacks_[0].done = fallbacks_[1].done = false;
 }
 
 void FontLocator::resetToDefaults() {
     cjkFace_ = 0;
+    loggedMissing_.clear();
     setFallbackFonts(defaultSlots());
     setFontDirectories(defaultDirectories());
 }
@@ -109,35 +150,65 @@ std::string FontLocator::findInFontDirectories(const std::string& fileName) {
     return it == byFileName_.end() ? std::string() : it->second;
 }
 
-const std::vector<std::string>& FontLocator::fallbackFiles() {
-    if (fallbacksResolved_) return fallbackFiles_;
-    fallbacksResolved_ = true;
-    fallbackFiles_.clear();
+std::string FontLocator::firstExisting(const Candidates& candidates) {
+    for (const std::string& candidate : candidates) {
+        std::string found = (candidate.starts_with('/') && isRegularFile(candidate)) ? candidate
+                                                                                    : findInFontDirectories(candidate);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+const std::vector<std::string>& FontLocator::fallbackFiles(bool bold) {
+    Resolved& resolved = fallbacks_[bold ? 1 : 0];
+    if (!resolved.done) {
+        resolved.files = resolveFallbacks(bold);
+        resolved.done = true;
+    }
+    return resolved.files;
+}
+
+std::vector<std::string> FontLocator::resolveFallbacks(bool bold) {
+    std::vector<std::string> files;
     std::string missing;
     for (const Candidates& slot : slots_) {
-        std::string found;
-        for (const std::string& candidate : slot) {
-            found = (candidate.starts_with('/') && isRegularFile(candidate)) ? candidate
-                                                                             : findInFontDirectories(candidate);
-            if (!found.empty()) break;
-        }
+        Candidates tried;
+        if (bold)
+            for (const std::string& candidate : slot)
+                if (std::string sibling = boldSibling(candidate); !sibling.empty()) tried.push_back(sibling);
+        tried.insert(tried.end(), slot.begin(), slot.end());
+        const std::string found = firstExisting(tried);
         if (found.empty()) {
             if (!slot.empty()) missing += (missing.empty() ? "" : ", ") + fs::path(slot.front()).filename().string();
-        } else if (std::find(fallbackFiles_.begin(), fallbackFiles_.end(), found) == fallbackFiles_.end()) {
-            fallbackFiles_.push_back(found);
+        } else if (std::find(files.begin(), files.end(), found) == files.end()) {
+            files.push_back(found);
         }
     }
-    if (!missing.empty()) log("FontLocator::fallbackFiles() - fallback fonts not found, skipped: %s", missing.c_str());
-    return fallbackFiles_;
+    // The regular list reports what is missing; the bold one finds the same slots empty.
+    if (!missing.empty() && !bold)
+        log("FontLocator::fallbackFiles() - fallback fonts not found, skipped: %s", missing.c_str());
+    return files;
 }
 
 std::string FontLocator::resolveSystemFont(const std::string& name) {
+    std::string path = findSystemFont(name);
+    if (path.empty() && loggedMissing_.insert(name).second)
+        log("FontLocator::resolveSystemFont() - font not found: %s (using fallback fonts)", name.c_str());
+    return path;
+}
+
+std::string FontLocator::findSystemFont(const std::string& name) {
     if (name.empty()) return {};
     if (std::string path = Files::instance().fullPathForFilename(name); !path.empty()) return path;
     if (std::string path = findInFontDirectories(name); !path.empty()) return path;
     scanIfNeeded();
-    // A family name: the plain face first, then its regular weight.
     const std::string key = familyKey(fs::path(name).has_extension() ? fs::path(name).stem().string() : name);
+    for (const NamedFace& face : namedFaces()) {
+        const std::string faceKey = familyKey(face.name);
+        if (key == faceKey || key == faceKey + "regular") return firstExisting(face.regular);
+        if (key == faceKey + "bold") return firstExisting(face.bold);
+    }
+    // A family name: the plain face first, then its regular weight.
     for (const std::string& k : {key, key + "regular"}) {
         if (auto it = byFamily_.find(k); it != byFamily_.end()) return it->second;
     }

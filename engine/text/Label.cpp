@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -15,6 +16,7 @@
 #include "text/BMFontLayout.h"
 #include "text/FontLocator.h"
 #include "text/TextLayout.h"
+#include "text/TextFit.h"
 #include "text/TextRenderer.h"
 #include "text/TextWrap.h"
 
@@ -53,7 +55,6 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
                                    Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     Label* label = makeLabel(dimensions, hAlign, vAlign);
     const std::string path = FontLocator::instance().resolveSystemFont(font);
-    if (path.empty()) log("Label::createWithSystemFont() - font not found: %s (using fallback fonts)", font.c_str());
     label->text_ = text;
     label->useTrueType(path, fontSize);
     return label;
@@ -75,7 +76,7 @@ bool Label::init() {
 void Label::useTrueType(const std::string& path, float fontSize) {
     kind_ = Kind::TrueType;
     fontPath_ = path;
-    fontSize_ = std::max(1, static_cast<int>(std::lround(fontSize)));
+    nominalSize_ = fontSize_ = std::max(1, static_cast<int>(std::lround(fontSize)));
     openFonts();
     refresh();
 }
@@ -151,16 +152,50 @@ void Label::enableOutline(Color4B color, int size) {
 void Label::setFontSize(float size) {
     if (kind_ != Kind::TrueType) return;
     const int pixels = std::max(1, static_cast<int>(std::lround(size)));
-    if (pixels == fontSize_) return;
-    fontSize_ = pixels;
+    if (pixels == nominalSize_) return;
+    nominalSize_ = fontSize_ = pixels;
     openFonts();
     refresh();
+}
+
+void Label::setFitBox(Size box) {
+    box = {std::max(0.0f, box.width), std::max(0.0f, box.height)};
+    if (box == fitBox_) return;
+    fitBox_ = box;
+    refresh();
+}
+
+void Label::fitToBox() {
+    fitWrap_ = 0;
+    if (fontSize_ != nominalSize_) {
+        fontSize_ = nominalSize_;
+        openFonts();
+    }
+    if (fitBox_.width <= 0) return;
+    std::optional<FontChain> probe;
+    const ChainAtSize chainAt = [this, &probe](int size) -> const FontChain& {
+        if (size == fontSize_) return *fill_;
+        probe.emplace(FontChain::withFallbacks(fontPath_, size));
+        return *probe;
+    };
+    const TextFit fit = fitTextToBox(text_, nominalSize_, fitBox_, dimensions_.width, breakWithoutSpace_,
+                                     outlined_ ? outline_ : 0, chainAt);
+    fitWrap_ = fit.wrapWidth;
+    if (!fit.fits && !loggedOverflow_) {
+        loggedOverflow_ = true;
+        log("Label::setString() - \"%s\" does not fit %.0fx%.0f even at %d pixels", text_.c_str(), fitBox_.width,
+            fitBox_.height, fit.size);
+    }
+    if (fit.size == fontSize_) return;
+    fontSize_ = fit.size;
+    openFonts();
 }
 
 std::vector<TextLine> Label::trueTypeLines() const {
     // Lines below the largest text surface never show: they are not wrapped either.
     const size_t visibleLines = static_cast<size_t>(kMaxTextSide / std::max(1, TTF_FontLineSkip(fill_->fontAt(0))) + 1);
-    return layoutText(*fill_, text_, dimensions_.width, breakWithoutSpace_, visibleLines);
+    const float wrap = dimensions_.width > 0 ? dimensions_.width : fitWrap_;
+    return layoutText(*fill_, text_, wrap, breakWithoutSpace_, visibleLines);
 }
 
 void Label::wrapBitmapFontLines() {
@@ -190,6 +225,7 @@ void Label::renderTrueType() {
         setContentSize(dimensions_);
         return;
     }
+    fitToBox();
     const std::vector<TextLine> lines = trueTypeLines();
     lineCount_ = static_cast<int>(lines.size());
     TextStyle style;

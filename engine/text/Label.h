@@ -66,7 +66,16 @@ public:
     bool isShadowEnabled() const { return shadow_; }
     /// TrueType only: the pixel size of the font.
     void setFontSize(float size);
-    float getFontSize() const { return static_cast<float>(fontSize_); }
+    float getFontSize() const { return static_cast<float>(nominalSize_); }
+    /// TrueType only: the file of the face asked for ("" when it was not found and the fallbacks draw).
+    const std::string& getFontFile() const { return fontPath_; }
+    /// TrueType only: a box (in the label's own units, like its content size) that the text must stay inside.
+    /// A text too large for it is drawn smaller, then wrapped where its language allows, never below half
+    /// the font size; a text that fits is drawn as without a box. A zero width turns it off.
+    void setFitBox(Size box);
+    Size getFitBox() const { return fitBox_; }
+    /// The pixel size the text is drawn at: the font size, or less where the fit box asks for it.
+    float getRenderedFontSize() const { return static_cast<float>(fontSize_); }
 
     int getStringNumLines() const { return lineCount_; }
     /// The rendered text (TrueType; null for a bitmap font or nothing to draw).
@@ -88,6 +97,7 @@ private:
     std::vector<TextLine> trueTypeLines() const;
     void wrapBitmapFontLines();
     void renderTrueType();
+    void fitToBox();
     void layoutBitmapFont();
     Color4B finalColor(const DrawState& state) const;
 
@@ -102,7 +112,11 @@ private:
 
     // TrueType
     std::string fontPath_; // "" when the asked-for file is missing: the fallbacks alone draw
-    int fontSize_ = 12;
+    int nominalSize_ = 12; // asked for
+    int fontSize_ = 12;    // drawn at
+    Size fitBox_;
+    float fitWrap_ = 0; // the width the fit rule wraps at, 0 when it does not
+    bool loggedOverflow_ = false;
     int outline_ = 0;
     Color4B outlineColor_{0, 0, 0, 255};
     std::unique_ptr<FontChain> fill_;

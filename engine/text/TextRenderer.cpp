@@ -150,6 +150,12 @@ void visibleRuns(const FontChain& fill, const std::string& text, std::span<const
 
 } // namespace
 
+int textHeight(const FontChain& fill, const std::vector<TextLine>& lines) {
+    if (fill.empty() || lines.empty()) return 0;
+    const LineMetrics m = metricsFor(fill, lines);
+    return static_cast<int>(lines.size() - 1) * m.skip + m.ascent + m.descent;
+}
+
 SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
                         const TextStyle& style, bool* clipped) {
     if (clipped) *clipped = false;
@@ -167,7 +173,7 @@ SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const s
     }
     const int pad = outline ? style.outline : 0;
     const LineMetrics m = metricsFor(fill, lines);
-    const int textHeight = static_cast<int>(lines.size() - 1) * m.skip + m.ascent + m.descent + 2 * pad;
+    const int textHeight = eng::textHeight(fill, lines) + 2 * pad;
     int width = style.boxWidth > 0 ? style.boxWidth : textWidth + 2 * pad;
     int height = style.boxHeight > 0 ? style.boxHeight : textHeight;
     if (width <= 0 || height <= 0) return nullptr;

@@ -25,6 +25,9 @@ struct TextStyle {
 /// The largest side of a text surface: larger textures fail on many phones.
 constexpr int kMaxTextSide = 8192;
 
+/// The height in pixels of `lines` drawn in `fill` (without an outline): the line step of the fonts they use.
+int textHeight(const FontChain& fill, const std::vector<TextLine>& lines);
+
 /// A new ARGB surface (the caller frees it) with `lines` (laid out in `fill`) drawn; null when there is
 /// nothing to draw. `outline` is the same chain opened with the style's outline width (null without an
 /// outline). A right-to-left line aligns Left at the right and Right at the left. Text past kMaxTextSide is

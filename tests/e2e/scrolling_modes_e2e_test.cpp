@@ -13,6 +13,9 @@
 #include <optional>
 #include <sstream>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "RunnerFixture.h"
 
 namespace fs = std::filesystem;
@@ -163,5 +166,50 @@ TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScrollingModes, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Turning INFERNO on a large frame, where its 180-pixel columns put every tile edge on a half pixel: turned
+// upside down or not, one dark pixel parts each two columns.
+class TurnedBoard : public marovel::test::Runner {};
+
+TEST_F(TurnedBoard, InfernoKeepsEveryGridLineAtTheLargeFrame) {
+    const std::string script = "wait 5\nstart Turning 2\nautoplay on\nwait 5\nscreenshot turned.png\nwait 4\n"
+                               "screenshot back.png\n";
+    const auto r = run({"--headless", "--size", "1080x1920", "--seed", "3", "--watchdog", "60", "--script",
+                        writeScript(script).string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* shot : {"turned.png", "back.png"}) {
+        SDL_Surface* loaded = IMG_Load(file(shot).c_str());
+        ASSERT_NE(loaded, nullptr) << shot;
+        SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(picture, nullptr);
+        // Dark runs along a pixel row halfway down (clear of the gaps between rows): the gap at the left edge
+        // and one between each two columns.
+        auto rowAt = [picture](int y) {
+            return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) + y * picture->pitch);
+        };
+        int y = picture->h / 2;
+        while (y + 3 < picture->h &&
+               ((rowAt(y - 3)[90] & 0xFFFFFF) == 0 || (rowAt(y)[90] & 0xFFFFFF) == 0 || (rowAt(y + 3)[90] & 0xFFFFFF) == 0))
+            ++y;
+        const Uint32* row = rowAt(y);
+        std::vector<std::pair<int, int>> gaps; // first pixel, width
+        for (int x = 0; x < picture->w; ++x) {
+            if ((row[x] & 0xFFFFFF) != 0) continue;
+            if (!gaps.empty() && gaps.back().first + gaps.back().second == x) {
+                ++gaps.back().second;
+            } else {
+                gaps.push_back({x, 1});
+            }
+        }
+        const std::vector<std::pair<int, int>> expected = {{0, 1}, {180, 1}, {360, 1}, {540, 1}, {720, 1}, {900, 1}};
+        EXPECT_EQ(gaps, expected) << shot;
+        SDL_FreeSurface(picture);
+    }
+}
 
 } // namespace

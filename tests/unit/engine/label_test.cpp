@@ -32,6 +32,7 @@ namespace {
 
 const std::string kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const std::string kCJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const std::string kCJKBold = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"; // what a bold font falls back to
 
 /// One pixel per byte: predictable widths for wrapping.
 float byteWidth(std::string_view s) { return static_cast<float>(s.size()); }
@@ -119,10 +120,10 @@ TEST_F(LabelTest, ChainPicksTheFirstFontWithTheGlyph) {
     FontChain chain = FontChain::withFallbacks(kBold, 20);
     ASSERT_GE(chain.size(), 2u);
     EXPECT_EQ(chain.fileAt(chain.fontFor('a')), kBold);
-    EXPECT_EQ(chain.fileAt(chain.fontFor(U'中')), kCJK);
-    EXPECT_EQ(chain.fileAt(chain.fontFor(U'文')), kCJK);
-    EXPECT_EQ(chain.fileAt(chain.fontFor(U'か')), kCJK);
-    EXPECT_EQ(chain.fileAt(chain.fontFor(U'한')), kCJK);
+    EXPECT_EQ(chain.fileAt(chain.fontFor(U'中')), kCJKBold);
+    EXPECT_EQ(chain.fileAt(chain.fontFor(U'文')), kCJKBold);
+    EXPECT_EQ(chain.fileAt(chain.fontFor(U'か')), kCJKBold);
+    EXPECT_EQ(chain.fileAt(chain.fontFor(U'한')), kCJKBold);
     // A code point no font has falls to the primary (its missing-glyph box).
     EXPECT_EQ(chain.fontFor(0x10FFFD), 0);
 
@@ -132,7 +133,7 @@ TEST_F(LabelTest, ChainPicksTheFirstFontWithTheGlyph) {
     ASSERT_EQ(runs.size(), 3u); // the space between the ideographs stays in their run
     EXPECT_EQ(text.substr(runs[0].begin, runs[0].end - runs[0].begin), "abc ");
     EXPECT_EQ(text.substr(runs[1].begin, runs[1].end - runs[1].begin), "\xE4\xB8\xAD \xE6\x96\x87");
-    EXPECT_EQ(chain.fileAt(runs[1].font), kCJK);
+    EXPECT_EQ(chain.fileAt(runs[1].font), kCJKBold);
     EXPECT_EQ(text.substr(runs[2].begin), "!");
 }
 
@@ -147,6 +148,36 @@ TEST_F(LabelTest, ArabicAndThaiComeFromFallbacksWhenInstalled) {
     }
 }
 
+TEST_F(LabelTest, ABoldFontFallsBackToBoldFacesAndARegularOneToRegularFaces) {
+    const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const struct {
+        char32_t cp;
+        const char* regularFace;
+        const char* boldFace;
+    } cases[] = {{U'\u0627', "NotoSansArabic-Regular.ttf", "NotoSansArabic-Bold.ttf"},
+                 {U'\u0E01', "NotoSansThai-Regular.ttf", "NotoSansThai-Bold.ttf"},
+                 {U'\u4E2D', "NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc"},
+                 {U'\uD55C', "NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc"}};
+    FontChain bold = FontChain::withFallbacks(kBold, 20);
+    FontChain plain = FontChain::withFallbacks(regular, 20);
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::path(bold.fileAt(bold.fontFor(c.cp))).filename(), c.boldFace) << static_cast<unsigned>(c.cp);
+        EXPECT_EQ(fs::path(plain.fileAt(plain.fontFor(c.cp))).filename(), c.regularFace) << static_cast<unsigned>(c.cp);
+    }
+}
+
+TEST_F(LabelTest, ABoldFontWithoutBoldFallbacksUsesTheRegularOnes) {
+    FontLocator::instance().setFallbackFonts({{"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}});
+    FontChain chain = FontChain::withFallbacks(kBold, 20);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(fs::path(chain.fileAt(1)).filename(), "DejaVuSansMono-Bold.ttf");
+    FontLocator::instance().setFallbackFonts({{"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Oblique.ttf"}});
+    FontChain noBold = FontChain::withFallbacks(kBold, 20);
+    ASSERT_EQ(noBold.size(), 2u);
+    EXPECT_EQ(fs::path(noBold.fileAt(1)).filename(), "DejaVuSansCondensed-Oblique.ttf");
+    FontLocator::instance().resetToDefaults();
+}
+
 TEST_F(LabelTest, MixedTextRendersBothScripts) {
     FontChain chain = FontChain::withFallbacks(kBold, 24);
     const std::string latin = "abc";
@@ -156,7 +187,7 @@ TEST_F(LabelTest, MixedTextRendersBothScripts) {
     EXPECT_GT(inkInColumns(surface, 0, split), 20);
     EXPECT_GT(inkInColumns(surface, split, surface->w), 40);
     // The ideographs must not be the primary font's boxes: the CJK font alone draws the same ink.
-    FontChain cjkOnly({kCJK}, 24);
+    FontChain cjkOnly({kCJKBold}, 24);
     SDL_Surface* alone = renderText(cjkOnly, nullptr, layoutText(cjkOnly, "\xE4\xB8\xAD\xE6\x96\x87"), TextStyle{});
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(surface->w - split, alone->w);
@@ -229,6 +260,28 @@ TEST_F(LabelTest, SystemFontsResolveByFileOrFamilyName) {
     EXPECT_EQ(fonts.resolveSystemFont("DejaVu Sans Bold"), kBold);
     EXPECT_EQ(fonts.resolveSystemFont("DejaVu Sans"), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     EXPECT_EQ(fonts.resolveSystemFont("No Such Family"), "");
+}
+
+TEST_F(LabelTest, WellKnownFaceNamesResolveToTheirInstalledStandIns) {
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {{"Arial", "LiberationSans-Regular.ttf"},       {"arial", "LiberationSans-Regular.ttf"},
+                 {"Arial Bold", "LiberationSans-Bold.ttf"},     {"Helvetica Neue", "LiberationSans-Regular.ttf"},
+                 {"Helvetica", "LiberationSans-Regular.ttf"},   {"DejaVu Sans", "DejaVuSans.ttf"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::path(FontLocator::instance().resolveSystemFont(c.name)).filename(), c.file) << c.name;
+}
+
+TEST_F(LabelTest, AFaceThatIsNotInstalledIsLoggedOnceWhateverTheNumberOfLabels) {
+    LogCapture capture;
+    for (int i = 0; i < 3; ++i) ASSERT_NE(Label::createWithSystemFont("Quit?", "No Such Face", 30)->getTexture(), nullptr);
+    const std::string& text = capture.text();
+    size_t lines = 0;
+    for (size_t at = text.find("font not found: No Such Face"); at != std::string::npos;
+         at = text.find("font not found: No Such Face", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
 }
 
 // TrueType labels -------------------------------------------------------------------------------------------------

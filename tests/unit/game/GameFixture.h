@@ -17,7 +17,7 @@ namespace eng::test {
 class GameFixture : public HeadlessFixture {
 protected:
     void SetUp() override {
-        startHeadless(540, 960, 768);
+        startHeadless(frameWidth_, frameHeight_, 768);
         Director::instance().setContentScaleFactor(2);
         Files& files = Files::instance();
         files.setResourceRoot(MAROVEL_RESOURCES_DIR);
@@ -42,6 +42,7 @@ protected:
     }
     testutil::TempDir dir_;
     Touch* touch_ = nullptr;
+    int frameWidth_ = 540, frameHeight_ = 960; // a test may set another frame before SetUp runs
 };
 
 } // namespace eng::test

@@ -5,6 +5,7 @@
 #include "game/AutoPlayer.h"
 #include "game/GameBomb.h"
 #include "game/GameStorm.h"
+#include "particles/ParticleSystem.h"
 
 using namespace eng;
 
@@ -160,4 +161,17 @@ TEST_F(CoveredBoard, StormMissedIceEndsInTheStormColour) {
     play(60 * 5);
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(resultColour(), (Color3B{50, 150, 208}));
+}
+
+TEST_F(CoveredBoard, StormsSnowIsDrawnUnderTheScorePlate) {
+    auto* storm = make<GameStorm>(kModeStorm);
+    ASSERT_NE(storm->storm, nullptr);
+    Node* scoreGroup = storm->scoreBackground->getParent();
+    const auto& children = storm->getChildren(); // in drawing order
+    auto at = [&children](const Node* node) {
+        return std::find_if(children.begin(), children.end(), [node](const auto& c) { return c.get() == node; });
+    };
+    ASSERT_NE(at(scoreGroup), children.end());
+    EXPECT_LT(at(storm->storm), at(scoreGroup)) << "the snow first, the plate and its digits over it";
+    EXPECT_LT(at(storm->tileNode->getParent()->getParent()), at(storm->storm)) << "the snow still falls over the board";
 }

@@ -190,7 +190,40 @@ TEST_F(ResultScreen, OnAPhoneFrameTheRowHangsTheAgainHeightAndThirtyBelowIt) {
     Node* again = screen->getChildByTag(GameOver::kAgainMenuTag);
     Node* row = screen->getChildByTag(GameOver::kButtonMenuTag);
     ASSERT_TRUE(again && row);
-    const float againHeight = again->getChildren()[0]->getContentSize().height;
+    const Node* item = again->getChildren()[0].get();
+    const float againHeight = item->getContentSize().height * item->getScaleY();
     EXPECT_NEAR(again->getPositionY() - row->getPositionY(), againHeight + 30, 1e-3);
     EXPECT_GT(again->getLocalZOrder(), row->getLocalZOrder()) << "again is drawn and touched first";
 }
+
+class ResultScreenFrames : public ResultScreen, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override {
+        std::tie(frameWidth_, frameHeight_) = GetParam();
+        ResultScreen::SetUp();
+    }
+};
+
+TEST_P(ResultScreenFrames, AgainIsInTheRowsFaceAtLeastAsLargeAndDrawnAtTheFramesPixelSize) {
+    const int width = frameWidth_;
+    GameOver* screen = finish(kModeArcade, 0, 3);
+    auto label = [screen](int menuTag, int item) {
+        Node* plate = screen->getChildByTag(menuTag)->getChildren()[static_cast<size_t>(item)]->getChildren()[0].get();
+        return dynamic_cast<Label*>(plate->getChildren()[0].get());
+    };
+    Label* again = label(GameOver::kAgainMenuTag, 0);
+    ASSERT_NE(again, nullptr);
+    const float frameScale = Director::instance().getScaleX();
+    for (int i = 0; i < 3; ++i) {
+        Label* neighbour = label(GameOver::kButtonMenuTag, i);
+        ASSERT_NE(neighbour, nullptr);
+        EXPECT_EQ(again->getFontFile(), neighbour->getFontFile()) << width;
+        EXPECT_GE(again->getRenderedFontSize(), neighbour->getRenderedFontSize()) << width;
+    }
+    EXPECT_NE(again->getFontFile().find("SourceSansPro-Bold.ttf"), std::string::npos);
+    // One texture pixel per frame pixel: neither blurred up nor thinned down.
+    const Vec2 origin = again->convertToWorldSpace({0, 0}), unit = again->convertToWorldSpace({1, 0});
+    EXPECT_NEAR((unit.x - origin.x) * frameScale, 1, 1e-3) << width;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, ResultScreenFrames, ::testing::Values(std::pair{540, 960}, std::pair{1080, 1920}));

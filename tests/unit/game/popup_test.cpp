@@ -88,7 +88,7 @@ TEST_F(PopupTest, PanelGrowsByTitleAndMessageFromTheBareBodyAndButtonRow) {
     }
     ASSERT_TRUE(title && message);
     EXPECT_FLOAT_EQ(title->getPositionY(), height - 44);
-    EXPECT_FLOAT_EQ(message->getPositionY(), title->getPositionY() - title->getContentSize().height - 30);
+    EXPECT_FLOAT_EQ(message->getPositionY(), title->getPositionY() - title->getContentSize().height * title->getScaleY() - 30);
     EXPECT_FLOAT_EQ(full->getButton(0)->getContentSize().width, 270);
     EXPECT_FLOAT_EQ(full->getButton(1)->getContentSize().width, 270);
 
@@ -99,12 +99,30 @@ TEST_F(PopupTest, PanelGrowsByTitleAndMessageFromTheBareBodyAndButtonRow) {
     EXPECT_LT(titleOnly->getPanel()->getContentSize().height, height);
 }
 
-TEST_F(PopupTest, ALongButtonTextShrinksToTheButtonLessFifty) {
+TEST_F(PopupTest, ALongButtonTextShrinksAndWrapsInsideTheButtonLessFiftyAndAShortOneKeepsItsSize) {
     PopupLayer* popup = PopupLayer::create(nullptr, nullptr, nullptr, "A very long button text that cannot fit", "No");
     auto* longLabel = dynamic_cast<Label*>(popup->getButton(0)->getChildren().front().get());
     auto* shortLabel = dynamic_cast<Label*>(popup->getButton(1)->getChildren().front().get());
-    EXPECT_NEAR(longLabel->getContentSize().width * longLabel->getScale(), 270 - 50, 0.01);
-    EXPECT_FLOAT_EQ(shortLabel->getScale(), 1);
+    ASSERT_TRUE(longLabel && shortLabel);
+    EXPECT_LE(longLabel->getContentSize().width * longLabel->getScaleX(), 270 - 50);
+    EXPECT_LE(longLabel->getContentSize().height * longLabel->getScaleY(), 88);
+    EXPECT_GT(longLabel->getStringNumLines(), 1);
+    EXPECT_GE(longLabel->getRenderedFontSize(), longLabel->getFontSize() / 2);
+    EXPECT_EQ(shortLabel->getRenderedFontSize(), shortLabel->getFontSize());
+}
+
+TEST_F(PopupTest, TextIsDrawnAtTheFramesPixelSize) {
+    // Panel units become 0.5 x (design width / 320) x the view's scale frame pixels once shown.
+    PopupLayer* popup = PopupLayer::create("Quit", "Do you really want to leave the game?", nullptr, "End Game", "Play On");
+    const float pixelsPerUnit = 0.5f * (768.0f / 320) * Director::instance().getScaleX();
+    for (const auto& child : popup->getPanel()->getChildren()) {
+        auto* label = dynamic_cast<Label*>(child.get());
+        if (!label) continue;
+        EXPECT_NEAR(label->getScaleX() * pixelsPerUnit, 1, 1e-4) << label->getString();
+    }
+    auto* button = dynamic_cast<Label*>(popup->getButton(0)->getChildren().front().get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_NEAR(button->getFontSize(), 32 * pixelsPerUnit, 0.5f);
 }
 
 TEST_F(PopupTest, AMissingPanelPictureGivesNoPopupAndNoNineSlice) {

@@ -53,11 +53,22 @@ TEST_F(Selection, AmazingsNineButtonsOpenUpwardsOnAComputedArc) {
     GameSelectionLayer* page = showPage(0);
     auto* amazing = dynamic_cast<CircularMenu*>(page->getChildByTag(212));
     ASSERT_NE(amazing, nullptr);
-    const float f = page->getContentSize().height - amazing->getPositionY() - 62;
-    EXPECT_NEAR(amazing->radius, std::sqrt(f * f + 2500), 1e-2);
-    EXPECT_NEAR(amazing->startAngle, std::atan(f / 50) * 180 / 3.14159265f, 1e-3);
-    EXPECT_NEAR(amazing->endAngle, -amazing->startAngle, 1e-3);
     EXPECT_EQ(amazing->addedCount, 9);
+    // The first button is 50 right of the cell centre near the top; every button stays whole on the
+    // screen and above the bottom bar (one cell high).
+    const Size size = page->getContentSize();
+    const Vec2 centre = amazing->getPosition();
+    const float half = 0.5f * Sprite::create("Amazing_1.png")->getContentSize().width;
+    const float deg = 3.14159265f / 180;
+    const Vec2 top = centre + Vec2{amazing->radius * std::cos(amazing->startAngle * deg),
+                                   amazing->radius * std::sin(amazing->startAngle * deg)};
+    EXPECT_NEAR(top.x, centre.x + 50, 0.5f);
+    EXPECT_LE(top.y + half, size.height);
+    EXPECT_GT(top.y, size.height - 62 - 20) << "it still reaches the top";
+    ASSERT_LT(amazing->endAngle, 0);
+    EXPECT_LE(centre.x + amazing->radius + half, size.width) << "the widest button is on screen";
+    const float bottomY = centre.y + amazing->radius * std::sin(amazing->endAngle * deg);
+    EXPECT_GE(bottomY - half, (size.height - 10) / 7) << "the last button is above the bottom bar";
 }
 
 TEST_F(Selection, NamesFollowTheCheckerboard) {

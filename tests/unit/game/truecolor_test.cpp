@@ -160,3 +160,28 @@ TEST_F(TrueColorBoard, ASwitchLeavesRowsBelowTheScreenAlone) {
     EXPECT_EQ(below->getTag(), kTileWhite) << "a tile the player never saw must not become one to miss";
     EXPECT_EQ(onScreen->getTag(), kTileBlack);
 }
+
+TEST_F(TrueColorBoard, TargetIndicatorsAreDrawnAsCircles) {
+    auto* b = make<GameColors>(kModeTrueColor, 1); // two targets
+    play(60);                                     // their entrance is over
+    runFrames(1);
+    const float sx = Director::instance().getScaleX(), sy = Director::instance().getScaleY();
+    auto colourAt = [&](Vec2 design) {
+        return pixel(static_cast<int>(design.x * sx), static_cast<int>(surface_->h - design.y * sy));
+    };
+    auto near = [](SDL_Color c, Color3B want) {
+        return std::abs(c.r - want.r) < 8 && std::abs(c.g - want.g) < 8 && std::abs(c.b - want.b) < 8;
+    };
+    for (Scale9Sprite* indicator : {b->leftIndicator, b->rightIndicator}) {
+        const Vec2 low = indicator->convertToWorldSpace({0, 0});
+        const Vec2 high = indicator->convertToWorldSpace({indicator->getContentSize().width, indicator->getContentSize().height});
+        const Vec2 centre = (low + high) * 0.5f;
+        const Color3B colour = indicator->getColor();
+        EXPECT_TRUE(near(colourAt(centre + Vec2{0, -20}), colour)) << "inside the circle";
+        // 6 units in from each corner along the diagonal: inside a rounded square, outside a circle.
+        for (Vec2 corner : {low, high, Vec2{low.x, high.y}, Vec2{high.x, low.y}}) {
+            const Vec2 inward{corner.x < centre.x ? 6.0f : -6.0f, corner.y < centre.y ? 6.0f : -6.0f};
+            EXPECT_FALSE(near(colourAt(corner + inward), colour)) << corner.x << "," << corner.y;
+        }
+    }
+}
