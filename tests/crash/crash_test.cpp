@@ -14,7 +14,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "BuildProgram.h"
 #include "base/Log.h"
 #include "storage/KeyValueStore.h"
 
@@ -30,13 +32,19 @@ struct Writer {
 Writer startWriter(const std::string& dir, long firstRound) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
-    const std::string first = std::to_string(firstRound);
+    std::vector<std::string> words = testutil::buildProgramArgv(MAROVEL_KV_WRITER);
+    words.push_back(dir);
+    words.push_back(std::to_string(firstRound));
+    // Made before the fork: the child only execs.
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
-        ::execl(MAROVEL_KV_WRITER, MAROVEL_KV_WRITER, dir.c_str(), first.c_str(), static_cast<char*>(nullptr));
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(pipeFds[1]);

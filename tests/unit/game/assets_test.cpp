@@ -19,6 +19,8 @@
 
 #include <unistd.h>
 
+#include "BuildProgram.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -205,7 +207,8 @@ TEST_F(AssetsTest, ScoreFontDescribesItsGlyphsOnOnePage) {
 /// Runs the bitmap font tool; answers its exit status and what it wrote to stderr.
 std::pair<int, std::string> runBmfontGen(const std::string& args, const fs::path& workDir) {
   const fs::path errFile = workDir / "stderr.txt";
-  const std::string command = "'" + kBmfontGen.string() + "' " + args + " 2>'" + errFile.string() + "'";
+  const std::string command = testutil::buildProgramCommand(kBmfontGen.string()) + " " + args + " 2>'" +
+                              errFile.string() + "'";
   const int status = std::system(command.c_str());
   return {status, readFile(errFile)};
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildProgram.h"
 #include "TempDir.h"
 
 namespace {
@@ -225,7 +226,8 @@ TEST(SoundFiles, TheBeepIsOneKilohertzAndTheBuzzerIsLow) {
 /// Runs the song renderer; answers its exit status and what it printed on stderr.
 int runSongwav(const std::string& args, std::string& errors, const testutil::TempDir& dir) {
     const std::string log = dir.file("stderr.txt");
-    const int status = std::system((std::string(MAROVEL_BIN_DIR) + "/marovel_songwav " + args + " 2>" + log).c_str());
+    const std::string program = testutil::buildProgramCommand(std::string(MAROVEL_BIN_DIR) + "/marovel_songwav");
+    const int status = std::system((program + " " + args + " 2>" + log).c_str());
     errors = testutil::TempDir::read(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
