@@ -103,9 +103,10 @@ bool GameColors::isTarget(Color3B colour) const {
 
 void GameColors::changeTouchableColor() {
     // Only tiles still on the screen: a row already below it is past the player's reach and its tiles keep
-    // the tag they had, so a new target there can never count as missed.
+    // the tag they had, so a new target there can never count as missed. A tapped tile stays tapped:
+    // retagged, a second tap on it would count as a wrong one.
     for (Sprite* tile : activeTiles) {
-        if (tile->getColor() == kWhite) continue;
+        if (tile->getColor() == kWhite || tile->getTag() == kTileTapped) continue;
         if (convert(tile->getPosition()).y + 0.5f * tileSize.height < 0) continue;
         tile->setTag(isTarget(tile->getColor()) ? kTileBlack : kTileWhite);
     }

@@ -407,10 +407,21 @@ std::optional<Vec2> GameLayer::autoplayPointWhileScrolling(Sprite& tile, const A
 std::optional<Vec2> GameLayer::lanePoint(int lane) {
     const int start = activeRowStart();
     if (gameOver || start < 0 || lane < 0 || lane >= columns) return std::nullopt;
-    const size_t index = static_cast<size_t>(start + lane);
-    if (index >= activeTiles.size()) return std::nullopt;
-    const Sprite* tile = activeTiles[index];
-    return pressablePoint(*tile);
+    const size_t first = static_cast<size_t>(start);
+    const size_t end = std::min(first + static_cast<size_t>(columns), activeTiles.size());
+    // Keys follow the screen, not the board: an upside-down board shows its first column on the right.
+    for (size_t i = first; i < end; ++i) {
+        int before = 0;
+        for (size_t j = first; j < end; ++j) before += screenLane(*activeTiles[j]) < screenLane(*activeTiles[i]);
+        if (before == lane) return pressablePoint(*activeTiles[i]);
+    }
+    return std::nullopt;
+}
+
+float GameLayer::screenLane(const Sprite& tile) const {
+    const Vec2 point = tile.getParent()->convertToWorldSpace(tile.getPosition());
+    // Left to right across an upright board; top to bottom across a board on its side.
+    return travelAxis() == BoardAxis::Vertical ? point.x : -point.y;
 }
 
 Vec2 GameLayer::pressablePoint(const Sprite& tile) {

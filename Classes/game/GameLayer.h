@@ -99,8 +99,9 @@ public:
 
     /// Keyboard lanes: one per column.
     int laneCount() override { return columns; }
-    /// The centre of column `lane`'s tile in the lowest row that still holds a touchable tile, white or not,
-    /// as a finger on that tile would press; nothing once the run is over or the board is empty.
+    /// The centre of the `lane`-th tile as the player sees them (left first; top first on a board on its
+    /// side) in the lowest row that still holds a touchable tile, white or not, as a finger on that tile
+    /// would press; nothing once the run is over or the board is empty.
     std::optional<eng::Vec2> lanePoint(int lane) override;
 
     int columns = 4;
@@ -140,6 +141,8 @@ protected:
     virtual std::optional<eng::Vec2> autoplayPoint(eng::Sprite& tile, const AutoplayInput& input);
     /// Where a finger presses `tile` (world): its centre, or the edge of the screen for a tile half gone.
     eng::Vec2 pressablePoint(const eng::Sprite& tile);
+    /// Where `tile` stands in the order of the keyboard's lanes on screen (smaller first).
+    float screenLane(const eng::Sprite& tile) const;
     /// A board that moves on its own: before the first tap as autoplayPoint(); then the tile as it comes
     /// down past the middle, as fast as the board needs.
     std::optional<eng::Vec2> autoplayPointWhileScrolling(eng::Sprite& tile, const AutoplayInput& input);

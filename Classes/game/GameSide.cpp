@@ -14,8 +14,3 @@ void GameSide::loadAd(float) {}
 eng::Color3B GameSide::getEndColor(eng::Node*) { return {196, 10, 170}; }
 
 BoardAxis GameSide::travelAxis() const { return BoardAxis::Horizontal; }
-
-std::optional<eng::Vec2> GameSide::lanePoint(int lane) {
-    if (lane < 0 || lane >= rows) return std::nullopt;
-    return GameArcade::lanePoint(rows - 1 - lane);
-}

@@ -12,10 +12,6 @@ public:
     void loadAd(float) override;
     eng::Color3B getEndColor(eng::Node* tile) override;
 
-    /// Keyboard lanes are the board's rows, the first key the top row: the board a quarter turn clockwise
-    /// from the upright one, whose left column is now on top.
-    std::optional<eng::Vec2> lanePoint(int lane) override;
-
 protected:
     BoardAxis travelAxis() const override;
 };

@@ -150,7 +150,10 @@ bool GameSurprise::isTouchable(Node* tile) {
     return tag == kTileSurprise || tag == kTileBomb || GameArcade::isTouchable(tile);
 }
 
-bool GameSurprise::widensTouchArea(const Sprite& tile) { return tile.getTag() != kTileSurprise; }
+bool GameSurprise::widensTouchArea(const Sprite& tile) {
+    // Only a black tile forgives a near miss: a tap just beside the bomb belongs to the block it landed in.
+    return tile.getTag() != kTileSurprise && tile.getTag() != kTileBomb;
+}
 
 void GameSurprise::touch(Sprite* tile) {
     if (!tile) return;

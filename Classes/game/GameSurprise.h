@@ -84,7 +84,7 @@ public:
     eng::ParticleSystem* sparkle = nullptr; // null when its file is missing
 
 protected:
-    /// Surprise blocks are hit at their own size; bombs and black tiles take the usual margins.
+    /// Surprise blocks and the bomb are hit at their own size; black tiles take the usual margins.
     bool widensTouchArea(const eng::Sprite& tile) override;
     /// The lowest tile worth a tap: never a bomb, nor a block whose row has gone below the screen (the
     /// scrolling aim then stays inside the block's own box).

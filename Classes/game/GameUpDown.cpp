@@ -46,10 +46,13 @@ void GameUpDown::scroll(float dt) {
     checkMissedRow(BoardAxis::Vertical, nullptr); // a miss pauses the layer, which stops this step
     fillBoard(BoardAxis::Vertical, getContentSize().height);
     if (subMode != kDisco) return;
+    // The remainder is carried, as the interval timers do, so the blinks keep to ten a second whatever the
+    // frame step; a frame longer than a whole period blinks once and starts the count afresh.
     discoTimer += dt;
-    if (discoTimer <= kBlinkPeriod) return;
+    if (discoTimer < kBlinkPeriod) return;
     tileBlink();
-    discoTimer = 0;
+    discoTimer -= kBlinkPeriod;
+    if (discoTimer >= kBlinkPeriod) discoTimer = 0;
 }
 
 void GameUpDown::swingSpeed(float frames) {

@@ -296,6 +296,7 @@ TEST_F(Game, TheSeedDealsTheGame) {
     };
     const std::string first = game("3");
     ASSERT_NE(findFirst(scene(readJson(file("d.json"))), "GameClassic"), nullptr);
-    EXPECT_EQ(game("3"), first) << "the same seed gives the same game";
-    EXPECT_NE(game("123"), first);
+    // Compared as a truth value: a failure names the seed, not two whole dumps.
+    EXPECT_TRUE(game("3") == first) << "the same seed gives the same game";
+    EXPECT_TRUE(game("123") != first) << "seed 123 deals what seed 3 dealt";
 }

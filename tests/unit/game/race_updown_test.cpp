@@ -144,7 +144,7 @@ TEST_F(LevelledBoard, UpDownDiscoRecoloursBlackTilesTenTimesASecond) {
         // A blink is a frame that recolours black tiles that stayed where they were: with every black tile
         // of the board drawn again, a blink that keeps all their colours is too rare to count.
         int blinks = 0;
-        for (int i = 0; i < 60 && !b->gameOver; ++i) {
+        for (int i = 0; i < 180 && !b->gameOver; ++i) {
             std::vector<Shown> before;
             for (Sprite* tile : b->activeTiles)
                 if (tile->getTag() == kTileBlack) before.push_back({tile, tile->getPosition(), tile->getColor()});
@@ -166,7 +166,9 @@ TEST_F(LevelledBoard, UpDownDiscoRecoloursBlackTilesTenTimesASecond) {
         if (sub == 0) {
             EXPECT_EQ(blinks, 0);
         } else {
-            EXPECT_GE(blinks, 6);
+            // 3 s: 30 blinks, the first perhaps a frame late (a blink every 7th frame would make 25).
+            EXPECT_GE(blinks, 29);
+            EXPECT_LE(blinks, 30);
         }
     }
 }

@@ -136,6 +136,38 @@ TEST_F(MovingBoard, TurningIsUpsideDownBetweenFourAndEightSeconds) {
     EXPECT_EQ(b->boardRotation(), 0);
 }
 
+TEST_F(MovingBoard, LaneKeysFollowTheScreensColumnsOnAnUpsideDownBoard) {
+    struct Case {
+        const char* name;
+        GameMode mode;
+        bool flipFirst; // started and turned before the key is pressed
+    } cases[] = {{"Reverse", kModeReverse, false}, {"Turning flipped", kModeTurning, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = make<GameArcade>(c.mode, 0);
+        if (c.flipFirst) {
+            tap(at(firstWithTag(1, kTileBlack)));
+            ASSERT_TRUE(b->started);
+            static_cast<GameTurning*>(b)->flip();
+            play(20);
+            ASSERT_FLOAT_EQ(static_cast<GameTurning*>(b)->boardRotation(), 180);
+        }
+        Sprite* black = b->getTouchableTile(0);
+        ASSERT_NE(black, nullptr);
+        // The black tile's column counted from the left of the screen, as the player sees the board.
+        const int row = activeRow();
+        int screenColumn = 0;
+        for (Sprite* tile : this->row(row)) screenColumn += worldOf(tile).x < worldOf(black).x;
+        const int score = b->score;
+        const std::optional<Vec2> point = b->lanePoint(screenColumn);
+        ASSERT_TRUE(point);
+        EXPECT_EQ(*point, worldOf(black)) << "the key presses the black tile's own centre";
+        tap(*point);
+        EXPECT_EQ(b->score, score + 1);
+        EXPECT_FALSE(b->gameOver);
+    }
+}
+
 TEST_F(MovingBoard, ATapDuringAFlipIsIgnoredAndOneAfterItCounts) {
     auto* b = make<GameTurning>(kModeTurning, 0);
     tap(at(firstWithTag(1, kTileBlack)));

@@ -199,24 +199,50 @@ TEST_F(SurpriseBoard, TappedBlocksOpenSilentlyWithEveryBonusAboutAsOftenAsItsWei
     }
 }
 
-TEST_F(SurpriseBoard, BlocksAreHitAtTheirOwnSizeAndTheBombWithTheUsualMargin) {
+TEST_F(SurpriseBoard, BlocksAndTheBombAreHitAtTheirOwnSize) {
     for (int sub : {kNormal, kBomb}) {
         SCOPED_TRACE(sub);
         auto* b = makeSurprise(sub);
         const int r = addSurpriseRow();
         tapBlackTilesBelow(r);
         Sprite* target = sub == kBomb ? firstWithTag(r, kTileBomb) : row(r)[0];
+        const int tag = target->getTag();
         // Below the tile, within the doubled height that catches a black tile's low taps.
         tapWorld(at(target, 0, -0.7f));
+        EXPECT_EQ(target->getTag(), tag) << "neither a block nor the bomb is hit from below its box";
+        EXPECT_EQ(target->getScaleY(), b->tileScale.y);
+        EXPECT_EQ(result(), nullptr);
         if (sub == kNormal) {
-            EXPECT_EQ(target->getTag(), kTileSurprise) << "a block is not opened from below its box";
-            EXPECT_EQ(target->getScaleY(), b->tileScale.y);
             EXPECT_TRUE(tapWorld(at(target, 0, -0.4f)));
             EXPECT_EQ(target->getTag(), kTileTapped);
-        } else {
-            ASSERT_NE(result(), nullptr) << "the bomb takes a tap below it, as a black tile does";
         }
     }
+}
+
+TEST_F(SurpriseBoard, ATapInsideABlockBesideTheBombOpensThatBlock) {
+    // The block right of the bomb: the walk meets the bomb first, so a widened bomb would take the tap.
+    GameSurprise* b = nullptr;
+    Sprite* bomb = nullptr;
+    int r = 0;
+    for (int game = 0; game < 20 && !bomb; ++game) {
+        b = makeSurprise(kBomb);
+        r = addSurpriseRow();
+        Sprite* found = firstWithTag(r, kTileBomb);
+        if (found && found != row(r).back()) bomb = found;
+    }
+    ASSERT_NE(bomb, nullptr) << "no bomb outside the last column in 20 games";
+    tapBlackTilesBelow(r);
+    Sprite* block = *(std::find(row(r).begin(), row(r).end(), bomb) + 1);
+    ASSERT_EQ(block->getTag(), kTileSurprise);
+    const int points = b->points;
+    b->slackCount = 0;
+    b->slackLimit = 4; // the most forgiving moment of the near-miss rule
+    // 10 units inside the block's edge towards the bomb.
+    ASSERT_TRUE(tapWorld(at(block, -(0.5f - 10 / b->tileSize.width))));
+    EXPECT_EQ(result(), nullptr) << "the bomb stayed shut";
+    EXPECT_FALSE(b->gameOver);
+    EXPECT_EQ(block->getTag(), kTileTapped);
+    EXPECT_GT(b->points, points);
 }
 
 TEST_F(SurpriseBoard, BombEndsTheRunAtOnceInRed) {

@@ -185,3 +185,19 @@ TEST_F(TrueColorBoard, TargetIndicatorsAreDrawnAsCircles) {
         }
     }
 }
+
+TEST_F(TrueColorBoard, ATileTappedBeforeASwitchTakesNoFurtherTap) {
+    auto* b = make<GameColors>(kModeTrueColor, 2);
+    Sprite* tapped = firstWithTag(1, kTileBlack);
+    ASSERT_NE(tapped, nullptr);
+    tap(at(tapped));
+    ASSERT_EQ(b->score, 1);
+    ASSERT_EQ(tapped->getTag(), kTileTapped);
+    // New targets, as the switch deals them: none of them the tapped tile's pale colour.
+    b->targetColors.assign(1, (b->targetColors.front() + 1) % static_cast<int>(std::size(BLINK_COLORS)));
+    b->changeTouchableColor();
+    EXPECT_EQ(tapped->getTag(), kTileTapped);
+    tap(at(tapped));
+    EXPECT_FALSE(b->gameOver) << "a second tap on a tapped tile is no wrong tap";
+    EXPECT_EQ(b->score, 1);
+}
