@@ -38,9 +38,10 @@ struct KnownDifference {
     bool botLoses;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"truecolor-2switch", "a switch may make a target of a tile with a sliver left on screen, gone the next "
-                          "frame: at 90 Hz (seed 1) the run ends on such a tile, and the scores part", true},
-    {"race", "the time carried into each level grows less at higher rates (+21.40 s at 60 Hz, +21.24 s at 144)",
+    {"truecolor-2switch", "at 90 Hz (seed 1) the bot taps nothing for 3.5 s after a target switch and a "
+                          "target tile passes (the run ends at 13); at the other rates the scores part", true},
+    {"race", "the time carried into level 7 reads +21.40 s at 60 Hz, +21.24 s at 144: each level's time is "
+             "kept in 0.05-s clock steps, and each level gains or loses part of a step by the rate",
      false},
     {"vs", "the bot's rematches fall at other times: at 120 Hz the minute finds a match under way, not a panel",
      false},

@@ -177,7 +177,10 @@ TEST_F(Jumping, BlocksComeExactlyTheirGapApartWhateverTheFrameStep) {
             for (LineTrack* track : game->tracks) track->ball->setPositionY(1e5f); // over every block
             std::vector<const Sprite*> newest;
             std::vector<float> gaps;
-            for (LineTrack* track : game->tracks) newest.push_back(track->blocks.active.back()), gaps.push_back(track->nextGap);
+            for (LineTrack* track : game->tracks) { // the newest block and the gap drawn for the next
+                newest.push_back(track->blocks.active.back());
+                gaps.push_back(track->nextGap);
+            }
             step(1, dt);
             for (size_t i = 0; i < game->tracks.size(); ++i) {
                 const auto& blocks = game->tracks[i]->blocks.active;

@@ -86,14 +86,21 @@ TEST_F(MiniGame, FlapsAndJumpsReachTheSameHeightsAtEveryRate) {
         std::function<float(BaseGameLayer*)> watched;
         std::function<void(BaseGameLayer*)> clear; // each frame: obstacles out of the way
     } cases[] = {
-        {"Flappy flap", kModeFlappy, 5.0f / 6, 1.5f, 90.75f, [](BaseGameLayer* l) { return static_cast<GameFlappyBird*>(l)->bird->getPositionY(); },
-         [](BaseGameLayer* l) { for (Sprite* p : static_cast<GameFlappyBird*>(l)->pipes.active) p->setPositionX(1e5f); }},
-        {"Jumping jump", kModeJumping, 5.0f / 6, 1.5f, 108, [](BaseGameLayer* l) { return static_cast<GameJumping*>(l)->tracks[0]->ball->getPositionY(); },
-         [](BaseGameLayer* l) { for (Sprite* b : static_cast<GameJumping*>(l)->tracks[0]->blocks.active) b->setPositionX(1e5f); }},
-        {"Magic cube jump", kModeMagicCube, 5.0f / 6, 1.5f, 142.5f, [](BaseGameLayer* l) { return static_cast<GameMagicCube*>(l)->cube->getPositionY(); },
+        {"Flappy flap", kModeFlappy, 5.0f / 6, 1.5f, 90.75f,
+         [](BaseGameLayer* l) { return static_cast<GameFlappyBird*>(l)->bird->getPositionY(); },
+         [](BaseGameLayer* l) {
+             for (Sprite* pipe : static_cast<GameFlappyBird*>(l)->pipes.active) pipe->setPositionX(1e5f);
+         }},
+        {"Jumping jump", kModeJumping, 5.0f / 6, 1.5f, 108,
+         [](BaseGameLayer* l) { return static_cast<GameJumping*>(l)->tracks[0]->ball->getPositionY(); },
+         [](BaseGameLayer* l) {
+             for (Sprite* block : static_cast<GameJumping*>(l)->tracks[0]->blocks.active) block->setPositionX(1e5f);
+         }},
+        {"Magic cube jump", kModeMagicCube, 5.0f / 6, 1.5f, 142.5f,
+         [](BaseGameLayer* l) { return static_cast<GameMagicCube*>(l)->cube->getPositionY(); },
          [](BaseGameLayer* l) { static_cast<GameMagicCube*>(l)->platform->setPositionX(0); }},
-        {"Swing sideways", kModeSwing, 1.0f / 3, 1, 0, [](BaseGameLayer* l) { return static_cast<GameSwing*>(l)->ball->getPositionX(); },
-         [](BaseGameLayer*) {}},
+        {"Swing sideways", kModeSwing, 1.0f / 3, 1, 0,
+         [](BaseGameLayer* l) { return static_cast<GameSwing*>(l)->ball->getPositionX(); }, [](BaseGameLayer*) {}},
     };
     for (const Case& c : cases) {
         float riseAt60 = 0, endAt60 = 0;

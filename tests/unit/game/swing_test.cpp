@@ -123,30 +123,30 @@ TEST_F(Swing, PairsKeepOneGapWhateverTheFrameStep) {
         bool landscape;
     } frames[] = {{"portrait", 540, 960, false}, {"landscape", 960, 540, true}};
     for (const Frame& frame : frames) {
-      Director::instance().getView()->setFrameSize(frame.width, frame.height);
-      Director::instance().getView()->setDesignResolutionSize(768, 768, ResolutionPolicy::FixedWidth);
-      for (const int subMode : {GameSwing::kNovice, GameSwing::kMaster}) {
-        for (const float dt : kFrameSteps) {
-            startSwing(subMode);
-            tap({10, 10});
-            const float gap = frame.landscape ? game->pairSpacing
-                                              : winSize().height + game->pairSpacing - winSize().width;
-            int made = 0;
-            const Sprite* newest = game->bars.active.back();
-            for (float time = 0; time < 12; time += dt) {
-                holdBallAt(winSize().width * 0.5f);
-                game->ball->setPositionY(-1000); // out of the bars' way
-                step(1, dt);
-                if (game->bars.active.back() != newest) ++made;
-                newest = game->bars.active.back();
-                for (size_t pair = 1; 2 * pair < game->bars.active.size(); ++pair)
-                    ASSERT_NEAR(leftBar(pair)->getPositionY() - leftBar(pair - 1)->getPositionY(), gap, 0.05f)
-                        << frame.name << ", sub-mode " << subMode << ", dt " << dt;
+        Director::instance().getView()->setFrameSize(frame.width, frame.height);
+        Director::instance().getView()->setDesignResolutionSize(768, 768, ResolutionPolicy::FixedWidth);
+        for (const int subMode : {GameSwing::kNovice, GameSwing::kMaster}) {
+            for (const float dt : kFrameSteps) {
+                startSwing(subMode);
+                tap({10, 10});
+                const float gap = frame.landscape ? game->pairSpacing
+                                                  : winSize().height + game->pairSpacing - winSize().width;
+                int made = 0;
+                const Sprite* newest = game->bars.active.back();
+                for (float time = 0; time < 12; time += dt) {
+                    holdBallAt(winSize().width * 0.5f);
+                    game->ball->setPositionY(-1000); // out of the bars' way
+                    step(1, dt);
+                    if (game->bars.active.back() != newest) ++made;
+                    newest = game->bars.active.back();
+                    for (size_t pair = 1; 2 * pair < game->bars.active.size(); ++pair)
+                        ASSERT_NEAR(leftBar(pair)->getPositionY() - leftBar(pair - 1)->getPositionY(), gap, 0.05f)
+                            << frame.name << ", sub-mode " << subMode << ", dt " << dt;
+                }
+                ASSERT_EQ(game->gameState, GameSwing::kPlaying);
+                EXPECT_GE(made, 3) << frame.name << ", sub-mode " << subMode << ", dt " << dt;
             }
-            ASSERT_EQ(game->gameState, GameSwing::kPlaying);
-            EXPECT_GE(made, 3) << frame.name << ", sub-mode " << subMode << ", dt " << dt;
         }
-      }
     }
 }
 
