@@ -456,8 +456,8 @@ void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size
     if (solid && color.a == 255) {
         // Turned and opaque: untextured triangles with blending off draw the same pixels as the picture.
         setBatchTexture(nullptr, kBlendNone);
-        Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
-                           toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
+        Vec2 corners[4];
+        quadCorners(size, world, corners);
         const Vec2 uvs[4] = {};
         return appendQuad(corners, uvs, tintedSolid(texture, color));
     }
@@ -473,24 +473,49 @@ void Renderer::drawTexturedQuad(Texture* texture, const Rect& texRect, Size size
     if (flipY) std::swap(vTop, vBottom);
     // Local corners: bottom-left, bottom-right, top-right, top-left (image rows run top-down).
     Vec2 uvs[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-    Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
-                       toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
-    if (world.isAxisAligned()) {
-        for (Vec2& p : corners) p = {snapEdge(p.x), snapEdge(p.y)};
-    }
+    Vec2 corners[4];
+    quadCorners(size, world, corners);
+    const bool scaled = std::abs(corners[1].x - corners[0].x) != std::abs(x1 - x0) ||
+                        std::abs(corners[3].y - corners[0].y) != std::abs(y1 - y0);
+    if (scaled && !cutUprightToFrame(corners, uvs)) return;
     appendQuad(corners, uvs, color);
+}
+
+void Renderer::quadCorners(Size size, const AffineTransform& world, Vec2 corners[4]) const {
+    corners[0] = toPixels(world.apply({0, 0}));
+    corners[1] = toPixels(world.apply({size.width, 0}));
+    corners[2] = toPixels(world.apply({size.width, size.height}));
+    corners[3] = toPixels(world.apply({0, size.height}));
+    if (world.isAxisAligned()) {
+        for (int i = 0; i < 4; ++i) corners[i] = {snapEdge(corners[i].x), snapEdge(corners[i].y)};
+    }
+}
+
+bool Renderer::cutUprightToFrame(Vec2 corners[4], Vec2 uvs[4]) const {
+    // SDL turns an upright, unmirrored textured pair back into a copy; a scaled copy that the frame edge cuts
+    // takes its per-call temporary surface. Cut to the frame, picture coordinates with it, it stays inside.
+    if (corners[1].y != corners[0].y || corners[3].x != corners[0].x || mirroredUpright(corners, uvs)) return true;
+    const float xa = corners[0].x, xb = corners[1].x, ya = corners[0].y, yb = corners[3].y;
+    const float w = static_cast<float>(outputWidth_), h = static_cast<float>(outputHeight_);
+    if (std::min(xa, xb) >= 0 && std::max(xa, xb) <= w && std::min(ya, yb) >= 0 && std::max(ya, yb) <= h) return true;
+    if (std::max(xa, xb) <= 0 || std::min(xa, xb) >= w || std::max(ya, yb) <= 0 || std::min(ya, yb) >= h) return false;
+    const float ua = uvs[0].x, ub = uvs[1].x, va = uvs[0].y, vb = uvs[3].y;
+    for (int i = 0; i < 4; ++i) {
+        const float x = std::clamp(corners[i].x, 0.0f, w), y = std::clamp(corners[i].y, 0.0f, h);
+        corners[i] = {x, y};
+        uvs[i] = {ua + (ub - ua) * (x - xa) / (xb - xa), va + (vb - va) * (y - ya) / (yb - ya)};
+    }
+    return true;
 }
 
 void Renderer::drawSolidQuad(Size size, const AffineTransform& world, Color4B color) {
     if (color.a == 0) return;
     SDL_Rect pixels;
     if (color.a == 255 && snappedRect(size, world, pixels)) return fillRect(pixels, color);
-    setBatchTexture(nullptr, kBlendAlpha);
-    Vec2 corners[4] = {toPixels(world.apply({0, 0})), toPixels(world.apply({size.width, 0})),
-                       toPixels(world.apply({size.width, size.height})), toPixels(world.apply({0, size.height}))};
-    if (world.isAxisAligned()) {
-        for (Vec2& p : corners) p = {snapEdge(p.x), snapEdge(p.y)};
-    }
+    // Opaque with blending off: the same pixels, and SDL blends untextured triangles through the heap.
+    setBatchTexture(nullptr, color.a == 255 ? kBlendNone : kBlendAlpha);
+    Vec2 corners[4];
+    quadCorners(size, world, corners);
     const Vec2 uvs[4] = {};
     appendQuad(corners, uvs, color);
 }
@@ -505,7 +530,9 @@ void Renderer::drawTriangles(Texture* texture, const RenderVertex* vertices, int
         if (texture && !insideUnitSquare(vertices[i].uv))
             return logOnce("Renderer::drawTriangles()", "texture coordinates outside [0, 1]; drawable skipped");
     }
-    setBatchTexture(texture ? texture->getSDLTexture() : nullptr, kBlendAlpha);
+    bool opaque = !texture;
+    for (int i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].color.a == 255;
+    setBatchTexture(texture ? texture->getSDLTexture() : nullptr, opaque ? kBlendNone : kBlendAlpha);
     beginDrawable();
     const size_t firstIndex = indices_.size();
     const int base = static_cast<int>(vertices_.size());

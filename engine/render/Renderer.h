@@ -87,6 +87,10 @@ private:
                         Color4B color);
     bool copy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, Color4B color);
     bool snappedRect(Size size, const AffineTransform& world, SDL_Rect& out) const;
+    /// The quad's corners in pixels (bottom-left, bottom-right, top-right, top-left), on whole pixels when upright.
+    void quadCorners(Size size, const AffineTransform& world, Vec2 corners[4]) const;
+    /// False when nothing of the quad is inside the frame.
+    bool cutUprightToFrame(Vec2 corners[4], Vec2 uvs[4]) const;
     SDL_Rect clipRegion() const;
     void appendQuad(const Vec2 corners[4], const Vec2 uvs[4], Color4B color);
     /// Marks where the next drawable's indices begin, so a refused batch can be drawn again piece by piece.

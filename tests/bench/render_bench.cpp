@@ -6,8 +6,9 @@
 // times, their ratio, heap allocations per frame (ours through operator new, SDL's through its memory
 // functions) and how many pixels of the two pictures differ.
 //
-// `render_bench --frames N --mode engine|raw` draws N frames of the 10x10 board at 1080x1920 outside Google
-// Benchmark, for callgrind (tests/bench/callgrind.sh turns that into instructions per frame).
+// `render_bench --frames N --mode engine|raw [--board 540x960/4x4]` draws N frames of one board (by default
+// the 10x10 one at 1080x1920) outside Google Benchmark, for callgrind (tests/bench/callgrind.sh turns that
+// into instructions per frame).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -266,12 +267,15 @@ void BM_Board(benchmark::State& state, BoardShape shape) {
 
 constexpr BoardShape kBoards[] = {{540, 960, 2, 2, 4},   {540, 960, 4, 4, 4},   {540, 960, 10, 10, 100},
                                   {1080, 1920, 2, 2, 4}, {1080, 1920, 4, 4, 4}, {1080, 1920, 10, 10, 100}};
-constexpr BoardShape kCallgrindBoard = kBoards[5];
+
+std::string boardName(const BoardShape& b) {
+    return std::to_string(b.width) + "x" + std::to_string(b.height) + "/" + std::to_string(b.columns) + "x" +
+           std::to_string(b.rows);
+}
 
 const bool kRegistered = [] {
     for (const BoardShape& b : kBoards) {
-        const std::string name = "BM_Board/" + std::to_string(b.width) + "x" + std::to_string(b.height) + "/" +
-                                 std::to_string(b.columns) + "x" + std::to_string(b.rows);
+        const std::string name = "BM_Board/" + boardName(b);
         benchmark::RegisterBenchmark(name.c_str(), BM_Board, b)->Unit(benchmark::kMicrosecond);
     }
     return true;
@@ -285,17 +289,24 @@ extern "C" __attribute__((noinline)) void marovel_bench_raw_frame(PlainBoard* b)
 
 constexpr int kCallgrindWarmUp = 3; // enough for the buffers to settle; callgrind makes each frame slow
 
-/// `--frames N --mode engine|raw`: draws N frames after a warm-up, for callgrind.
-int runFrames(int frames, const char* mode) {
-    Frame frame(kCallgrindBoard.width, kCallgrindBoard.height);
+/// `--frames N --mode engine|raw [--board WxH/CxR]`: draws N frames after a warm-up, for callgrind.
+int runFrames(int frames, const char* mode, const std::string& board) {
+    const BoardShape* shape = nullptr;
+    for (const BoardShape& b : kBoards)
+        if (boardName(b) == board) shape = &b;
+    if (!shape) {
+        fprintf(stderr, "render_bench: no board \"%s\"\n", board.c_str());
+        return 2;
+    }
+    Frame frame(shape->width, shape->height);
     if (std::strcmp(mode, "engine") == 0) {
-        EngineBoard board(frame, kCallgrindBoard);
-        for (int i = 0; i < kCallgrindWarmUp; ++i) board.frame();
-        for (int i = 0; i < frames; ++i) marovel_bench_engine_frame(&board);
+        EngineBoard engine(frame, *shape);
+        for (int i = 0; i < kCallgrindWarmUp; ++i) engine.frame();
+        for (int i = 0; i < frames; ++i) marovel_bench_engine_frame(&engine);
     } else if (std::strcmp(mode, "raw") == 0) {
-        PlainBoard board(frame, kCallgrindBoard);
-        for (int i = 0; i < kCallgrindWarmUp; ++i) board.frame();
-        for (int i = 0; i < frames; ++i) marovel_bench_raw_frame(&board);
+        PlainBoard plain(frame, *shape);
+        for (int i = 0; i < kCallgrindWarmUp; ++i) plain.frame();
+        for (int i = 0; i < frames; ++i) marovel_bench_raw_frame(&plain);
     } else {
         fprintf(stderr, "render_bench: --mode takes engine or raw, not \"%s\"\n", mode);
         return 2;
@@ -306,8 +317,9 @@ int runFrames(int frames, const char* mode) {
 int main(int argc, char** argv) {
     // Before SDL allocates anything, so that every SDL allocation is counted.
     SDL_SetMemoryFunctions(sdlMalloc, sdlCalloc, sdlRealloc, sdlFree);
-    if (argc == 5 && std::strcmp(argv[1], "--frames") == 0 && std::strcmp(argv[3], "--mode") == 0) {
-        return runFrames(std::atoi(argv[2]), argv[4]);
+    if ((argc == 5 || (argc == 7 && std::strcmp(argv[5], "--board") == 0)) && std::strcmp(argv[1], "--frames") == 0 &&
+        std::strcmp(argv[3], "--mode") == 0) {
+        return runFrames(std::atoi(argv[2]), argv[4], argc == 7 ? argv[6] : boardName(kBoards[5]));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

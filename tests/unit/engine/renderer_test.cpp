@@ -187,6 +187,16 @@ TEST_F(RendererTest, SteadyFramesMakeSDLAllocateNothing) {
          [&] { renderer_->drawTexturedQuad(grid, {0, 0, 8, 8}, {8, 8}, placed(-13, 5, 6, 6), kWhite); }},
         {"a scaled picture cut by the top and right edges",
          [&] { renderer_->drawTexturedQuad(grid, {0, 0, 8, 8}, {8, 8}, placed(181, 77, 4, 4), kWhite); }},
+        {"a part of a picture in fractions of texels, scaled and cut by the frame",
+         [&] { renderer_->drawTexturedQuad(grid, {0.5f, 0, 7, 8}, {8, 8}, placed(-9, 5, 6, 6), kWhite); }},
+        {"a turned opaque solid",
+         [&] {
+             AffineTransform turned = placed(100, 50);
+             turned.a = turned.d = 0.8f;
+             turned.b = 0.6f;
+             turned.c = -0.6f;
+             renderer_->drawSolidQuad({30, 20}, turned, kRed);
+         }},
         {"twelve fills of one colour",
          [&] {
              for (int i = 0; i < 12; ++i) renderer_->drawSolidQuad({10, 10}, placed(15.0f * i, 50), kRed);
