@@ -140,6 +140,11 @@ std::string Files::fullPathForFilename(const std::string& name) {
     return std::string();
 }
 
+const std::string* Files::cachedFullPath(const std::string& name) const {
+    auto cached = cache_.find(name);
+    return cached == cache_.end() ? nullptr : &cached->second;
+}
+
 bool Files::isFileExist(const std::string& name) { return !fullPathForFilename(name).empty(); }
 
 bool Files::readResolved(const std::string& name, const char* caller, std::string& out) {

@@ -25,6 +25,9 @@ public:
     /// root/p/name for each search path p in order, then root/name; an absolute name as it is.
     /// "" when no regular file is found. Found paths are cached until the paths change or a purge.
     std::string fullPathForFilename(const std::string& name);
+    /// The full path an earlier fullPathForFilename() found for the relative `name`, or null: a lookup
+    /// that builds no string. Valid until the next lookup or search-path change.
+    const std::string* cachedFullPath(const std::string& name) const;
     void purgeCachedEntries() { cache_.clear(); }
 
     /// True when the name resolves to a regular file.

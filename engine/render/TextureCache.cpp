@@ -14,6 +14,10 @@
 namespace eng {
 
 Texture* TextureCache::addImage(const std::string& fileName) {
+    // A picture asked for again by its name (sprites made during play) is found without building its path.
+    if (const std::string* known = Files::instance().cachedFullPath(fileName)) {
+        if (auto it = textures_.find(*known); it != textures_.end()) return it->second.get();
+    }
     const std::string fullPath = Files::instance().fullPathForFilename(fileName);
     if (fullPath.empty()) {
         log("TextureCache::addImage() - file not found: %s", fileName.c_str());

@@ -7,7 +7,8 @@ Measures, on the software renderer the headless runner uses:
 - engine frame cost of tile boards beside the best plain SDL drawing of the same board, alternating in one
   run at 540x960 and 1080x1920 (render_bench)
 - per mode of tests/soak/modes.txt in steady autoplay: logic-only frame cost (Director::stepLogic), whole
-  frame cost, operator new calls per frame, frames from a touch to its sound starting (perf_bench)
+  frame cost, every main-thread allocation per frame (ours, and SDL's renderer's apart) at 540x960 and
+  1080x1920, frames from a touch to its sound starting (perf_bench)
 - the mix buffer the audio device granted and the delay from a play call to the mix that first mixes the
   sound (audio_bench, on the dummy driver, which paces its mixes like a device)
 - time from process start to the first rendered frame, and peak memory of a minute of autoplay per mode
@@ -43,9 +44,9 @@ def stalled_frames(build):
     return json.loads(out)["benchmarks"][0]
 
 
-def steady(build):
-    out = subprocess.run([os.path.join(build, "bin", "perf_bench")], env=ENV, check=True, capture_output=True,
-                         text=True).stdout
+def steady(build, size="540x960"):
+    out = subprocess.run([os.path.join(build, "bin", "perf_bench"), "--size", size], env=ENV, check=True,
+                         capture_output=True, text=True).stdout
     return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
 
 
@@ -94,6 +95,7 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     r = render(build)
     modes = steady(build)
+    large = {m["mode"]: m for m in steady(build, "1080x1920")}
     a = audio(build)
     one, none = startup(build)
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
@@ -114,7 +116,10 @@ def main():
         name = m["mode"]
         print(f"| {name}: logic only (Director::stepLogic) | {m['logic_us']:.2f} µs/frame | |")
         print(f"| {name}: whole frame, 540x960 | {m['frame_us']:.0f} µs/frame | |")
-        print(f"| {name}: operator new per frame, steady autoplay | {m['new_per_frame']:.2f} | 0 |")
+        big = large[name]
+        print(f"| {name}: allocations per frame, ours / SDL renderer's, 540x960 and 1080x1920 | "
+              f"{m['our_allocs_per_frame']:.2f} / {m['sdl_render_allocs_per_frame']:.2f}, "
+              f"{big['our_allocs_per_frame']:.2f} / {big['sdl_render_allocs_per_frame']:.2f} | 0 |")
         print(f"| {name}: frames from touch to sound started (max / mean over {m['touches_with_sound']} sounding "
               f"touches; {m['touches_silent']} silent of {m['touches']}) | {m['touch_to_sound_max']} / "
               f"{m['touch_to_sound_mean']:.2f} | 0 |")

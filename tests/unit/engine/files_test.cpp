@@ -60,6 +60,7 @@ TEST_F(FilesTest, AbsoluteNamesAndAbsoluteSearchPathsAreUsedAsTheyAre) {
 
 TEST_F(FilesTest, CacheKeepsHitsUntilPurgedAndNeverKeepsMisses) {
     EXPECT_FALSE(files().isFileExist("late.txt"));
+    EXPECT_EQ(files().cachedFullPath("late.txt"), nullptr) << "a miss is not cached";
     dir_.write("late.txt", "now");
     EXPECT_TRUE(files().isFileExist("late.txt")) << "a miss must not be cached";
     std::filesystem::remove(dir_.file("late.txt"));
@@ -69,8 +70,13 @@ TEST_F(FilesTest, CacheKeepsHitsUntilPurgedAndNeverKeepsMisses) {
     std::filesystem::remove(dir_.file("res/late.txt"));
     dir_.write("late.txt", "back");
     EXPECT_EQ(files().fullPathForFilename("late.txt"), dir_.file("res/late.txt")) << "hit is cached";
+    ASSERT_NE(files().cachedFullPath("late.txt"), nullptr);
+    EXPECT_EQ(*files().cachedFullPath("late.txt"), dir_.file("res/late.txt"));
     files().purgeCachedEntries();
+    EXPECT_EQ(files().cachedFullPath("late.txt"), nullptr);
     EXPECT_EQ(files().fullPathForFilename("late.txt"), dir_.file("late.txt"));
+    files().addSearchPath("res/textures", true);
+    EXPECT_EQ(files().cachedFullPath("late.txt"), nullptr) << "changing the paths purges";
 }
 
 TEST_F(FilesTest, DirectoriesAreNotFiles) {
