@@ -58,16 +58,12 @@ struct NamedFace {
 };
 
 const std::vector<NamedFace>& namedFaces() {
+    static const FontLocator::Candidates sans = {"LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"};
+    static const FontLocator::Candidates sansBold = {"LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"};
     static const std::vector<NamedFace> faces = {
-        {"Arial",
-         {"LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"},
-         {"LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
-        {"Helvetica",
-         {"LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"},
-         {"LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
-        {"Helvetica Neue",
-         {"LiberationSans-Regular.ttf", "NotoSans-Regular.ttf", "DejaVuSans.ttf"},
-         {"LiberationSans-Bold.ttf", "NotoSans-Bold.ttf", "DejaVuSans-Bold.ttf"}},
+        {"Arial", sans, sansBold},
+        {"Helvetica", sans, sansBold},
+        {"Helvetica Neue", sans, sansBold},
         {"DejaVu Sans", {"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
     };
     return faces;

@@ -45,7 +45,11 @@ protected:
     }
     /// One finger through the dispatcher, as the platform delivers it.
     void finger(EventTouch::Phase phase, Vec2 point) {
-        if (!finger_) finger_ = new Touch();
+        if (!finger_) {
+            auto* touch = new Touch();
+            touch->autorelease();
+            finger_ = touch;
+        }
         finger_->setTouchInfo(0, point, 0, phase == EventTouch::Phase::Began);
         EventTouch event;
         event.touches.push_back(finger_.get());
