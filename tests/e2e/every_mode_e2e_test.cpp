@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,11 +79,19 @@ std::vector<ModeLine> modeLines() {
 std::vector<double> numbersOn(const Json& dump) {
     std::vector<std::string> texts;
     collectVisibleTexts(dump["scene"], texts);
-    static const std::regex number(R"([-+]?\d+(\.\d+)?)");
     std::vector<double> numbers;
-    for (const std::string& text : texts)
-        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
-            numbers.push_back(std::stod(it->str()));
+    for (const std::string& text : texts) {
+        for (const char* at = text.c_str(); *at;) {
+            const bool sign = (*at == '-' || *at == '+') && std::isdigit(static_cast<unsigned char>(at[1]));
+            if (!sign && !std::isdigit(static_cast<unsigned char>(*at))) {
+                ++at;
+                continue;
+            }
+            char* end = nullptr;
+            numbers.push_back(std::strtod(at, &end));
+            at = end;
+        }
+    }
     return numbers;
 }
 
