@@ -54,9 +54,12 @@ struct ClipPolygon {
 
 SDL_Vertex lerp(const SDL_Vertex& a, const SDL_Vertex& b, double t) {
     const auto mix = [t](double x, double y) { return x + (y - x) * t; };
-    const auto mix8 = [&](Uint8 x, Uint8 y) { return static_cast<Uint8>(std::clamp(std::lround(mix(x, y)), 0L, 255L)); };
+    const auto mix8 = [&](Uint8 x, Uint8 y) {
+        return static_cast<Uint8>(std::clamp(std::lround(mix(x, y)), 0L, 255L));
+    };
     return {{static_cast<float>(mix(a.position.x, b.position.x)), static_cast<float>(mix(a.position.y, b.position.y))},
-            {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b), mix8(a.color.a, b.color.a)},
+            {mix8(a.color.r, b.color.r), mix8(a.color.g, b.color.g), mix8(a.color.b, b.color.b),
+             mix8(a.color.a, b.color.a)},
             {std::clamp(static_cast<float>(mix(a.tex_coord.x, b.tex_coord.x)), 0.0f, 1.0f),
              std::clamp(static_cast<float>(mix(a.tex_coord.y, b.tex_coord.y)), 0.0f, 1.0f)}};
 }
@@ -157,7 +160,8 @@ int visibleSpans(int src, int srcLength, int dst, int dstLength, int v0, int v1,
     const bool cutAtEnd = texelStart(last + 1, srcLength, dst, dstLength) > v1;
     if (cutAtEnd) wholeEnd = last;
     if (wholeEnd > whole) {
-        const int from = texelStart(whole, srcLength, dst, dstLength), to = texelStart(wholeEnd, srcLength, dst, dstLength);
+        const int from = texelStart(whole, srcLength, dst, dstLength);
+        const int to = texelStart(wholeEnd, srcLength, dst, dstLength);
         out[n++] = {src + whole, wholeEnd - whole, from, to - from};
     }
     if (cutAtEnd) {
@@ -246,7 +250,8 @@ void Renderer::resolveClear() {
     }
     for (size_t first = 0; first < clearRects_.size(); first += kMaxFillRun) {
         const int count = static_cast<int>(std::min(kMaxFillRun, clearRects_.size() - first));
-        if (SDL_RenderFillRects(sdl_, clearRects_.data() + first, count) != 0) logOnce("Renderer::endFrame()", SDL_GetError());
+        if (SDL_RenderFillRects(sdl_, clearRects_.data() + first, count) != 0)
+            logOnce("Renderer::endFrame()", SDL_GetError());
         ++drawCalls_;
     }
 }
@@ -404,7 +409,8 @@ bool Renderer::clipToRegion(size_t firstIndex) {
             indices_.insert(indices_.end(), fan, fan + 3);
         }
     }
-    indices_.erase(indices_.begin() + static_cast<std::ptrdiff_t>(kept), indices_.begin() + static_cast<std::ptrdiff_t>(end));
+    indices_.erase(indices_.begin() + static_cast<std::ptrdiff_t>(kept),
+                   indices_.begin() + static_cast<std::ptrdiff_t>(end));
     return indices_.size() > firstIndex;
 }
 

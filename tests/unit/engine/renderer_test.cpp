@@ -10,6 +10,7 @@
 
 #include "DrawablesHelpers.h"
 #include "base/Log.h"
+#include "particles/ParticleSystem.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
 
@@ -359,4 +360,17 @@ TEST_F(RendererTest, HugeDrawablesAreCutToTheFrameBeforeTheirPieces) {
         renderer_->endFrame();
         EXPECT_EQ(rgb(pixel(157, 73)), "30,90,200") << "the sprite after them";
     }
+    // The same through a particle system whose file asks for particles of size 1e30.
+    Scene* scene = Scene::create();
+    Director::instance().runWithScene(scene);
+    ParticleSystem* system = ParticleSystem::createWithTotalParticles(20);
+    ASSERT_NE(system, nullptr);
+    system->setTexture(grid);
+    system->config().life = 10;
+    system->config().startSize = 1e30f;
+    system->config().endColor[3] = 1;
+    system->setPosition(100, 50);
+    scene->addChild(system);
+    runFrames(3);
+    EXPECT_NE(rgb(pixel(100, 50)), "0,0,0") << "the particles cover the frame";
 }
