@@ -63,6 +63,17 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, float contentScale) {
     return texture;
 }
 
+bool Texture::replacePixels(SDL_Surface* surface) {
+    Uint32 format = 0;
+    if (!texture_ || !surface || surface->w != pixelsWide_ || surface->h != pixelsHigh_ || SDL_MUSTLOCK(surface) ||
+        SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr) != 0 || format != surface->format->format ||
+        surface->format->BytesPerPixel != 4)
+        return false;
+    if (SDL_UpdateTexture(texture_, nullptr, surface->pixels, surface->pitch) != 0) return false;
+    solid_ = oneOpaqueColour(surface, solidColor_);
+    return true;
+}
+
 Texture::~Texture() {
     if (texture_) SDL_DestroyTexture(texture_);
 }

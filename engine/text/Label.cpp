@@ -216,7 +216,8 @@ void Label::refresh() {
 }
 
 void Label::renderTrueType() {
-    texture_ = nullptr;
+    // The texture of the text before: a next text of the same extent goes into it (a clock's digits).
+    RefPtr<Texture> previous = std::move(texture_);
     renderPending_ = false;
     if (fill_->empty()) {
         if (!loggedNoFont_) log("Label::setString() - no font available to draw \"%s\"", text_.c_str());
@@ -247,7 +248,9 @@ void Label::renderTrueType() {
     }
     setContentSize({static_cast<float>(surface->w), static_cast<float>(surface->h)});
     if (Director::instance().getRenderer()) {
-        texture_ = Texture::createWithSurface(surface, 1);
+        // Only a texture no one else holds is overwritten: a caller of getTexture() keeps what it saw.
+        const bool reused = previous && previous->refCount() == 1 && previous->replacePixels(surface);
+        texture_ = reused ? previous.get() : Texture::createWithSurface(surface, 1);
     } else {
         renderPending_ = true;
     }

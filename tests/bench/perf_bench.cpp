@@ -5,7 +5,8 @@
 // one line of JSON:
 //   frames       frames of play measured per phase; restarts  runs restarted during the measured phases
 //   logic_us     mean cost of Director::stepLogic (no drawing) per frame
-//   frame_us     mean cost of a whole frame (Director::mainLoop: logic, drawing, pool)
+//   frame_us     mean cost of a whole frame (Director::mainLoop: logic, drawing, pool), less the time this
+//                bench spends reading the stacks of SDL's allocations
 //   new_per_frame  global operator new calls per frame in steady play
 //   allocs_per_frame  every allocation of the main thread per frame (malloc and its kin, operator new
 //                included; -1 where a sanitizer owns malloc), split into
@@ -116,15 +117,23 @@ bool calledFromRenderer(void* const* frames, int n) {
     return i < n && dladdr(frames[i], &info) && info.dli_sname && std::strncmp(info.dli_sname, "_ZN3eng8Renderer", 16) == 0;
 }
 
-void onAllocation() {
-    if (!gViaSdl && !gRecordSites) return;
+Clock::duration gHookTime{}; // spent reading stacks: taken out of the frame times, it is the bench's own
+
+__attribute__((noinline)) void readStack() {
     void* frames[kStackDepth];
     const int n = backtrace(frames, kStackDepth);
     if (gViaSdl && calledFromRenderer(frames, n)) ++gSdlRenderAllocs;
     if (!gRecordSites || gSites == kMaxSites) return;
-    constexpr int kHookFrames = 2; // onAllocation and the counting malloc
+    constexpr int kHookFrames = 3; // readStack, onAllocation and the counting malloc
     for (int f = 0; f < kSiteStackFrames; ++f) gSiteStacks[gSites][f] = f + kHookFrames < n ? frames[f + kHookFrames] : nullptr;
     ++gSites;
+}
+
+void onAllocation() {
+    if (!gViaSdl && !gRecordSites) return;
+    const auto start = Clock::now();
+    readStack();
+    gHookTime += Clock::now() - start;
 }
 
 std::string describe(void* address) {
@@ -256,9 +265,10 @@ Phase measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
     for (int played = 0; played < kMeasuredFrames;) {
         const long long news = bench::newCount, allocs = bench::mallocCount, sdlRender = gSdlRenderAllocs;
         const size_t sites = gSites;
+        const auto hooks = gHookTime;
         const auto start = Clock::now();
         const bool play = playFrame(layer, player, frame);
-        const auto took = Clock::now() - start;
+        const auto took = Clock::now() - start - (gHookTime - hooks);
         if (!play) {
             gSites = sites; // a restart's allocations are not play's
             ++phase.restarts;

@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "render/Texture.h"
 #include "scene/Scene.h"
+#include "scene/Sprite.h"
 #include "text/FontChain.h"
 #include "text/FontLocator.h"
 #include "text/Label.h"
@@ -324,6 +325,45 @@ TEST_F(LabelTest, RendersAgainOnlyWhenTheTextOrLayoutChanges) {
     label->setDimensions(150, 0);
     EXPECT_NE(label->getTexture(), second.get());
     EXPECT_EQ(label->getContentSize().width, 150);
+}
+
+// A next text of the same extent (a clock's digits) goes into the texture the label has: the frame shows
+// exactly what a label made with that text shows. A texture someone else holds is left as it was.
+TEST_F(LabelTest, ATextOfTheSameExtentReusesTheTextureUnlessItIsHeld) {
+    const auto frame = [this] {
+        return std::vector<Uint32>(static_cast<const Uint32*>(surface_->pixels),
+                                   static_cast<const Uint32*>(surface_->pixels) + surface_->h * surface_->pitch / 4);
+    };
+    Label* fresh = Label::createWithTTF("38", kBold, 30);
+    RefPtr<Label> freshKept = fresh; // outlives its scene
+    fresh->setPosition(100, 60);
+    showInScene(fresh);
+    const std::vector<Uint32> expected = frame();
+
+    Label* label = Label::createWithTTF("10", kBold, 30);
+    label->setPosition(100, 60);
+    showInScene(label);
+    const std::vector<Uint32> before = frame();
+    const Texture* texture = label->getTexture();
+    ASSERT_EQ(label->getContentSize(), fresh->getContentSize()) << "the digits must be of one width to show this";
+    label->setString("38");
+    runFrames(1);
+    EXPECT_EQ(label->getTexture(), texture);
+    EXPECT_TRUE(frame() == expected) << "the reused texture shows the new text exactly";
+
+    RefPtr<Texture> held = label->getTexture();
+    label->setString("10");
+    runFrames(1);
+    EXPECT_NE(label->getTexture(), held.get());
+    EXPECT_TRUE(frame() == before);
+    // Drawn alone, the held texture still matches a "38" label's own.
+    const auto drawn = [&](Texture* texture) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(100, 60);
+        showInScene(sprite);
+        return frame();
+    };
+    EXPECT_TRUE(drawn(held.get()) == drawn(freshKept->getTexture()));
 }
 
 TEST_F(LabelTest, LinesStackAndWrapInsideDimensions) {
