@@ -70,7 +70,7 @@ bool Texture::replacePixels(SDL_Surface* surface) {
         surface->format->BytesPerPixel != 4)
         return false;
     if (SDL_UpdateTexture(texture_, nullptr, surface->pixels, surface->pitch) != 0) return false;
-    solid_ = oneOpaqueColour(surface, solidColor_);
+    classify(surface, opaque_, solid_, solidColor_);
     return true;
 }
 
