@@ -78,8 +78,8 @@ bool PopupLayer::initPopup(const char* title, const char* message, PopupDelegate
     EventListenerTouchOneByOne* listener = listenToTouches();
     listener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
     listener->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](Touch*, Event*) { onTouchEnded(); };
-    listener->onTouchCancelled = [this](Touch*, Event*) { onTouchEnded(); };
+    listener->onTouchEnded = [this](Touch* touch, Event*) { onTouchEnded(touch); };
+    listener->onTouchCancelled = [this](Touch* touch, Event*) { onTouchEnded(touch); };
     return true;
 }
 
@@ -254,17 +254,23 @@ bool PopupLayer::onTouchBegan(Touch* touch) {
     if (!ownsTouch()) return false;
     // Swallowed but inert while the panel animates (showing or dismissing).
     if (panel_->getNumberOfRunningActions() > 0) return true;
+    // One finger at a time works the buttons: another one down meanwhile is swallowed and does nothing,
+    // so a finger lifted elsewhere never clicks the button a second one slid onto.
+    if (pressingTouch_) return true;
+    pressingTouch_ = touch;
     press(buttonAt(touch));
     return true;
 }
 
 void PopupLayer::onTouchMoved(Touch* touch) {
-    if (panel_->getNumberOfRunningActions() > 0) return;
+    if (touch != pressingTouch_ || panel_->getNumberOfRunningActions() > 0) return;
     NineSliceSprite* under = buttonAt(touch);
     if (under != pressedButton_) press(under);
 }
 
-void PopupLayer::onTouchEnded() {
+void PopupLayer::onTouchEnded(Touch* touch) {
+    if (touch != pressingTouch_) return;
+    pressingTouch_ = nullptr;
     if (!pressedButton_) return;
     RefPtr<PopupLayer> keepAlive(this); // the delegate may drop its last reference to the popup
     NineSliceSprite* button = pressedButton_;

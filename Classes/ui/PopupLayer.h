@@ -60,7 +60,7 @@ private:
     void press(NineSliceSprite* button);
     bool onTouchBegan(eng::Touch* touch);
     void onTouchMoved(eng::Touch* touch);
-    void onTouchEnded();
+    void onTouchEnded(eng::Touch* touch);
 
     eng::Node* panel_ = nullptr;              // child (of the inner scaling node)
     eng::Label* titleLabel_ = nullptr;        // child of the panel
@@ -69,6 +69,7 @@ private:
     NineSliceSprite* button1_ = nullptr;      // child of the panel, tag 0
     NineSliceSprite* button2_ = nullptr;      // child of the panel, tag 1
     NineSliceSprite* pressedButton_ = nullptr;
+    const eng::Touch* pressingTouch_ = nullptr; // the finger working the buttons; compared, never used
     PopupDelegate* delegate_ = nullptr;       // not owned
     bool dismissing_ = false;
 };

@@ -90,6 +90,13 @@ class Monkey:
         # so the next pair would raise a dialog and leave it open.
         self.wait(0.3)
 
+    def foreground(self):
+        """Back from the background. A dialog closed by a back key pair in the background fades out only
+        now (no frame ran meanwhile): wait past its fade, or the next pair's first key finds it closing,
+        does nothing, and the second raises a dialog that stays open for the random taps."""
+        self.out.append("foreground")
+        self.wait(0.3)
+
     def free_finger(self):
         while True:
             finger = self.rng.randint(0, 9)
@@ -137,9 +144,9 @@ class Monkey:
             self.out.append("background")
             self.wait(self.rng.uniform(0, 2))
             if self.rng.random() < 0.9:  # now and then the game stays in the background a while
-                self.out.append("foreground")
+                self.foreground()
         elif r < 0.82:
-            self.out.append("foreground")
+            self.foreground()
         elif r < 0.85:
             self.out.append("autoplay " + self.rng.choice(["on", "off"]))
         self.wait(self.rng.choice([0, 1 / 60, self.rng.uniform(0, 0.5), self.rng.uniform(0, 3)]))

@@ -167,6 +167,23 @@ TEST_F(PopupTest, BackdropAndSlidingOffAButtonPressNothing) {
     EXPECT_EQ(PopupLayer::getPopupLayer(7), popup);
 }
 
+TEST_F(PopupTest, OnlyTheFingerThatPressedAButtonClicksIt) {
+    RecordingDelegate delegate(&calls_);
+    PopupLayer* popup = showTwoButtons(7, &delegate);
+    settle();
+    // One finger rests on the backdrop; a second slides onto "End Game"; the first lifts, then the second.
+    input_.down(0, {20, 20}, 0);
+    input_.down(1, {20, 40}, 0);
+    input_.move(1, centreOf(popup->getButton(0)), 0);
+    input_.up(0, {20, 20}, 0);
+    input_.up(1, centreOf(popup->getButton(0)), 0);
+    settle();
+    EXPECT_TRUE(calls_.empty()) << "no click from a finger that never pressed";
+    EXPECT_EQ(PopupLayer::getPopupLayer(7), popup);
+    tap(centreOf(popup->getButton(1)));
+    EXPECT_EQ(calls_, std::vector<std::string>{"d clicked 1 of 7"}) << "a plain tap still clicks";
+}
+
 TEST_F(PopupTest, ThePopupDrawnOnTopOwnsTheTouchesNotTheOlderOneBelow) {
     RecordingDelegate lower(&calls_, "lower"), upper(&calls_, "upper");
     showTwoButtons(1, &lower);
