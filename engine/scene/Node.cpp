@@ -180,7 +180,9 @@ Node* Node::getChildByTag(int tag) const {
 
 void Node::sortChildrenIfNeeded() const {
     if (!reorderDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
+    // Every child has its own arrival number, so no two keys tie and std::sort gives the one order there
+    // is, without the buffer std::stable_sort takes from the heap on each re-sort.
+    std::sort(children_.begin(), children_.end(), [](const RefPtr<Node>& a, const RefPtr<Node>& b) {
         return a->zOrder_ != b->zOrder_ ? a->zOrder_ < b->zOrder_ : a->arrival_ < b->arrival_;
     });
     reorderDirty_ = false;

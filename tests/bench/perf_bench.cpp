@@ -101,8 +101,8 @@ bool inSdl(void* address) {
     return dladdr(address, &info) && info.dli_fbase == gSdlBase;
 }
 
-constexpr int kStackDepth = 24;
-constexpr int kSiteStackFrames = 10; // frames kept per site, outward from the allocation
+constexpr int kStackDepth = 64;
+constexpr int kSiteStackFrames = 16; // frames kept per site, outward from the allocation
 constexpr size_t kMaxSites = 1 << 15;
 void* gSiteStacks[kMaxSites][kSiteStackFrames]; // static, so recording allocates nothing
 size_t gSites = 0;
