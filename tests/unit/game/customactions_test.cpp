@@ -217,9 +217,13 @@ TEST_F(CustomActions, EaseReversesMirrorTheCurveAndNullIsRefused) {
         RefPtr<ActionEase> ease = row.create(MoveBy::create(1, {10, 0}));
         RefPtr<ActionInterval> back = ease->reverse();
         ASSERT_NE(back.get(), nullptr) << row.name;
-        EXPECT_EQ(typeid(*back), row.reversed) << row.name;
+        // Plain references: typeid of a call's result (the smart pointer's *) warns in clang.
+        const ActionInterval& reversed = *back;
+        EXPECT_EQ(typeid(reversed), row.reversed) << row.name;
         RefPtr<ActionEase> copy = static_cast<ActionEase*>(ease->clone());
-        EXPECT_EQ(typeid(*copy), typeid(*ease)) << row.name;
+        const ActionEase& copied = *copy;
+        const ActionEase& original = *ease;
+        EXPECT_EQ(typeid(copied), typeid(original)) << row.name;
         EXPECT_NE(copy->getInnerAction(), ease->getInnerAction()) << row.name;
         EXPECT_EQ(row.create(nullptr), nullptr) << row.name;
     }
