@@ -100,8 +100,14 @@ TEST_F(CoveredBoard, ARetryLeavesNoCoverOfTheLastGame) {
     for (Sprite* tile : crazy->activeTiles) EXPECT_EQ(CoverPool::coverOf(tile), nullptr);
 
     auto* storm = make<GameStorm>(kModeStorm);
-    playWithBot(60 * 3 + 5);
-    ASSERT_FALSE(storm->covers.pool.active.empty()) << "(seeded: some ice after three seconds)";
+    // Which black tiles freeze, and whether the bot has broken the ice yet, depend on the draws: play until
+    // some ice stands.
+    AutoPlayer player;
+    for (int i = 0; i < 60 * 12 && !storm->gameOver && storm->covers.pool.active.empty(); ++i) {
+        player.step();
+        play(1);
+    }
+    ASSERT_FALSE(storm->covers.pool.active.empty()) << "some ice within twelve seconds";
     storm->reload();
     EXPECT_TRUE(storm->covers.pool.active.empty());
     for (Sprite* tile : storm->activeTiles) {
