@@ -3,8 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <system_error>
-#include <thread>
+#include <memory>
 
 #include "base/Director.h"
 #include "base/Log.h"
@@ -45,29 +44,45 @@ Texture* TextureCache::adopt(const std::string& fullPath, SDL_Surface* surface) 
     return texture;
 }
 
+/// What a decode worker needs; it owns the job.
+struct TextureCache::DecodeJob {
+    TextureCache* cache; // lives as long as the director: the worker may hand back to it however late
+    unsigned ticket;
+    std::string fullPath;
+    DecodeLimits limits;
+};
+
+// An SDL thread, not a std::thread: SDL frees what a thread keeps of its own (its error text) when an SDL
+// thread ends, and only then.
+int TextureCache::runDecode(void* data) {
+    std::unique_ptr<DecodeJob> job(static_cast<DecodeJob*>(data));
+    std::string error;
+    SDL_Surface* surface = decodeImageFile(job->fullPath, job->limits, error);
+    MainThread::post([cache = job->cache, ticket = job->ticket, path = job->fullPath, surface, error] {
+        cache->decoded(ticket, path, surface, error);
+    });
+    return 0;
+}
+
 void TextureCache::addImageAsync(const std::string& fullPath, const DecodeLimits& limits, DecodeDone done) {
     const unsigned ticket = ++nextTicket_;
     pending_[ticket] = std::move(done);
     prepareImageDecoding();
-    try {
-        std::thread([ticket, fullPath, limits] {
-            std::string error;
-            SDL_Surface* surface = decodeImageFile(fullPath, limits, error);
-            MainThread::post([ticket, fullPath, surface, error] {
-                Director::instance().getTextureCache().decoded(ticket, fullPath, surface, error);
-            });
-        }).detach();
-    } catch (const std::system_error& e) {
-        MainThread::post([this, ticket, fullPath, reason = std::string("no worker thread: ") + e.what()] {
-            decoded(ticket, fullPath, nullptr, reason);
-        });
+    auto job = std::make_unique<DecodeJob>(DecodeJob{this, ticket, fullPath, limits});
+    if (SDL_Thread* worker = SDL_CreateThread(runDecode, "decode", job.get())) {
+        job.release(); // the worker's now
+        SDL_DetachThread(worker);
+        return;
     }
+    MainThread::post([this, ticket, fullPath, reason = std::string("no worker thread: ") + SDL_GetError()] {
+        decoded(ticket, fullPath, nullptr, reason);
+    });
 }
 
 void TextureCache::decoded(unsigned ticket, const std::string& fullPath, SDL_Surface* surface, const std::string& error) {
     auto waiting = pending_.extract(ticket);
     Texture* texture = surface ? adopt(fullPath, surface) : nullptr;
-    if (waiting.empty() || !waiting.mapped()) return;
+    if (!waiting || !waiting.mapped()) return;
     if (texture) {
         waiting.mapped()(texture, {});
     } else {

@@ -32,6 +32,8 @@ private:
     /// Caches a decoded picture (freeing the surface); the one already cached under the path wins.
     Texture* adopt(const std::string& fullPath, SDL_Surface* surface);
     void decoded(unsigned ticket, const std::string& fullPath, SDL_Surface* surface, const std::string& error);
+    struct DecodeJob;
+    static int runDecode(void* job);
 
     std::unordered_map<std::string, RefPtr<Texture>> textures_; // by full path
     // The callbacks stay on the engine's thread (they hold references, which are not thread-safe); a worker

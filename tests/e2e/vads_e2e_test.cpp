@@ -4,6 +4,9 @@
 #include "LocalServer.h"
 #include "RunnerFixture.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <filesystem>
 #include <mutex>
 
@@ -175,6 +178,56 @@ TEST_F(VAdsFlow, ThreeFailedLoadsBlockTheRestOfTheRun) {
     EXPECT_EQ(adRequests(), 3u) << "the second return asks nothing";
     EXPECT_EQ(adEvents(), (std::vector<std::string>{"VAD_REQUEST AD_FAILED", "VAD_REQUEST AD_FAILED", "VAD_REQUEST AD_FAILED"}));
     EXPECT_EQ(adLayer(readJson(file("d.json"))), nullptr);
+}
+
+TEST_F(VAdsFlow, APictureOfAnyShapeFitsTheFrameAndBackClosesTheAd) {
+    struct Shape {
+        int width, height;
+    };
+    for (const Shape shape : {Shape{64, 4096}, Shape{4096, 64}}) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, shape.width, shape.height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 60, 40, 255));
+        ASSERT_EQ(IMG_SavePNG(surface, file("shape.png").c_str()), 0);
+        SDL_FreeSurface(surface);
+        picture_ = readFile(file("shape.png"));
+        for (const char* size : {"540x960", "1080x1920"}) {
+            const std::string name = std::to_string(shape.width) + "x" + std::to_string(shape.height) + "_" + size;
+            SCOPED_TRACE(name);
+            fs::remove_all(file("data"));
+            const std::string shot = "vads_" + name + ".png";
+            const auto r = play(std::string(kReturn) + "dump ad.json\nscreenshot " + shot +
+                                    "\nkey back\nwait 0.5\ndump after.json\n",
+                                size);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const Json shown = readJson(file("ad.json"));
+            const Json* layer = adLayer(shown);
+            ASSERT_NE(layer, nullptr);
+            // Children: the picture, the badge, the close button. The picture fits the frame less 20 a side;
+            // the badge and the button keep their own size (56 x 30 and 44 x 44 units) and stay on screen.
+            const auto& children = (*layer)["children"].array;
+            ASSERT_EQ(children.size(), 3u);
+            const auto& picture = children[0]["bbox"].array;
+            EXPECT_GE(picture[0].number, 19.9);
+            EXPECT_GE(picture[1].number, 19.9);
+            EXPECT_LE(picture[0].number + picture[2].number, 768 - 19.9);
+            EXPECT_LE(picture[1].number + picture[3].number, 1365.33 - 19.9);
+            for (const Json& button : {children[1], children[2]}) {
+                const auto& box = button["bbox"].array;
+                EXPECT_GE(box[2].number, 44) << "own size";
+                EXPECT_GE(box[0].number, 0);
+                EXPECT_GE(box[1].number, 0);
+                EXPECT_LE(box[0].number + box[2].number, 768);
+                EXPECT_LE(box[1].number + box[3].number, 1365.34);
+            }
+            const fs::path screens = fs::path(MAROVEL_BUILD_DIR) / "e2e_screens";
+            fs::create_directories(screens);
+            fs::copy_file(file(shot), screens / shot, fs::copy_options::overwrite_existing);
+
+            const Json after = readJson(file("after.json"));
+            EXPECT_EQ(adLayer(after), nullptr) << "back closed the ad";
+            EXPECT_EQ(after["overlay"]["children"].array.size(), 0u) << "and raised no dialog";
+        }
+    }
 }
 
 } // namespace
