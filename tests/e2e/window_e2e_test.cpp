@@ -1,4 +1,4 @@
-// End-to-end in a real window: an X server (the one of $DISPLAY, else a virtual one from xvfb-run) and
+// End-to-end in a real window: an X server (a virtual one of its own from xvfb-run, else the one of $DISPLAY) and
 // xdotool's synthetic mouse and keys, which reach the program through the X server as a player's do. A
 // session recorded with --record replays headless to the same final scene and the same store.
 #include <gtest/gtest.h>
@@ -23,9 +23,13 @@ protected:
     /// Runs `body` with sh in the test's folder, under X: the exit code.
     int underX(const std::string& body) {
         const fs::path script = writeScript("set -eu\n" + body, "session.sh");
+        // A private X server where there is one to start: on a shared display another program's window
+        // (or a focus left behind by the last one) can take the keyboard focus, and the game then waits as
+        // in the background. The shared display only when xvfb-run is missing.
         const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+        const bool own = !display || std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
         const std::string cmd = "cd " + quote(dir_.string()) + " && " +
-                                (display ? "" : "xvfb-run -a -s '-screen 0 1280x1024x24' ") + "sh " +
+                                (own ? "xvfb-run -a -s '-screen 0 1280x1024x24' " : "") + "sh " +
                                 quote(script.string()) + " >session.out 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -66,11 +70,16 @@ TEST_F(WindowSession, ARecordedSessionReplaysHeadlessToTheSameSceneAndStore) {
         "--dump window.json 2>window.err &\n"
         "pid=$!\n"
         "wid=$(xdotool search --sync --onlyvisible --name '^marovel$' | head -n 1)\n"
-        "click() { xdotool mousemove --window \"$wid\" \"$1\" \"$2\" click 1; }\n"
+        // No window manager gives the window the keyboard focus: without it the game waits as in the
+        // background and the keys go nowhere. Focused before each step, as a player's window would be.
+        "xdotool windowfocus --sync \"$wid\"\n"
+        "click() { xdotool windowfocus --sync \"$wid\"; xdotool mousemove --window \"$wid\" \"$1\" \"$2\" click 1; }\n"
         "sleep 4.5; click 135 266   # START (384, 608), after the splash\n"
         "sleep 1; click 34 34       # the Classic cell (96, 1269)\n"
         "sleep 1; click 139 34      # its first sub-mode (396, 1269): the bot plays the 25 tiles\n"
-        "sleep 5; xdotool key Escape; sleep 0.5; xdotool key Escape   # the quit dialog, opened and closed\n"
+        "for i in $(seq 300); do grep -q bestClassic25 data/UserDefault.xml 2>/dev/null && break; sleep 0.1; done\n"
+        "# the bot has finished (the new best is flushed at once), however slow a loaded machine makes its frames\n"
+        "sleep 0.5; xdotool windowfocus --sync \"$wid\" key Escape; sleep 0.5; xdotool key Escape   # the quit dialog, opened and closed\n"
         "xdotool windowsize \"$wid\" 540 480; sleep 1\n"
         "click 270 240; sleep 0.5   # the middle of a window twice as wide is the middle of the frame\n"
         "kill -TERM $pid            # ends the run as quitting does, with 128 + 15\n"
