@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "GameFixture.h"
+#include "files/Files.h"
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/NativeUtils.h"
@@ -136,6 +137,16 @@ TEST_F(HelperTest, BackKeyTogglesTheQuitDialogAndEndGameEndsTheProgram) {
     EXPECT_FALSE(Director::instance().isEndRequested());
     helper_->popupLayerClickedButtonAtIndex(dialog(kQuitDialogTag), 0); // "End Game"
     EXPECT_TRUE(Director::instance().isEndRequested());
+}
+
+TEST_F(HelperTest, BackWithoutThePopupPictureLogsAndGoesOn) {
+    Files::instance().setSearchPaths({"res/fonts", "res/localizations"}); // white_circle.png is not found
+    LogCapture log;
+    NativeUtils::nativeBroadcastSpecialKeyUp(kBackKeyCode);
+    EXPECT_EQ(dialog(kQuitDialogTag), nullptr);
+    EXPECT_TRUE(log.contains("Helper::showDialog() - dialog \"Are you sure to quit?\" not shown")) << log.text();
+    runFrames(2);
+    EXPECT_FALSE(Director::instance().isEndRequested());
 }
 
 TEST_F(HelperTest, CallbacksFromAnotherThreadWaitForTheNextFrame) {
