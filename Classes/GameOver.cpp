@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "GameSelectionLayer.h"
 #include "Helper/Share/Analytics.h"
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
@@ -14,22 +13,20 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "files/Files.h"
-#include "game/BaseGameLayer.h"
-#include "game/GameLayer.h"
-#include "game/GameVSSubLayer.h"
+#include "game/GameMode.h"
+#include "game/ResultOwner.h"
+#include "game/Results.h"
 #include "input/EventDispatcher.h"
 #include "input/NotificationCenter.h"
 #include "render/RenderTexture.h"
 #include "scene/Scene.h"
 #include "scene/Sprite.h"
-#include "storage/KeyValueStore.h"
 #include "text/Label.h"
 #include "text/Utf8.h"
 #include "ui/LayoutHelpers.h"
 #include "ui/Menu.h"
 #include "ui/MenuItem.h"
 #include "ui/Scale9Sprite.h"
-#include "ui/ScreenSlide.h"
 
 using namespace eng;
 
@@ -63,12 +60,12 @@ void cascadeOpacityThrough(Node* node) {
 }
 } // namespace
 
-GameOver* GameOver::create(GameMode mode, int subMode) {
-    auto* screen = new GameOver();
-    screen->init(mode, subMode);
-    screen->autorelease();
-    return screen;
+GameOver* GameOver::create(GameMode mode, int subMode, ResultOwner* owner, Size size) {
+    return createAutoreleased<GameOver>(mode, subMode, owner, size);
 }
+
+GameOver::GameOver(GameMode mode, int subMode, ResultOwner* owner, Size size)
+    : resultMode(mode), resultSubMode(subMode), owner_(owner), size_(size) {}
 
 GameOver::~GameOver() {
     log("%s", "~GameOver");
@@ -85,11 +82,11 @@ float GameOver::fitScale(Label* label, float margin) const {
     return width > 0 ? std::min(inverse, (size_.width - margin) / width) : inverse;
 }
 
-bool GameOver::init(GameMode mode, int subMode) {
-    resultMode = mode;
-    resultSubMode = subMode;
+bool GameOver::init() {
+    const GameMode mode = resultMode;
+    const int subMode = resultSubMode;
     screenshotTaken = false;
-    if (getContentSize().width <= 0) setContentSize(Director::instance().getWinSize());
+    setContentSize(size_.width > 0 ? size_ : Director::instance().getWinSize());
     setAnchorPoint({0, 0});
     size_ = getContentSize();
     viewScale_ = Director::instance().getScaleX();
@@ -234,28 +231,14 @@ void GameOver::initBackground(Node* node) {
 
 // Scores ------------------------------------------------------------------------------------------------------
 
-std::string GameOver::formatScore(int score) const {
-    const int divisor = isKnownMode(resultMode) ? MODE_SCORE_DIVISOR[resultMode] : 1;
-    if (divisor == 1) return std::to_string(score);
-    return GameLayer::timeToCStr(static_cast<float>(score) / static_cast<float>(divisor));
-}
-
 void GameOver::initScore(int score) {
-    initScore((score < 0 ? tr("Failed!") : formatScore(score)).c_str());
-    if (!isKnownMode(resultMode)) return;
-    const std::string key = bestScoreKey(resultMode, resultSubMode);
-    const int fallback = missingBestScore(resultMode);
-    KeyValueStore& store = KeyValueStore::instance();
-    const int best = store.getIntegerForKey(key, fallback);
-    const bool lowerIsBetter = MODE_LOWER_IS_BETTER[resultMode];
-    if (score > 0 && (lowerIsBetter ? score < best : score > best)) {
-        Sharer::shareApp()->shareHelper()->submitScore(resultMode, score);
+    initScore((score < 0 ? tr("Failed!") : Results::scoreText(resultMode, score)).c_str());
+    const Results::Best best = Results::recordBest(resultMode, resultSubMode, score);
+    if (best.isNew) {
         initBest(tr("NEW BEST").c_str());
-        store.setIntegerForKey(key, score);
-        store.flush();
         Sound::playEffect("cheer.m4a");
-    } else if (best != fallback) {
-        initBest((tr("best:") + "  " + formatScore(best)).c_str());
+    } else if (best.shown) {
+        initBest((tr("best:") + "  " + Results::scoreText(resultMode, *best.shown)).c_str());
     }
 }
 
@@ -299,14 +282,7 @@ void GameOver::done() { setMenusEnabled(true); }
 
 void GameOver::popupAd() {
     Sharer::shareApp()->shareHelper()->showAd(true, false);
-    KeyValueStore& store = KeyValueStore::instance();
-    const int stored = store.getIntegerForKey("total_played_times", 0);
-    // At the top of int the count starts again at the same place in the three-game ad cycle.
-    const int played = stored < INT_MAX ? stored + 1 : INT_MAX % 3 + 1;
-    store.setIntegerForKey("total_played_times", played);
-    store.flush();
-    log("total_played_times: %d", played);
-    if (played > 0 && played % 3 == 0) {
+    if (Results::countPlayedGame()) {
         log("show fullscreen ads");
         Sharer::shareApp()->shareHelper()->showAd(true, true);
     } else {
@@ -320,8 +296,7 @@ void GameOver::again(Ref*) {
     setMenusEnabled(false); // the screen acts once: a second quick tap must not act again
     RefPtr<GameOver> keep = this;
     Node* parent = getParent();
-    if (auto* layer = dynamic_cast<BaseGameLayer*>(parent)) layer->reload();
-    if (auto* board = dynamic_cast<GameVSSubLayer*>(parent)) board->reload();
+    if (owner_) owner_->again();
     Director::instance().getEventDispatcher().dispatchCustomEvent("GameReload", parent);
     removeFromParent();
 }
@@ -329,20 +304,7 @@ void GameOver::again(Ref*) {
 void GameOver::exit(Ref*) {
     setMenusEnabled(false); // the screen acts once: a second quick tap would stack another page
     Sound::playTouchEffect(false);
-    Scene* scene = Director::instance().getRunningScene();
-    // The whole mode layer leaves, also when this screen lies on one part of it (a two-player board).
-    Node* modeLayer = getParent();
-    for (Node* n = modeLayer; n; n = n->getParent())
-        if (dynamic_cast<BaseGameLayer*>(n)) {
-            modeLayer = n;
-            break;
-        }
-    if (!scene) return;
-    const int page = isKnownMode(resultMode) ? modeInfo(resultMode).page : 0;
-    GameSelectionLayer* selection = GameSelectionLayer::create(page);
-    selection->setPosition(-size_.width, 0);
-    scene->addChild(selection, 1, GameSelectionLayer::tagOfPage(page));
-    slideScreens(selection, modeLayer, {-size_.width, 0})->setTag(2);
+    if (owner_) owner_->leave();
 }
 
 void GameOver::screenShoot() {

@@ -10,15 +10,17 @@ class Label;
 class Menu;
 class MenuItem;
 } // namespace eng
+class ResultOwner;
 
 
 class GameOver : public eng::Node {
 public:
-    /// Builds the screen (window size, anchor (0, 0)); the caller sets a background and a score.
-    static GameOver* create(GameMode mode, int subMode);
+    /// Builds the screen (`size`, the window's when empty; anchor (0, 0)); the caller sets a background and a
+    /// score. Again and main go to `owner`; a screen without one only shows.
+    static GameOver* create(GameMode mode, int subMode, ResultOwner* owner = nullptr, eng::Size size = {});
+    GameOver(GameMode mode, int subMode, ResultOwner* owner, eng::Size size);
     ~GameOver() override;
-    using eng::Node::init;
-    virtual bool init(GameMode mode, int subMode);
+    bool init() override;
     void onEnter() override;
 
     void initBackground(const eng::Color3B& colour);
@@ -60,13 +62,13 @@ private:
     void initMenu();
     void setMenusEnabled(bool enabled);
     void setBackground(eng::Node* node);
-    std::string formatScore(int score) const;
     eng::Label* makeLabel(const std::string& text, float size) const;
     /// A plate with the localised `key` at `size`, its text at most `maxTextWidth` wide (design units).
     eng::MenuItem* makeButton(const std::string& key, float size, float maxTextWidth,
                               void (GameOver::*callback)(eng::Ref*));
     /// The fit scale: the smaller of 1/s and (width - margin) / the label's width.
     float fitScale(eng::Label* label, float margin) const;
+    ResultOwner* owner_ = nullptr;
     eng::Size size_;
     float viewScale_ = 1;
 };

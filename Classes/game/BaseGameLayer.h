@@ -6,12 +6,13 @@
 #include <variant>
 
 #include "game/GameMode.h"
+#include "game/ResultOwner.h"
 #include "scene/Scene.h"
 
 class AutoplayInput;
 class GameOver;
 
-class BaseGameLayer : public eng::Layer {
+class BaseGameLayer : public eng::Layer, public ResultOwner {
 public:
     /// Builds the layer of `mode` (initialised, reloaded, auto-released) and stores `mode` into it; null
     /// (logged) when the mode's layer cannot be built. The body is in ModeFactory.cpp.
@@ -48,6 +49,10 @@ public:
     /// A result screen's score: a number (negative reads "Failed!") or a ready text (no best is kept).
     using ResultScore = std::variant<int, std::string>;
 
+    /// The result screen's buttons: again reloads the layer; leave slides the mode's selection page in.
+    void again() override { reload(); }
+    void leave() override;
+
     /// The result screen this layer shows, or null: the child tagged resultTag, unless the mode keeps its
     /// results elsewhere (the two-player match: on its boards).
     virtual GameOver* resultScreen();
@@ -64,4 +69,8 @@ protected:
     /// and raises it over the layer (z 2, resultTag). A run shows one result: when a result screen is up
     /// already this builds nothing and answers null.
     GameOver* presentResult(const ResultBackground& background, const ResultScore& score);
+    /// The same over a part of the layer (`host`, one two-player board): the screen takes the host's size and
+    /// `tag`, and answers to `owner`.
+    GameOver* presentResult(eng::Node& host, ResultOwner& owner, int tag, const ResultBackground& background,
+                            const ResultScore& score);
 };

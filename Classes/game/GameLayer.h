@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/BaseGameLayer.h"
+#include "game/TileRules.h"
 #include "ui/ButtonDelegate.h"
 
 namespace eng {
@@ -26,16 +27,6 @@ extern const eng::Color3B BLINK_COLORS[6];
 
 /// The direction a board's rows travel in, towards the edge at 0 that they leave by (board space).
 enum class BoardAxis { Vertical, Horizontal };
-
-/// Tile tags: a tile's state.
-enum TileTag : int {
-    kTileTapped = -1,
-    kTilePassed = -2,
-    kTileWhite = 0,
-    kTileBlack = 1,
-    kTileStart = 2,
-    kTileBomb = 3,
-};
 
 class GameLayer : public BaseGameLayer, public ButtonDelegate {
 public:

@@ -40,9 +40,7 @@ GameSweep* GameSweep::create(int subMode) { return createAutoreleased<GameSweep>
 
 GameSweep::GameSweep(int subMode_) : MiniGameLayer(subMode_) {}
 
-GameSweep::~GameSweep() {
-    if (descent) descent->release();
-}
+GameSweep::~GameSweep() = default;
 
 GridNode* GameSweep::addGrid(float y) {
     GridNode* grid = GridNode::create(kSide, kSide);
@@ -82,7 +80,6 @@ bool GameSweep::init() {
                                    gameState = kOver;
                                    gotoGameOver();
                                }));
-    descent->retain();
 
     helpNode = Node::create();
     addChild(helpNode);
@@ -160,7 +157,7 @@ bool GameSweep::checkMatch() const {
 bool GameSweep::onTouchBegan(Touch* touch, Event*) {
     if (gameState == kReady) {
         gameState = kPlaying;
-        targetGrid->runAction(descent);
+        targetGrid->runAction(descent.get());
         helpNode->setVisible(false);
     }
     if (gameState == kOver) return true; // claimed and ignored
@@ -198,7 +195,7 @@ void GameSweep::solved() {
     playerGrid->runAction(Sequence::create(FadeOut::create(kFadeSeconds), CallFunc::create([this] { shuffleGrid(); }),
                                            FadeIn::create(kFadeSeconds), CallFunc::create([this] { dealing = false; })));
     targetGrid->runAction(Sequence::create(FadeOut::create(kFadeSeconds), FadeIn::create(kFadeSeconds),
-                                           CallFunc::create([this] { targetGrid->runAction(descent); })));
+                                           CallFunc::create([this] { targetGrid->runAction(descent.get()); })));
 }
 
 void GameSweep::gotoGameOver() {

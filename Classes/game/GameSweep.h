@@ -37,7 +37,7 @@ public:
     GridNode* playerGrid = nullptr;
     GridNode* targetGrid = nullptr;
     int selectedIndex = -1;
-    eng::Action* descent = nullptr; // retained: the target's 5-s sinking, then the end
+    eng::RefPtr<eng::Action> descent; // the target's 5-s sinking, then the end; kept to run again
     eng::Node* helpNode = nullptr;
     /// Set from a match until the new patterns have faded in: no block is picked or moved meanwhile, as the
     /// grid is being dealt anew under the player's finger.

@@ -43,9 +43,7 @@ GameSwing::GameSwing(int subMode_) : MiniGameLayer(subMode_) {
     Director::instance().getSpriteFrameCache().addSpriteFramesWithFile(kSheet);
 }
 
-GameSwing::~GameSwing() {
-    if (wingAnimation) wingAnimation->release();
-}
+GameSwing::~GameSwing() = default;
 
 Vec2 GameSwing::ballStart() const { return {getContentSize().width * 0.5f, groundHeight + kBallLift}; }
 
@@ -88,7 +86,6 @@ bool GameSwing::init() {
     ball->setPosition(ballStart());
     addChild(ball, 1);
     wingAnimation = RepeatForever::create(Animate::create(Animation::create(flaps, 0.08f)));
-    wingAnimation->retain();
 
     helpFinger = Sprite::create("helpFinger_swing.png");
     helpFinger->setAnchorPoint({0.5f, 0});
@@ -114,7 +111,7 @@ void GameSwing::reload() {
     ball->runAction(RepeatForever::create(Sequence::create({bob, bob->reverse()})));
     Node* wing = ball->getChildByTag(kWing);
     wing->stopAllActions();
-    wing->runAction(wingAnimation);
+    wing->runAction(wingAnimation.get());
     ball->getChildByTag(kEye)->setPosition(kEyeRight);
     recycleAll(bars);
     while (hammers.oldest()) recyclePendulum();

@@ -32,7 +32,7 @@ public:
     eng::Sprite* ballSprite() const;
 
     eng::Node* ball = nullptr;          // the ball, its wing and its eye; its position is the ball's centre
-    eng::Action* wingAnimation = nullptr; // retained: the wing's flap loop
+    eng::RefPtr<eng::Action> wingAnimation; // the wing's flap loop, kept to run again
     SpritePool bars;                    // two per pair, left first
     Pool<eng::Node> hammers;            // MASTER: two per pair, left first
     GroundStrip ground;                 // z-order 3

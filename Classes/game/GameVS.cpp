@@ -38,7 +38,7 @@ std::optional<Vec2> againPoint(GameVSSubLayer& board) {
 
 GameVS* GameVS::create() { return createAutoreleased<GameVS>(); }
 
-GameVS::GameVS() : MiniGameLayer(0) {}
+GameVS::GameVS() : MiniGameLayer(0) { mode = kModeVS; }
 
 GameVS::~GameVS() {
     if (reloadListener_) Director::instance().getEventDispatcher().removeEventListener(reloadListener_);
@@ -59,6 +59,7 @@ bool GameVS::init() {
         if (!board) return nullptr;
         board->reload();
         board->endCallback = [this](GameVSSubLayer* b, bool won) { gameOverCallback(b, won); };
+        board->leaveCallback = [this] { leave(); };
         board->setRotation(rotation);
         board->setPosition(at);
         addChild(board);
@@ -84,10 +85,14 @@ void GameVS::gameOverCallback(GameVSSubLayer* board, bool won) {
     decided = true;
     botFrames_ = 0;
     const bool upperWins = board == upperBoard ? won : !won;
-    upperBoard->gotoGameOver(upperWins);
-    lowerBoard->gotoGameOver(!upperWins);
+    showBoardResult(*upperBoard, upperWins);
     // One match is one played game: the second panel leaves the ads and the played-games count alone.
-    if (GameOver* second = panelOf(*lowerBoard)) second->countsAsPlayedGame = false;
+    if (GameOver* second = showBoardResult(*lowerBoard, !upperWins)) second->countsAsPlayedGame = false;
+}
+
+GameOver* GameVS::showBoardResult(GameVSSubLayer& board, bool won) {
+    // Raised on the board, so that it turns with it towards its player.
+    return presentResult(board, board, GameVSSubLayer::kResultTag, board.resultColour(won), board.resultText(won));
 }
 
 // Bot and keys ------------------------------------------------------------------------------------------------

@@ -25,6 +25,8 @@ public:
     /// A board's report: the first one decides the match, later ones are ignored.
     void gameOverCallback(GameVSSubLayer* board, bool won);
     void gameReload(eng::EventCustom* event);
+    /// Raises `board`'s panel for a won or lost match; null when it is up already.
+    GameOver* showBoardResult(GameVSSubLayer& board, bool won);
 
     /// The bot plays both boards, player one's faster, each with its own finger; `autoplay miss N` makes
     /// player one tap a white tile after N black ones. Once the match is decided and the panels are up it

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GameOver.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "actions/Actions.h"
@@ -296,16 +295,12 @@ void GameVSSubLayer::end(const Color3B&) {
     if (endCallback) endCallback(this, false);
 }
 
-void GameVSSubLayer::gotoGameOver(bool won) {
-    if (getChildByTag(kResultTag)) return;
-    auto* panel = new GameOver();
-    panel->setContentSize(getContentSize());
-    panel->setAnchorPoint({0, 0});
-    panel->init(kModeVS, 0);
-    panel->autorelease();
-    addChild(panel, 2, kResultTag);
-    panel->initBackground(won ? kWinBlue : kLoseRed);
-    panel->initScore((won ? tr("WIN!!") : tr("LOSE!!")).c_str());
+Color3B GameVSSubLayer::resultColour(bool won) const { return won ? kWinBlue : kLoseRed; }
+
+std::string GameVSSubLayer::resultText(bool won) const { return won ? tr("WIN!!") : tr("LOSE!!"); }
+
+void GameVSSubLayer::leave() {
+    if (leaveCallback) leaveCallback();
 }
 
 void GameVSSubLayer::gameReload(EventCustom* event) {

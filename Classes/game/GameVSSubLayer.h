@@ -4,9 +4,11 @@
 // (GameVS) turns it towards its player and decides the result from the first board to report.
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/Ref.h"
+#include "game/ResultOwner.h"
 #include "math/Geometry.h"
 #include "scene/Node.h"
 #include "ui/ButtonDelegate.h"
@@ -22,10 +24,12 @@ class Sprite;
 class Touch;
 } // namespace eng
 
-class GameVSSubLayer : public eng::Node, public ButtonDelegate {
+class GameVSSubLayer : public eng::Node, public ButtonDelegate, public ResultOwner {
 public:
     /// Told when the board has won (true) or lost (false).
     using EndCallback = std::function<void(GameVSSubLayer*, bool won)>;
+    /// Told when this board's panel asks to leave the match.
+    using LeaveCallback = std::function<void()>;
 
     /// A board of `size` (board units: its width across the columns, its length along the rows), built
     /// and auto-released; null when its init fails.
@@ -61,8 +65,12 @@ public:
     /// "GameReload" from the other board's panel: this board drops its own panel and starts afresh.
     void gameReload(eng::EventCustom* event);
 
-    /// Raises this board's result panel ("WIN!!" or "LOSE!!"), turned with the board.
-    void gotoGameOver(bool won);
+    /// The look of this board's result panel: blue "WIN!!" or red "LOSE!!".
+    eng::Color3B resultColour(bool won) const;
+    std::string resultText(bool won) const;
+    /// The panel's buttons: again restarts this board (the other hears "GameReload"); leave is the match's.
+    void again() override { reload(); }
+    void leave() override;
 
     /// The world point of column `column`'s tile in the lowest row that still holds a black tile to tap;
     /// nothing once the run is over or while the board takes no touches.
@@ -96,6 +104,7 @@ public:
     std::vector<eng::Color3B> palette;
     eng::Sprite* finishArea = nullptr;
     EndCallback endCallback;
+    LeaveCallback leaveCallback;
 
 private:
     /// Index in activeTiles of the first tile of the lowest row holding a touchable tile, or -1.

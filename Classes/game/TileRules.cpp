@@ -9,7 +9,6 @@
 #include "Helper/Share/Tools.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
-#include "game/GameLayer.h"
 #include "math/Random.h"
 #include "scene/Sprite.h"
 #include "storage/KeyValueStore.h"

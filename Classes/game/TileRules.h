@@ -15,6 +15,16 @@ class Node;
 class Sprite;
 } // namespace eng
 
+/// Tile tags: a tile's state.
+enum TileTag : int {
+    kTileTapped = -1,
+    kTilePassed = -2,
+    kTileWhite = 0,
+    kTileBlack = 1,
+    kTileStart = 2,
+    kTileBomb = 3,
+};
+
 namespace tiles {
 
 /// A random whole number in [0, bound) from the shared random source (0 for a bound of 0 or less).

@@ -458,7 +458,8 @@ TEST_F(SettingsTest, TheDelayHasAGeneratorOfItsOwn) {
     const uint32_t expected = eng::Random::shared().next();
     eng::Random::shared().reseed(42);
     for (int i = 0; i < 20; ++i) {
-        eng::RefPtr<HttpNetwork> network = HttpNetwork::create();
+        eng::RefPtr<HttpNetwork> network = HttpNetwork::create(Sharer::shareApp()->shareLocalizedString(),
+                                                                Sharer::shareApp()->shareUserData());
         EXPECT_GE(network->getSettingsDelay(), 0);
         EXPECT_LT(network->getSettingsDelay(), HttpNetwork::kSettingsDelayRange);
     }

@@ -118,7 +118,8 @@ TEST_F(VAdsNetTest, PicturesComeOverHttpsAsGivenAndNotBeyondTheDownloadCap) {
         service.start();
         eng::launchOptions().serviceUrl = service.url("/?");
         Recorder recorder;
-        VAdsInterstitial* interstitial = VAdsInterstitial::create("unit", "en", {0, 0}, "360", &recorder);
+        VAdsInterstitial* interstitial = VAdsInterstitial::create("unit", "en", {0, 0}, "360", &recorder,
+                                                                           Sharer::shareApp()->vadsPeers());
         interstitial->loadAd(true);
         ASSERT_TRUE(pumpUntil([&] { return recorder.lines.size() >= c.reports.size(); }, 20));
         EXPECT_EQ(recorder.lines, c.reports);

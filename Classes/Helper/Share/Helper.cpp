@@ -3,7 +3,6 @@
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/NativeUtils.h"
-#include "Helper/Share/Sharer.h"
 #include "Helper/Share/UserData.h"
 #include "Helper/Share/VAdsInterstitialLayer.h"
 #include "base/Clock.h"
@@ -20,9 +19,11 @@ constexpr long long kBannerRepeatSeconds = 9;
 
 } // namespace
 
-Helper* Helper::create() { return eng::createAutoreleased<Helper>(); }
+Helper* Helper::create(UserData* userData, LocalizedString* texts) {
+    return eng::createAutoreleased<Helper>(userData, texts);
+}
 
-Helper::Helper() { configerAds(2, 0); }
+Helper::Helper(UserData* userData, LocalizedString* texts) : userData_(userData), texts_(texts) { configerAds(2, 0); }
 
 Helper::~Helper() { eng::Director::instance().getScheduler().unscheduleAllForTarget(this); }
 
@@ -55,7 +56,7 @@ void Helper::submitScore(int index, int score) {
 
 void Helper::showLeaderBoards() {
     signInRequested_ = true;
-    Sharer::shareApp()->shareUserData()->setAutoLogined(true);
+    userData_->setAutoLogined(true);
     NativeUtils::showLeaderboards();
 }
 
@@ -97,7 +98,7 @@ void Helper::popupEndGame() {
 }
 
 void Helper::showDialog(int tag, const char* title, const char* message, const char* button1, const char* button2) {
-    LocalizedString* texts = Sharer::shareApp()->shareLocalizedString();
+    LocalizedString* texts = texts_.get();
     const std::string t = texts->localizedStringForKey(title);
     const std::string m = *message ? texts->localizedStringForKey(message) : std::string();
     const std::string b1 = texts->localizedStringForKey(button1);
@@ -117,7 +118,7 @@ void Helper::popupLayerClickedButtonAtIndex(PopupLayer* layer, int index) {
         if (index == 0) eng::Director::instance().end();
     } else if (layer->getTag() == kSignInDialogTag) {
         eng::log("void Helper::popupLayerClickedButtonAtIndex(1) index = %d", index);
-        Sharer::shareApp()->shareUserData()->setAutoLogined(index != 1);
+        userData_->setAutoLogined(index != 1);
     }
 }
 
@@ -133,7 +134,7 @@ void Helper::onAdResultCallBack(bool fullScreen, int result) {
 
 void Helper::signedInResultCallBack(bool success) {
     eng::log("void Helper::signedInResultCallBack() m_bSignedInCalled = %s", signInRequested_ ? "true" : "false");
-    const bool prompt = Sharer::shareApp()->shareUserData()->setSignResult(success);
+    const bool prompt = userData_->setSignResult(success);
     if (!signInRequested_) return; // a report nobody asked for is recorded, never prompted
     signInRequested_ = false;
     if (!prompt) return;

@@ -8,6 +8,9 @@
 #include "base/Ref.h"
 #include "ui/PopupLayer.h"
 
+class LocalizedString;
+class UserData;
+
 /// Share channels, passed through unchanged; 9 is the platform's share chooser.
 using EShareType = int;
 inline constexpr EShareType kShareTypeActivity = 9;
@@ -18,10 +21,11 @@ inline constexpr int kSignInDialogTag = 115;
 
 class Helper : public eng::Ref, public PopupDelegate {
 public:
-    static Helper* create();
+    /// A helper working with `userData` (sign-in state) and `texts` (its dialogs), as the hub hands them.
+    static Helper* create(UserData* userData, LocalizedString* texts);
     bool init() { return true; }
 
-    Helper();
+    Helper(UserData* userData, LocalizedString* texts);
     ~Helper() override;
     /// The quit dialog's "End Game" ends the program; the sign-in dialog's choice sets automatic sign-in.
     void popupLayerClickedButtonAtIndex(PopupLayer* layer, int index) override;
@@ -66,6 +70,8 @@ private:
     /// Shows a two-button dialog under `tag`, its texts looked up in the localisation table.
     void showDialog(int tag, const char* title, const char* message, const char* button1, const char* button2);
 
+    eng::RefPtr<UserData> userData_;
+    eng::RefPtr<LocalizedString> texts_;
     bool bannerShown_ = false;
     bool signInRequested_ = false;
 };

@@ -56,7 +56,7 @@ Sharer::~Sharer() {
 }
 
 Helper* Sharer::shareHelper() {
-    if (!helper_) helper_ = Helper::create();
+    if (!helper_) helper_ = Helper::create(shareUserData(), shareLocalizedString());
     return helper_.get();
 }
 
@@ -76,7 +76,7 @@ UniqueNotificationCenter* Sharer::shareUniqueNotificationCenter() {
 }
 
 HttpNetwork* Sharer::shareNetwork() {
-    if (!network_) network_ = HttpNetwork::create();
+    if (!network_) network_ = HttpNetwork::create(shareLocalizedString(), shareUserData());
     return network_.get();
 }
 
@@ -86,9 +86,11 @@ FileGetter* Sharer::shareFileGetter() {
 }
 
 VAds* Sharer::shareVAds() {
-    if (!ads_) ads_ = VAds::create();
+    if (!ads_) ads_ = VAds::create(shareLocalizedString(), vadsPeers());
     return ads_.get();
 }
+
+VAdsPeers Sharer::vadsPeers() { return {shareNetwork(), shareFileGetter(), shareHelper()}; }
 
 void Sharer::startSchedule() {
     Director::instance().getScheduler().schedule([this](float dt) { onTimeOfSchedule(dt); }, this, 0, 0,

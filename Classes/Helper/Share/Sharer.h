@@ -1,6 +1,7 @@
 #pragma once
 // The service hub: the one process-wide object through which screens and modes reach the services. Each
-// service is made on its first request and lives as long as the hub. The hub also holds the two audio
+// service is made on its first request, handed the peers it works with (the services never reach for the
+// hub themselves), and lives as long as the hub. The hub also holds the two audio
 // preferences, starts analytics shortly after launch and turns background/foreground into audio, analytics
 // and notification steps. Main thread only.
 #include "base/Ref.h"
@@ -12,6 +13,7 @@ class LocalizedString;
 class UniqueNotificationCenter;
 class UserData;
 class VAds;
+struct VAdsPeers;
 
 inline constexpr const char* kNotificationDidEnterBackground = "KNotificationDidEnterBackground";
 inline constexpr const char* kNotificationDidEnterForeground = "KNotificationDidEnterForeground";
@@ -31,6 +33,8 @@ public:
     HttpNetwork* shareNetwork();
     FileGetter* shareFileGetter();
     VAds* shareVAds();
+    /// The services an interstitial works with, made here if need be.
+    VAdsPeers vadsPeers();
 
     /// Runs onTimeOfSchedule once, 0.2 s from now (the splash calls this when it is entered).
     void startSchedule();

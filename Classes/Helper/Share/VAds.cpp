@@ -4,7 +4,6 @@
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/NetWork/HttpNetwork.h"
-#include "Helper/Share/Sharer.h"
 #include "Helper/Share/VAdsInterstitial.h"
 #include "storage/KeyValueStore.h"
 
@@ -32,9 +31,10 @@ std::string labelWithId(const char* prefix, VAdsInterstitial* interstitial) {
 
 } // namespace
 
-VAds* VAds::create() { return createAutoreleased<VAds>(); }
+VAds* VAds::create(LocalizedString* texts, const VAdsPeers& peers) { return createAutoreleased<VAds>(texts, peers); }
 
-VAds::VAds() : frequency_(KeyValueStore::instance().getIntegerForKey(kVAdsFrequencyKey, 0)) {}
+VAds::VAds(LocalizedString* texts, const VAdsPeers& peers)
+    : texts_(texts), peers_(peers), frequency_(KeyValueStore::instance().getIntegerForKey(kVAdsFrequencyKey, 0)) {}
 
 VAds::~VAds() {
     // The interstitial may outlive the scheduler (a transfer in flight holds it): it must not report here.
@@ -79,8 +79,8 @@ void VAds::hideAndPrepareInterstitial(bool prepare) {
     wantsToPresent_ = false;
     if (frequency_ == 0 || shownToday()) return;
     if (interstitial_ || !prepare) return;
-    const std::string language = Sharer::shareApp()->shareLocalizedString()->getLanguageString();
-    VAdsInterstitial* made = VAdsInterstitial::create(kVAdsUnitId, language, {0, 0}, kVAdsChannel, this);
+    const std::string language = texts_->getLanguageString();
+    VAdsInterstitial* made = VAdsInterstitial::create(kVAdsUnitId, language, {0, 0}, kVAdsChannel, this, peers_);
     interstitial_ = made;
     made->release(); // create hands over its own reference
     interstitial_->loadAd(false);

@@ -2,10 +2,13 @@
 // The scheduler of the in-house interstitial: decides, from the frequency the daily settings delivered, whether
 // an interstitial may be asked for when the player comes back to the game, keeps asking until it is ready,
 // shows at most one per run and reports every step to analytics. A service of the hub. Main thread only.
+#include "Helper/Share/VAdsInterstitial.h"
 #include "Helper/Share/VAdsInterstitialDelegate.h"
 #include "base/Ref.h"
 
 inline constexpr const char* kVAdsPopKey = "VAD_POP";
+
+class LocalizedString;
 
 class VAds : public eng::Ref, public VAdsInterstitialDelegate {
 public:
@@ -14,9 +17,10 @@ public:
     /// This many failed loads in a row block the interstitial for the run.
     static constexpr int kMaxFailures = 3;
 
-    static VAds* create();
+    /// Interstitials in the language of `texts`, working with `peers`, as the hub hands them.
+    static VAds* create(LocalizedString* texts, const VAdsPeers& peers);
     bool init() { return true; }
-    VAds();
+    VAds(LocalizedString* texts, const VAdsPeers& peers);
     ~VAds() override;
 
     void onInterstitialAdLoaded(VAdsInterstitial* interstitial, bool success) override;
@@ -55,6 +59,8 @@ public:
 private:
     bool shownToday();
 
+    eng::RefPtr<LocalizedString> texts_;
+    VAdsPeers peers_; // the hub's, which outlive this
     eng::RefPtr<VAdsInterstitial> interstitial_;
     bool wantsToPresent_ = false;
     bool blocked_ = false;

@@ -4,7 +4,6 @@
 #include "Helper/Share/NetWork/FileGetter.h"
 #include "Helper/Share/NetWork/HttpNetwork.h"
 #include "Helper/Share/ObjectTools.h"
-#include "Helper/Share/Sharer.h"
 #include "Helper/Share/VAdsInterstitialDelegate.h"
 #include "Helper/Share/VAdsInterstitialLayer.h"
 #include "base/Clock.h"
@@ -43,10 +42,10 @@ bool isIdentifierStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 bool isIdentifierPart(char c) { return isIdentifierStart(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 // The cached file and its store entry go together: a broken file left behind would be a cache hit every run.
-void dropCachedPicture(const std::string& name) {
+void dropCachedPicture(FileGetter& files, const std::string& name) {
     if (!FileGetter::isPlainFileName(name)) return;
     std::error_code error;
-    std::filesystem::remove(Sharer::shareApp()->shareFileGetter()->getFullName(name), error);
+    std::filesystem::remove(files.getFullName(name), error);
     KeyValueStore::instance().deleteValueForKey(name);
     KeyValueStore::instance().flush();
 }
@@ -68,9 +67,13 @@ bool hasDecodableSize(const std::string& path) {
 } // namespace
 
 VAdsInterstitial* VAdsInterstitial::create(const std::string& unit, const std::string& language, Size size,
-                                           const std::string& channel, VAdsInterstitialDelegate* delegate) {
+                                           const std::string& channel, VAdsInterstitialDelegate* delegate,
+                                           const VAdsPeers& peers) {
     auto* interstitial = new VAdsInterstitial();
     interstitial->delegate_ = delegate;
+    interstitial->network_ = peers.network;
+    interstitial->files_ = peers.files;
+    interstitial->helper_ = peers.helper;
     interstitial->initParam(unit, language, size, channel);
     return interstitial;
 }
@@ -114,8 +117,7 @@ void VAdsInterstitial::loadAd(bool force) {
     log("param id = %s  staticLastId = %s", printable(parameters_["lastId"]).c_str(), printable(g_lastAdId).c_str());
     // A refused request (no service address, maintenance) never calls back: it is a failed load now, or the
     // scheduler would wait for its answer for ever.
-    if (!Sharer::shareApp()->shareNetwork()->sendRequest(kVAdsRequestTag, parameters_, this,
-                                                         jsonSelector(&VAdsInterstitial::onAdDataReturn))) {
+    if (!network_->sendRequest(kVAdsRequestTag, parameters_, this, jsonSelector(&VAdsInterstitial::onAdDataReturn))) {
         log("VAdsInterstitial::loadAd() - request refused");
         reportLoaded(false);
     }
@@ -160,7 +162,7 @@ bool VAdsInterstitial::isShowable(const VAdsInterstitialData& ad, const rapidjso
     }
     KeyValueStore& store = KeyValueStore::instance();
     const std::string installedKey = kVAdsInstalledKeyPrefix + game;
-    if (Sharer::shareApp()->shareHelper()->checkInstalled(game)) {
+    if (helper_->checkInstalled(game)) {
         store.setBoolForKey(installedKey, true);
         store.flush();
         if (delegate_) delegate_->onInterstitialAdInstalled(this);
@@ -232,8 +234,8 @@ void VAdsInterstitial::loadImage() {
     }
     // Set first: a cache hit calls back inside downloadImage.
     loadingPicture_ = true;
-    Sharer::shareApp()->shareFileGetter()->downloadImage(data_->imageUrl, cacheFileName(data_->id, data_->imageUrl),
-                                                         this, fileSelector(&VAdsInterstitial::onImageReturn), false);
+    files_->downloadImage(data_->imageUrl, cacheFileName(data_->id, data_->imageUrl), this,
+                          fileSelector(&VAdsInterstitial::onImageReturn), false);
 }
 
 void VAdsInterstitial::onImageReturn(const std::string& name, const std::string& path) {
@@ -260,7 +262,7 @@ void VAdsInterstitial::onImageReturn(const std::string& name, const std::string&
 
 void VAdsInterstitial::pictureFailed(const std::string& name, const std::string& path) {
     picture_ = nullptr;
-    if (!path.empty()) dropCachedPicture(name);
+    if (!path.empty()) dropCachedPicture(*files_, name);
     if (delegate_) delegate_->onInterstitialAdImageLoadFaild(this, name.c_str());
     reportLoaded(false);
 }
@@ -276,7 +278,7 @@ bool VAdsInterstitial::show() {
 
 void VAdsInterstitial::openUrl() {
     if (!data_) return;
-    Helper* helper = Sharer::shareApp()->shareHelper();
+    Helper* helper = helper_.get();
     if (!data_->appid.empty()) {
         if (delegate_) delegate_->onInterstitialAdClicked(this);
         helper->openGameDetail(data_->appid);

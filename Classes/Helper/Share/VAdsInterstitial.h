@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+class FileGetter;
+class Helper;
+class HttpNetwork;
 class VAdsInterstitialDelegate;
 class VAdsInterstitialLayer;
 
@@ -24,6 +27,13 @@ struct VAdsInterstitialData {
     std::string url;
     std::string imageUrl;
     std::string appid;
+};
+
+/// The services an interstitial works with, as the hub hands them (it owns them).
+struct VAdsPeers {
+    HttpNetwork* network = nullptr; // the ad request
+    FileGetter* files = nullptr;    // the picture and its cache
+    Helper* helper = nullptr;       // installed apps, store pages, browser
 };
 
 inline constexpr const char* kVAdsRequestTag = "getvads";
@@ -41,7 +51,8 @@ public:
 
     /// A new interstitial (owned by the caller, not auto-released) with its request parameters prepared.
     static VAdsInterstitial* create(const std::string& unit, const std::string& language, eng::Size size,
-                                    const std::string& channel, VAdsInterstitialDelegate* delegate);
+                                    const std::string& channel, VAdsInterstitialDelegate* delegate,
+                                    const VAdsPeers& peers);
     ~VAdsInterstitial() override;
 
     void initParam(const std::string& unit, const std::string& language, eng::Size size, const std::string& channel);
@@ -99,5 +110,9 @@ private:
     eng::RefPtr<eng::Texture> picture_;
     bool loadingPicture_ = false;
     VAdsInterstitialDelegate* delegate_ = nullptr; // not owned
+    // Held: a transfer in flight may keep the interstitial past the hub.
+    eng::RefPtr<HttpNetwork> network_;
+    eng::RefPtr<FileGetter> files_;
+    eng::RefPtr<Helper> helper_;
     VAdsInterstitialLayer* layer_ = nullptr;       // not owned: the overlay node keeps it
 };

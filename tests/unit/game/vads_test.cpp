@@ -118,7 +118,8 @@ protected:
     /// An interstitial reporting to the recorder.
     VAdsInterstitial* interstitial() {
         if (!interstitial_) {
-            VAdsInterstitial* made = VAdsInterstitial::create("unit-1", "en", {0, 0}, "360", &recorder_);
+            VAdsInterstitial* made = VAdsInterstitial::create("unit-1", "en", {0, 0}, "360", &recorder_,
+                                                               Sharer::shareApp()->vadsPeers());
             interstitial_ = made;
             made->release();
         }

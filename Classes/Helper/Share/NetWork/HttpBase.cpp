@@ -3,7 +3,6 @@
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/ObjectTools.h"
-#include "Helper/Share/Sharer.h"
 #include "base/Clock.h"
 #include "base/Log.h"
 #include "platform/PlatformHooks.h"
@@ -17,14 +16,10 @@ namespace {
 
 int64_t nowSeconds() { return static_cast<int64_t>(std::floor(Clock::now())); }
 
-std::string localized(const char* text) {
-    return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(text);
-}
-
 } // namespace
 
-HttpBase::HttpBase()
-    : queue_(kMaxRunningRequests, [this](rapidjson::Document& document) { onServerBroken(document); }) {}
+HttpBase::HttpBase(LocalizedString* texts)
+    : texts_(texts), queue_(kMaxRunningRequests, [this](rapidjson::Document& document) { onServerBroken(document); }) {}
 
 HttpBase::~HttpBase() = default;
 
@@ -75,9 +70,10 @@ void HttpBase::onServerBroken(rapidjson::Document& document) {
     const int reconnect =
         ObjectTools::toInt(ObjectTools::member(document, "reconnect"), kDefaultReconnectSeconds);
     if (maintenanceEnd_ == 0 || nowSeconds() >= maintenanceEnd_) {
-        PopupLayer* popup = PopupLayer::create(localized("Oops").c_str(),
-                                               localized("The server is under maintenance, we will be back soon!").c_str(),
-                                               nullptr, localized("OK").c_str(), nullptr);
+        PopupLayer* popup = PopupLayer::create(
+            texts_->localizedStringForKey("Oops").c_str(),
+            texts_->localizedStringForKey("The server is under maintenance, we will be back soon!").c_str(), nullptr,
+            texts_->localizedStringForKey("OK").c_str(), nullptr);
         if (popup) popup->show(kMaintenancePopupTag);
     }
     // 64 bits: now + reconnect overflows a 32-bit long in 2038 or with a large reconnect.

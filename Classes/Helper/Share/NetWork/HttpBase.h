@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+class LocalizedString;
+
 class HttpBase : public eng::Ref {
 public:
     static constexpr unsigned kMaxRunningRequests = 8;
@@ -16,7 +18,8 @@ public:
     static constexpr int kDefaultReconnectSeconds = 10000;
     static constexpr int kMaintenancePopupTag = -1;
 
-    HttpBase();
+    /// `texts` gives the maintenance popup its words.
+    explicit HttpBase(LocalizedString* texts);
     ~HttpBase() override;
 
     /// The address every JSON request is posted to: --service-url, else the build's (empty on the desktop).
@@ -38,6 +41,9 @@ public:
     VHttpLib& getQueue() { return queue_; }
     /// Seconds since the epoch; 0 = no maintenance.
     int64_t getMaintenanceEnd() const { return maintenanceEnd_; }
+
+protected:
+    eng::RefPtr<LocalizedString> texts_;
 
 private:
     VHttpLib queue_;

@@ -4,7 +4,6 @@
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/OBTimeUtil.h"
 #include "Helper/Share/ObjectTools.h"
-#include "Helper/Share/Sharer.h"
 #include "Helper/Share/UserData.h"
 #include "base/Clock.h"
 #include "base/Log.h"
@@ -38,9 +37,12 @@ std::optional<std::tm> localNow() {
 
 } // namespace
 
-HttpNetwork* HttpNetwork::create() { return createAutoreleased<HttpNetwork>(); }
+HttpNetwork* HttpNetwork::create(LocalizedString* texts, UserData* userData) {
+    return createAutoreleased<HttpNetwork>(texts, userData);
+}
 
-HttpNetwork::HttpNetwork() : settingsDelay_(drawSettingsDelay()) {}
+HttpNetwork::HttpNetwork(LocalizedString* texts, UserData* userData)
+    : HttpBase(texts), userData_(userData), settingsDelay_(drawSettingsDelay()) {}
 
 bool HttpNetwork::hasDoneSinceToday(const char* key, int delay) {
     const int stored = KeyValueStore::instance().getIntegerForKey(key, 0);
@@ -66,7 +68,7 @@ bool HttpNetwork::sendGetSetting() {
         {"r", "api/setting"},
         {"platformId", "360"},
         {"version", kThisVersionText},
-        {"lang", Sharer::shareApp()->shareLocalizedString()->getLanguageString()},
+        {"lang", texts_->getLanguageString()},
     };
     return sendRequest(kGetSettingTag, values, this, jsonSelector(&HttpNetwork::responseOfGetSetting));
 }
@@ -86,8 +88,7 @@ void HttpNetwork::responseOfGetSetting(const VHttpExtraInfo*, rapidjson::Documen
         return;
     }
     setNowAsLastTime(kLastSettingDayKey, false);
-    UserData* userData = Sharer::shareApp()->shareUserData();
-    if (userData->getNewestVersion() < settings.newVersion) userData->setNewestVersion(settings.newVersion, false);
+    if (userData_->getNewestVersion() < settings.newVersion) userData_->setNewestVersion(settings.newVersion, false);
     KeyValueStore& store = KeyValueStore::instance();
     store.setIntegerForKey(kVAdsFrequencyKey, settings.adsFrequency);
     store.flush();

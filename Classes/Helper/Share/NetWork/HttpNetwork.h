@@ -8,12 +8,15 @@ inline constexpr const char* kLastSettingDayKey = "lastSettingDay";
 inline constexpr const char* kVAdsFrequencyKey = "VADS_FREQUENCE";
 inline constexpr const char* kGetSettingTag = "sendGetSetting";
 
+class UserData;
+
 class HttpNetwork : public HttpBase, public PopupDelegate {
 public:
     /// Spreads the daily requests of all devices over the first six hours of a day.
     static constexpr int kSettingsDelayRange = 21600;
 
-    static HttpNetwork* create();
+    /// A client whose settings request names the language of `texts` and whose answer updates `userData`.
+    static HttpNetwork* create(LocalizedString* texts, UserData* userData);
     bool init() { return true; }
 
     /// Sends the settings request unless one succeeded today; whether a request was queued.
@@ -35,8 +38,9 @@ public:
     int getSettingsDelay() const { return settingsDelay_; }
     void setSettingsDelay(int seconds) { settingsDelay_ = seconds; }
 
-    HttpNetwork();
+    HttpNetwork(LocalizedString* texts, UserData* userData);
 
 private:
+    eng::RefPtr<UserData> userData_;
     int settingsDelay_;
 };
