@@ -23,7 +23,8 @@ STRING = r'"((?:[^"\\]|\\.)*)"'
 KEY_SOURCES = [
     ("**/*.cpp", r'(?:\btr|\blocalized|localizedStringForKey)\(\s*((?:' + STRING + r'\s*)+)\)'),
     ("**/*.cpp", r'\b(?:makeButton|makeBarItem)\(\s*(' + STRING + r')'),
-    ("**/*.cpp", r'\bshowDialog\(([^;{]*)\);'),
+    # a call, not a log line that names the function ("showDialog() - ...")
+    ("**/*.cpp", r'\bshowDialog\((?!\))([^;{]*)\);'),
     ("SettingLayer.cpp", r'kSoundLabels\[[^\]]*\]\s*=\s*\{([^}]*)\}'),
     ("GameOver.cpp", r'\{\s*(' + STRING + r')\s*,\s*&GameOver::'),
 ]

@@ -106,7 +106,7 @@ void Helper::showDialog(int tag, const char* title, const char* message, const c
     // A popup whose pictures are missing is not built: the game goes on without the dialog.
     PopupLayer* popup = PopupLayer::create(t.c_str(), m.c_str(), this, b1.c_str(), b2.c_str());
     if (!popup) {
-        eng::log("Helper::showDialog: dialog \"%s\" not shown: its popup cannot be built", title);
+        eng::log("Helper::showDialog() - dialog \"%s\" not shown: its popup cannot be built", title);
         return;
     }
     popup->show(tag);
