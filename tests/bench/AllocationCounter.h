@@ -20,6 +20,14 @@ inline void (*onCountedAllocation)() = nullptr;
 inline void countAllocationsOnThisThread() { countedThread = true; }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MAROVEL_BENCH_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) // clang's way of saying so
+#define MAROVEL_BENCH_SANITIZED 1
+#endif
+#endif
+
+#ifdef MAROVEL_BENCH_SANITIZED
 inline constexpr bool kMallocCounted = false; // the sanitizer owns malloc
 #else
 inline constexpr bool kMallocCounted = true;
@@ -36,7 +44,7 @@ inline void noteAllocation() {
 }
 } // namespace bench
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#ifndef MAROVEL_BENCH_SANITIZED
 // glibc's own entry points: the replacements count, then hand the request to the same allocator, so free,
 // malloc_usable_size and the rest keep working unchanged.
 extern "C" {
