@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 #include <ctime>
 
@@ -51,8 +52,9 @@ std::optional<std::set<std::string>> packageList(const std::string& text) {
 
 /// True when the local calendar can hold `seconds` since the epoch (its year fits the C library's).
 bool localCalendarHolds(double seconds) {
-    // Checked as a double first: a cast of a value past the range of time_t is undefined.
-    if (seconds >= 0x1p62) return false;
+    // Checked as a double first: a cast of a value past the range of time_t is undefined (and that range is
+    // 32 bits on 32-bit ARM, where times past 2038 do not exist).
+    if (seconds >= std::min(0x1p62, static_cast<double>(std::numeric_limits<time_t>::max()))) return false;
     const auto moment = static_cast<time_t>(seconds);
     std::tm fields;
     return localtime_r(&moment, &fields) != nullptr;

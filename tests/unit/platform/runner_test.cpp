@@ -1,6 +1,7 @@
 // The headless runner's inputs: the script language, the command line and the scene dump's JSON.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "CommandLine.h"
@@ -174,8 +175,10 @@ TEST(CommandLineParser, TakesEveryLanguageTagAndClockTheGameCanUse) {
         CommandLineResult r = parseCommandLine({"--language", tag});
         EXPECT_TRUE(r.ok()) << tag << ": " << r.error;
     }
-    // A date in the year 9999 and the epoch itself are fine.
-    for (const char* clock : {"0", "253402300799"}) {
+    // The epoch itself is fine, and a date in the year 9999 where time_t has 64 bits; with 32 bits (32-bit
+    // ARM) the calendar ends in January 2038, and a clock past it is refused.
+    const char* late = sizeof(time_t) >= 8 ? "253402300799" : "2147000000";
+    for (const char* clock : {"0", late}) {
         CommandLineResult r = parseCommandLine({"--clock", clock});
         EXPECT_TRUE(r.ok()) << clock << ": " << r.error;
     }
@@ -236,6 +239,7 @@ TEST(CommandLineParser, RejectsBadFlagsInOneLine) {
         {{"--headless", "--seconds", "1", "--record", "r.script"}, "--record needs a window"},
         {{"--clock", "1e17"}, "--clock takes seconds since the epoch (0 or more) of a date the calendar holds"},
         {{"--clock", "1e300"}, "--clock takes seconds since the epoch"},
+        {{"--clock", sizeof(time_t) >= 8 ? "1e17" : "2147483648"}, "--clock takes seconds since the epoch"},
         {{"--language", "en\nwait 1"}, "--language takes a language tag of up to 16 letters, digits and dashes"},
         {{"--language", "en_US"}, "--language takes a language tag"},
         {{"--language", "../../etc"}, "--language takes a language tag"},
