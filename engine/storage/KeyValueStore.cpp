@@ -217,6 +217,10 @@ std::string KeyValueStore::serialise() const {
 bool KeyValueStore::flush() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     ensureLoaded();
+    if (unreadable_ && !retryUnreadable()) {
+        log("KeyValueStore - not saving over %s: it could not be read", filePath().c_str());
+        return false;
+    }
     return Files::instance().writeFileAtomically(filePath(), serialise());
 }
 
@@ -266,50 +270,64 @@ void removeStaleTemporaries(const std::string& path) {
 } // namespace
 
 void KeyValueStore::load() {
-    std::string path = filePath();
+    std::map<std::string, Entry> loaded;
+    const ReadResult result = readFile(filePath(), loaded);
+    unreadable_ = result == ReadResult::Unreadable;
+    if (result == ReadResult::Read) entries_ = std::move(loaded);
+}
+
+// A file that could not be read (out of descriptors, an I/O error) still holds the player's records: it is
+// read again before a save, and what this session set stays on top of what it holds.
+bool KeyValueStore::retryUnreadable() {
+    std::map<std::string, Entry> loaded;
+    const ReadResult result = readFile(filePath(), loaded);
+    if (result == ReadResult::Unreadable) return false;
+    entries_.merge(loaded); // keys this session set keep their new values
+    unreadable_ = false;
+    return true;
+}
+
+KeyValueStore::ReadResult KeyValueStore::readFile(const std::string& path, std::map<std::string, Entry>& loaded) {
     removeStaleTemporaries(path);
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
-        if (errno != ENOENT) log("KeyValueStore - cannot inspect %s: %s", path.c_str(), std::strerror(errno));
-        return; // first run: nothing saved yet
+        if (errno == ENOENT) return ReadResult::Absent; // first run: nothing saved yet
+        log("KeyValueStore - cannot inspect %s: %s", path.c_str(), std::strerror(errno));
+        return ReadResult::Unreadable;
     }
-    std::string reason;
-    std::map<std::string, Entry> loaded;
-    auto damaged = [&](std::string why) {
-        reason = std::move(why);
-        return false;
+    auto unreadable = [&](const char* why) {
+        log("KeyValueStore - cannot read %s: %s", path.c_str(), why);
+        return ReadResult::Unreadable;
     };
-    auto parse = [&]() {
-        if (!S_ISREG(info.st_mode)) return damaged("not a regular file");
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return damaged(std::string("cannot open: ") + std::strerror(errno));
-        tinyxml2::XMLDocument document;
-        tinyxml2::XMLError error = document.LoadFile(file);
-        std::fclose(file);
-        if (error != tinyxml2::XML_SUCCESS) return damaged(document.ErrorStr() ? document.ErrorStr() : "XML error");
-        const tinyxml2::XMLElement* root = document.RootElement();
-        if (!root || std::strcmp(root->Name(), kRootName) != 0) return damaged("unexpected root element");
-        for (const tinyxml2::XMLElement* element = root->FirstChildElement(); element;
-             element = element->NextSiblingElement()) {
-            Kind kind = Kind::String;
-            std::string key;
-            std::string text;
-            Value value;
-            if (!kindFromName(element->Name(), kind)) return damaged(std::string("unknown element <") + element->Name() + ">");
-            if (!readText(*element, "key", key)) return damaged("an entry has no key");
-            if (!readText(*element, "value", text) || !parseValue(kind, text, value)) {
-                return damaged("bad value for key '" + key + "'");
-            }
-            loaded[key] = Entry{kind, std::move(value)};
+    auto damaged = [&](const std::string& why) {
+        log("KeyValueStore - damaged store set aside: %s (%s)", path.c_str(), why.c_str());
+        setAside(path);
+        return ReadResult::Damaged;
+    };
+    if (!S_ISREG(info.st_mode)) return damaged("not a regular file");
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return unreadable(std::strerror(errno));
+    tinyxml2::XMLDocument document;
+    const tinyxml2::XMLError error = document.LoadFile(file);
+    std::fclose(file);
+    if (error == tinyxml2::XML_ERROR_FILE_READ_ERROR) return unreadable("read error");
+    if (error != tinyxml2::XML_SUCCESS) return damaged(document.ErrorStr() ? document.ErrorStr() : "XML error");
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root || std::strcmp(root->Name(), kRootName) != 0) return damaged("unexpected root element");
+    for (const tinyxml2::XMLElement* element = root->FirstChildElement(); element;
+         element = element->NextSiblingElement()) {
+        Kind kind = Kind::String;
+        std::string key;
+        std::string text;
+        Value value;
+        if (!kindFromName(element->Name(), kind)) return damaged(std::string("unknown element <") + element->Name() + ">");
+        if (!readText(*element, "key", key)) return damaged("an entry has no key");
+        if (!readText(*element, "value", text) || !parseValue(kind, text, value)) {
+            return damaged("bad value for key '" + key + "'");
         }
-        return true;
-    };
-    if (parse()) {
-        entries_ = std::move(loaded);
-        return;
+        loaded[key] = Entry{kind, std::move(value)};
     }
-    log("KeyValueStore - damaged store set aside: %s (%s)", path.c_str(), reason.c_str());
-    setAside(path);
+    return ReadResult::Read;
 }
 
 void KeyValueStore::setAside(const std::string& path) {

@@ -32,7 +32,9 @@ public:
     void deleteValueForKey(const std::string& key);
     bool hasKey(const std::string& key);
 
-    /// Writes the whole store atomically; false (and a log line) when it could not be saved.
+    /// Writes the whole store atomically; false (and a log line) when it could not be saved. A file that
+    /// exists but could not be read is never written over: flush reads it again first, keeps what this
+    /// session set on top of it, and refuses while it still cannot be read.
     bool flush();
 
     /// Uses another file (tests); it is loaded on next use.
@@ -51,6 +53,9 @@ private:
     KeyValueStore() = default;
     void ensureLoaded();
     void load();
+    enum class ReadResult { Read, Absent, Unreadable, Damaged };
+    ReadResult readFile(const std::string& path, std::map<std::string, Entry>& loaded);
+    bool retryUnreadable();
     void setAside(const std::string& path);
     void set(const std::string& key, Kind kind, Value value);
     const Entry* find(const std::string& key);
@@ -61,6 +66,7 @@ private:
     std::map<std::string, Entry> entries_;
     std::string filePath_;
     bool loaded_ = false;
+    bool unreadable_ = false; // the file exists but reading it failed for a reason other than damage
 };
 
 } // namespace eng

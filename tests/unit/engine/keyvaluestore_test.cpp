@@ -1,6 +1,8 @@
 #include <expat.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,6 +202,51 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"badBase64", "<userDefault><string key64=\"!!\" value=\"x\"/></userDefault>", false},
                       DamageRow{"directory", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// Uses up the process's file descriptors for as long as it lives, so that the next open fails with EMFILE.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = 256; // keeps the number of descriptors to fill small
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) fds_.push_back(fd);
+    }
+    ~DescriptorsExhausted() {
+        for (int fd : fds_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fds_;
+};
+
+TEST_F(KeyValueStoreTest, AFileThatCannotBeReadIsNeitherSetAsideNorWrittenOver) {
+    store().setIntegerForKey("best", 77);
+    store().setIntegerForKey("coins", 120);
+    ASSERT_TRUE(store().flush());
+    const std::string saved = testutil::TempDir::read(path());
+    reload();
+
+    eng::LogCapture capture;
+    {
+        DescriptorsExhausted exhausted;
+        EXPECT_EQ(store().getIntegerForKey("best", -1), -1) << "nothing could be read";
+        store().setIntegerForKey("coins", 121);
+        EXPECT_FALSE(store().flush()) << "saving now would write the records over";
+    }
+    EXPECT_TRUE(capture.contains("KeyValueStore - cannot read " + path())) << capture.text();
+    EXPECT_TRUE(capture.contains("KeyValueStore - not saving over " + path())) << capture.text();
+    EXPECT_EQ(testutil::TempDir::read(path()), saved);
+    EXPECT_FALSE(std::filesystem::exists(path() + ".damaged")) << "a read failure is not damage";
+
+    EXPECT_TRUE(store().flush()) << "once the file reads again, the save goes through";
+    reload();
+    EXPECT_EQ(store().getIntegerForKey("best"), 77) << "the file's records are kept";
+    EXPECT_EQ(store().getIntegerForKey("coins"), 121) << "what the session set is kept on top";
+}
 
 // ---- crash safety ----------------------------------------------------------------------------------------
 
