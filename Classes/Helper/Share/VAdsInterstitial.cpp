@@ -138,6 +138,7 @@ void VAdsInterstitial::onAdDataReturn(const VHttpExtraInfo*, rapidjson::Document
     }
     // Held while it is checked, so that the installed report names this answer's ad.
     data_ = std::make_unique<VAdsInterstitialData>(readAd(document));
+    ++adGeneration_;
     if (show) show = isShowable(*data_, document);
     const int64_t expire = integer64(document, "expire");
     if (!show || (expire > 0 && Clock::now() >= static_cast<double>(expire))) {
@@ -234,11 +235,16 @@ void VAdsInterstitial::loadImage() {
     }
     // Set first: a cache hit calls back inside downloadImage.
     loadingPicture_ = true;
+    pictureGeneration_ = adGeneration_;
     files_->downloadImage(data_->imageUrl, cacheFileName(data_->id, data_->imageUrl), this,
                           fileSelector(&VAdsInterstitial::onImageReturn), false);
 }
 
 void VAdsInterstitial::onImageReturn(const std::string& name, const std::string& path) {
+    if (pictureGeneration_ != adGeneration_) {
+        loadCurrentPicture();
+        return;
+    }
     if (path.empty() || !hasDecodableSize(path)) {
         loadingPicture_ = false;
         pictureFailed(name, path);
@@ -249,6 +255,11 @@ void VAdsInterstitial::onImageReturn(const std::string& name, const std::string&
     eng::RefPtr<VAdsInterstitial> self(this);
     Director::instance().getTextureCache().addImageAsync(
         path, {kMaxPictureScans}, [self, name, path](Texture* texture, const std::string& error) {
+            if (self->pictureGeneration_ != self->adGeneration_) {
+                if (texture) Director::instance().getTextureCache().removeTextureForKey(texture->getPath());
+                self->loadCurrentPicture();
+                return;
+            }
             self->loadingPicture_ = false;
             if (!texture) {
                 log("VAdsInterstitial::onImageReturn() - cannot decode %s: %s", path.c_str(), error.c_str());
@@ -258,6 +269,11 @@ void VAdsInterstitial::onImageReturn(const std::string& name, const std::string&
             self->picture_ = texture;
             self->reportLoaded(true);
         });
+}
+
+void VAdsInterstitial::loadCurrentPicture() {
+    loadingPicture_ = false;
+    if (data_) loadImage(); // an answer without an ad has already reported its failed load
 }
 
 void VAdsInterstitial::pictureFailed(const std::string& name, const std::string& path) {

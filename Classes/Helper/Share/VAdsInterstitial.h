@@ -103,12 +103,17 @@ public:
 private:
     bool isShowable(const VAdsInterstitialData& ad, const rapidjson::Document& document);
     void reportLoaded(bool success);
+    void loadCurrentPicture();
     void pictureFailed(const std::string& name, const std::string& path);
 
     std::unique_ptr<VAdsInterstitialData> data_;
     std::map<std::string, std::string> parameters_;
     eng::RefPtr<eng::Texture> picture_;
     bool loadingPicture_ = false;
+    // Counts the ads answered, so that a picture still loading for an earlier answer is never paired with a
+    // later one's link.
+    unsigned adGeneration_ = 0;
+    unsigned pictureGeneration_ = 0; // the answer the picture being loaded belongs to
     VAdsInterstitialDelegate* delegate_ = nullptr; // not owned
     // Held: a transfer in flight may keep the interstitial past the hub.
     eng::RefPtr<HttpNetwork> network_;

@@ -440,6 +440,22 @@ TEST_F(VAdsTest, AScanBombIsRefusedOffTheFramePathAndANormalProgressiveJpegShows
     }
 }
 
+TEST_F(VAdsTest, AnAnswerThatComesWhileAPictureDecodesGetsItsOwnPicture) {
+    cachePicture(7, 200, 100);
+    cachePicture(8, 300, 150);
+    std::string second = adJson();
+    second.replace(second.find("\"id\":7"), 6, "\"id\":8");
+    for (const std::string& json : {adJson(), second}) {
+        rapidjson::Document document;
+        ASSERT_TRUE(ObjectTools::parseDocument(document, json));
+        interstitial()->onAdDataReturn(nullptr, document); // the first picture is still decoding
+    }
+    settleDecodes();
+    ASSERT_TRUE(interstitial()->isReady());
+    EXPECT_EQ(interstitial()->getPicture()->getPixelsWide(), 300) << "the picture of the ad whose link it opens";
+    EXPECT_EQ(recorder_.take(), (std::vector<std::string>{"request 1", "request 1", "loaded 1"}));
+}
+
 TEST(ImageProbe, ReadsTheSizeFromPngAndJpegHeadersOnly) {
     testutil::TempDir dir;
     struct Case {
