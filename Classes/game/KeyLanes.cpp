@@ -12,6 +12,7 @@
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
 #include "storage/KeyValueStore.h"
+#include "ui/ModalLayer.h"
 
 using namespace eng;
 
@@ -34,6 +35,8 @@ std::string storedBinding(const char* key, const char* fallback) {
 
 /// Where `key` puts a finger on the running mode, if anywhere.
 std::optional<Vec2> keyPoint(char key) {
+    // A lane is a column of the board: under a dialog its point could land on one of the dialog's buttons.
+    if (ModalLayer::anyOnStage()) return std::nullopt;
     BaseGameLayer* layer = AutoPlayer::findModeLayer();
     if (!layer) return std::nullopt;
     if (key == KeyLanes::oneTouchBinding()) {

@@ -2,11 +2,15 @@
 // goes; what the mode had paused itself stays paused.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Helper/Share/NetWork/HttpBase.h"
 #include "ModeFixture.h"
 #include "actions/ActionManager.h"
 #include "actions/Actions.h"
+#include "game/KeyLanes.h"
 #include "game/ModeHold.h"
+#include "input/EventDispatcher.h"
 #include "ui/LoadingLayer.h"
 #include "ui/PopupLayer.h"
 
@@ -64,6 +68,28 @@ TEST_F(ModalHoldTest, AModeThatStartsUnderADialogWaitsAndOneThatLeavesIsLetGo) {
     EXPECT_TRUE(paused(mode)) << "entered the stage under the dialog";
     Director::instance().runWithScene(Scene::create()); // the mode leaves while the dialog is up
     EXPECT_FALSE(ModeHold::isHolding());
+}
+
+TEST_F(ModalHoldTest, LaneKeysPutNoFingerOnADialog) {
+    GameLayer* mode = startMode(kModeClassic, 0);
+    ASSERT_NE(mode, nullptr);
+    runFrames(1);
+    // Heard first, before the dialog's own listener: it sees every finger that comes down.
+    int fingers = 0;
+    EventListenerTouchOneByOne* watcher = EventListenerTouchOneByOne::create();
+    watcher->onTouchBegan = [&fingers](Touch*, Event*) { return ++fingers, false; };
+    Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(watcher, INT_MIN);
+    PopupLayer::create("Quit", "Do you really want to leave the game?", nullptr, "End Game", "Play On")->show(9);
+    runFrames(30);
+
+    KeyLanes keys;
+    for (char key : std::string(KeyLanes::kFourLanesDefault) + KeyLanes::kOneTouchDefault) {
+        keys.press(key);
+        keys.release(key);
+    }
+    EXPECT_EQ(fingers, 0) << "a lane names a column of the board, which the dialog covers";
+    EXPECT_NE(PopupLayer::getPopupLayer(9), nullptr);
+    Director::instance().getEventDispatcher().removeEventListener(watcher);
 }
 
 } // namespace
