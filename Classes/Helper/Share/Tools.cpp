@@ -139,15 +139,6 @@ struct ZipEntry {
 constexpr unsigned long kStored = 0;
 constexpr unsigned long kDeflated = 8;
 
-/// Keeps log lines on one line whatever bytes an archive's names hold.
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
-    return out;
-}
-
 /// The reason a name could land outside the target, or null when it is safe; fills the normalised path.
 const char* checkEntryName(const std::string& name, std::string& relative) {
     if (name.empty()) return "empty name";
@@ -203,7 +194,7 @@ bool countFolders(const ZipEntry& entry, std::set<std::string>& folders, uint64_
 bool scanEntries(unzFile zip, uint64_t count, const char* archive, const Tools::UnzipLimits& limits,
                  std::vector<ZipEntry>& entries) {
     auto refuse = [&](const std::string& name, const char* why) {
-        eng::log("Tools::uncompress() - refused %s: entry \"%s\" (%s)", archive, printable(name).c_str(), why);
+        eng::log("Tools::uncompress() - refused %s: entry \"%s\" (%s)", archive, eng::printable(name).c_str(), why);
         return false;
     };
     if (count > limits.maxEntries) {
@@ -219,7 +210,7 @@ bool scanEntries(unzFile zip, uint64_t count, const char* archive, const Tools::
         ZipEntry entry;
         if (!readEntryInfo(zip, info, entry.name)) return false;
         if (const char* reason = unsafeEntry(info, entry)) {
-            eng::log("Tools::uncompress() - skipped entry \"%s\" of %s (%s)", printable(entry.name).c_str(), archive,
+            eng::log("Tools::uncompress() - skipped entry \"%s\" of %s (%s)", eng::printable(entry.name).c_str(), archive,
                      reason);
             entry.skipped = true;
         } else {
@@ -256,7 +247,7 @@ bool makeFolders(const std::string& root, const std::string& relative, bool incl
         path += part;
         struct stat st;
         if (!Tools::createDirectory(path.c_str()) || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            eng::log("can not create directory %s", printable(path).c_str());
+            eng::log("can not create directory %s", eng::printable(path).c_str());
             return false;
         }
     }
@@ -283,7 +274,7 @@ bool copyEntry(unzFile zip, int fd, const ZipEntry& entry, const std::string& ta
     while (true) {
         const int n = unzReadCurrentFile(zip, buffer, sizeof buffer);
         if (n < 0) {
-            eng::log("can not read zip file %s, error code is %d", printable(entry.name).c_str(), n);
+            eng::log("can not read zip file %s, error code is %d", eng::printable(entry.name).c_str(), n);
             return false;
         }
         if (n == 0) return true;
@@ -292,11 +283,11 @@ bool copyEntry(unzFile zip, int fd, const ZipEntry& entry, const std::string& ta
         // The declared sizes were checked already; this catches an entry whose data says otherwise.
         if (written > limits.maxEntryBytes || total > limits.maxTotalBytes) {
             eng::log("Tools::uncompress() - refused %s: entry \"%s\" (entry too large)", archive,
-                     printable(entry.name).c_str());
+                     eng::printable(entry.name).c_str());
             return false;
         }
         if (!writeAll(fd, buffer, static_cast<size_t>(n))) {
-            eng::log("can not write destination file %s", printable(target).c_str());
+            eng::log("can not write destination file %s", eng::printable(target).c_str());
             return false;
         }
     }
@@ -307,21 +298,21 @@ bool extractFile(unzFile zip, const ZipEntry& entry, const std::string& root, co
                  const Tools::UnzipLimits& limits, uint64_t& total) {
     if (!makeFolders(root, entry.relative, false)) return false;
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        eng::log("can not open file %s", printable(entry.name).c_str());
+        eng::log("can not open file %s", eng::printable(entry.name).c_str());
         return false;
     }
     const std::string target = root + '/' + entry.relative;
     // O_NOFOLLOW: a link already sitting at the target must not redirect the write.
     const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
-        eng::log("can not open destination file %s", printable(target).c_str());
+        eng::log("can not open destination file %s", eng::printable(target).c_str());
         unzCloseCurrentFile(zip);
         return false;
     }
     bool ok = copyEntry(zip, fd, entry, target, archive, limits, total);
     const int closed = unzCloseCurrentFile(zip); // reports a checksum mismatch
     if (ok && closed != UNZ_OK) {
-        eng::log("can not read zip file %s, error code is %d", printable(entry.name).c_str(), closed);
+        eng::log("can not read zip file %s, error code is %d", eng::printable(entry.name).c_str(), closed);
         ok = false;
     }
     ok = (close(fd) == 0) && ok;
@@ -361,7 +352,7 @@ std::string prepareRoot(const char* directory) {
     std::error_code error;
     std::filesystem::create_directories(root, error);
     if (error || !std::filesystem::is_directory(root, error)) {
-        eng::log("can not create directory %s", printable(root).c_str());
+        eng::log("can not create directory %s", eng::printable(root).c_str());
         return {};
     }
     return root;
