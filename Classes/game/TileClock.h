@@ -21,4 +21,3 @@ inline void scheduleTileClock(eng::Node& layer, eng::SchedulerCallback count, en
     layer.schedule(std::move(count), 0, "clockCount");
     layer.schedule(std::move(show), tileClockInterval(), "clockLabel");
 }
-

@@ -152,9 +152,10 @@ TEST_P(EveryMode, ItsBotPlaysAMinuteWithoutLosingAndAlikeAtEveryRate) {
         if (m.ended && at60.lastSound >= 0) {
             EXPECT_NEAR(m.lastSound, at60.lastSound, frame) << hz << " Hz: the end";
         }
-        // A finished game's time reads within a frame; a running one's numbers lie between the 60 Hz game's a
-        // little before and a little after the minute.
-        const double slack = m.ended ? frame : 0;
+        // A finished game's time reads within a 60 Hz frame (its taps fall within a frame of their own, its
+        // clock is exact); a running one's numbers lie between the 60 Hz game's a little before and a little
+        // after the minute.
+        const double slack = m.ended ? 1.0 / 60 : 0;
         ASSERT_EQ(m.at.size(), at60.at.size()) << hz << " Hz: the screens show other numbers";
         for (size_t i = 0; i < m.at.size(); ++i) {
             const double lowest = std::min({at60.before[i], at60.at[i], at60.after[i]});

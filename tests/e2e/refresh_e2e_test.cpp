@@ -98,9 +98,9 @@ TEST_F(RefreshRates, AClassicBoardTakesTheSameTime) {
         ASSERT_GT(best, 0) << hz << " Hz: the bot did not finish the 25 tiles";
         if (hz == 60) bestAt60 = best;
         // The bot keeps its rhythm in time: a tap every 7/60 s whatever the frame step (it tapped every
-        // seventh frame, 2.4 times as fast at 144 Hz). The clock counts every frame, though its label
-        // refreshes only every 0.05 s on this small frame.
-        EXPECT_NEAR(best, bestAt60, 1000 * frameTolerance(hz)) << hz << " Hz";
+        // seventh frame, 2.4 times as fast at 144 Hz), each tap within a frame of its own. The clock is
+        // exact though its label refreshes only every 0.05 s on this small frame: within a 60 Hz frame.
+        EXPECT_NEAR(best, bestAt60, 1000.0 / 60) << hz << " Hz";
     }
 }
 
