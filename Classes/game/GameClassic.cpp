@@ -1,5 +1,7 @@
 #include "game/GameClassic.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "game/TileClock.h"
@@ -9,7 +11,6 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kTickKey = "GameClassic::tick";
 const Color3B kResultColour{16, 77, 246};
 
 int courseForSubMode(int subMode) {
@@ -31,23 +32,34 @@ void GameClassic::reload() {
     GameLayer::reload();
     if (finishBlock) finishBlock->setVisible(false);
     elapsedTime = 0;
+    courseEnd = std::numeric_limits<float>::infinity();
     setScore((std::string(timeToCStr(0)) + "\"").c_str());
 }
 
 void GameClassic::start() {
     GameLayer::start();
-    schedule([this](float dt) { tick(dt); }, tileClockInterval(), kTickKey);
+    scheduleTileClock(*this, [this](float dt) { countTime(dt); }, [this](float dt) { tick(dt); });
 }
 
-void GameClassic::tick(float dt) {
-    if (!started) return;
-    elapsedTime += dt;
-    setScore(timeToCStr(elapsedTime));
+void GameClassic::countTime(float dt) {
+    if (started) elapsedTime = std::min(elapsedTime + dt, courseEnd);
 }
 
-void GameClassic::push() { pushTowardsFinish(courseLength, finishBlock); }
+void GameClassic::tick(float) {
+    if (started) setScore(timeToCStr(elapsedTime));
+}
 
-int GameClassic::timeScore() const { return static_cast<int>(1000 * elapsedTime); }
+void GameClassic::push() {
+    pushTowardsFinish(courseLength, finishBlock);
+    // The course ends when the last tap's slide does. That moment is known to the instant here; the frame
+    // that sees the slide end comes up to a frame later, by a different part of a frame at each rate.
+    if (score == courseLength) courseEnd = elapsedTime + pushDuration;
+}
+
+int GameClassic::timeScore() {
+    if (std::isfinite(courseEnd)) elapsedTime = courseEnd; // the frame that sees the end comes after it
+    return static_cast<int>(1000 * elapsedTime);
+}
 
 void GameClassic::showFinishBlock() {
     if (!finishBlock) finishBlock = makeFinishBlock(courseLength);

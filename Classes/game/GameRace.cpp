@@ -17,7 +17,6 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kTickKey = "GameRace::tick";
 constexpr const char* kSolidPicture = "whiteBlock.png";
 constexpr const char* kFont = "Arial";
 constexpr Color3B kBannerColour{66, 66, 113};
@@ -205,19 +204,19 @@ void GameRace::showTargetInfoEnded() {
 void GameRace::start() {
     GameLayer::start();
     timeLeft = levelTime;
-    schedule([this](float dt) { tick(dt); }, tileClockInterval(), kTickKey);
+    levelEndLeft = -std::numeric_limits<float>::infinity();
+    scheduleTileClock(*this, [this](float dt) { countDown(dt); }, [this](float dt) { tick(dt); });
 }
 
-void GameRace::tick(float dt) {
+void GameRace::countDown(float dt) {
     if (!started) return;
-    timeLeft -= dt;
-    if (timeLeft <= 0) {
-        if (Sprite* tile = getTouchableTile(0)) {
-            GameLayer::end(static_cast<Node*>(tile));
-            return;
-        }
-    }
-    showTimeLeft();
+    timeLeft = std::max(timeLeft - dt, levelEndLeft);
+    if (timeLeft > 0) return;
+    if (Sprite* tile = getTouchableTile(0)) GameLayer::end(static_cast<Node*>(tile));
+}
+
+void GameRace::tick(float) {
+    if (started) showTimeLeft();
 }
 
 void GameRace::showTimeLeft() { timeLabel->setString(std::string(timeToCStr(std::max(0.0f, timeLeft))) + "\""); }
@@ -228,10 +227,16 @@ void GameRace::touch(Sprite* tile) {
     if (score % target != 0) countLabel->setString(std::to_string(score));
 }
 
-void GameRace::push() { pushTowardsFinish(target, finishBlock); }
+void GameRace::push() {
+    pushTowardsFinish(target, finishBlock);
+    // The level ends when its last tap's slide does. That moment is known to the instant here; the frame that
+    // sees the slide end comes up to a frame later, by a different part of a frame at each rate.
+    if (score == target) levelEndLeft = timeLeft - pushDuration;
+}
 
 void GameRace::complete() {
     if (gameOver || score != target) return; // once per level
+    timeLeft = levelEndLeft;
     nextLevel();
 }
 

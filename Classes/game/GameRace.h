@@ -1,6 +1,8 @@
 #pragma once
 // Race: the stepping board in levels. Level n asks for 10 n + 20 tiles within 10 seconds plus the time left
 // over from the level before; the result is the tiles of all levels.
+#include <limits>
+
 #include "game/GameLayer.h"
 
 class GameRace : public GameLayer {
@@ -19,7 +21,10 @@ public:
     /// The level's course is done (its last slide or a tap with no tile left): on to the next level.
     void complete() override;
 
-    /// Clock step (scheduled by start): counts the level's time down; at zero the lowest tile ends the game.
+    /// Clock step (scheduled by start, every frame): counts the level's time down, to the level's end at
+    /// most; at zero the lowest tile ends the game.
+    void countDown(float dt);
+    /// The time label's step (scheduled by start, on the label's beat).
     virtual void tick(float dt);
 
     /// Fills the banner for the current level and carried time; sets the level's target.
@@ -49,6 +54,8 @@ public:
     int target = 30;
     float levelTime = kLevelTime;
     float timeLeft = kLevelTime;
+    /// The time left when the level ends on the clock: at its last tap less the last slide; until then none.
+    float levelEndLeft = -std::numeric_limits<float>::infinity();
 
     /// The bot's score: the tiles of every level.
     int autoplayScore() override { return totalTiles; }

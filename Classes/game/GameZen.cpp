@@ -14,7 +14,6 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kTickKey = "GameZen::tick";
 const Color3B kTimeOutColour{30, 127, 66};
 
 float limitForSubMode(int subMode) {
@@ -52,22 +51,26 @@ void GameZen::reload() {
 
 void GameZen::start() {
     GameLayer::start();
-    schedule([this](float dt) { tick(dt); }, tileClockInterval(), kTickKey);
+    scheduleTileClock(*this, [this](float dt) { countDown(dt); }, [this](float dt) { tick(dt); });
 }
 
-void GameZen::tick(float dt) {
+void GameZen::countDown(float dt) {
     if (!started) return;
     const float before = timeLeft;
     timeLeft = timeLeft - dt > 0 ? timeLeft - dt : 0;
-    if (mode == kModeTimed) GameLayer::progress(timeLimit > 0 ? timeLeft / timeLimit : 0);
     if (timeLeft != 0) {
         if (timeLeft < 6 && std::floor(timeLeft) != std::floor(before)) tick();
         return;
     }
     if (getTouchableTile(0)) {
+        tick(dt); // the bar and label show the 0 before the end stops their beat
         GameLayer::end(kTimeOutColour);
         timeOut();
     }
+}
+
+void GameZen::tick(float) {
+    if (started && mode == kModeTimed) GameLayer::progress(timeLimit > 0 ? timeLeft / timeLimit : 0);
 }
 
 void GameZen::timeOut() {

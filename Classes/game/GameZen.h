@@ -15,7 +15,9 @@ public:
     /// The bar follows the time alone here.
     void progress() override {}
 
-    /// Countdown step (scheduled by start); ends the game at 0 s.
+    /// Countdown step (scheduled by start, every frame); ends the game at 0 s.
+    void countDown(float dt);
+    /// The countdown's bar and label step (scheduled by start, on the label's beat).
     virtual void tick(float dt);
     /// Called once per whole second during the last six.
     virtual void tick() {}

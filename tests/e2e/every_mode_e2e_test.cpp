@@ -25,8 +25,6 @@ using marovel::test::readFile;
 namespace {
 
 constexpr double kRates[] = {60, 90, 120, 144};
-/// The tile modes' clock steps every 0.05 s on a frame drawn below the design size (the small frame here).
-constexpr double kClockStep = 0.05;
 /// Lines whose mode ends by its own rule within the minute: a tile count, a clock, a match won.
 const std::set<std::string> kEndsByRule = {"classic-25", "timed-10", "frozen", "colorful", "vs"};
 
@@ -40,9 +38,6 @@ struct KnownDifference {
 const KnownDifference kKnownDifferences[] = {
     {"truecolor-2switch", "at 90 Hz (seed 1) the bot taps nothing for 3.5 s after a target switch and a "
                           "target tile passes (the run ends at 13); at the other rates the scores part", true},
-    {"race", "the time carried into level 7 reads +21.40 s at 60 Hz, +21.24 s at 144: each level's time is "
-             "kept in 0.05-s clock steps, and each level gains or loses part of a step by the rate",
-     false},
     {"vs", "the bot's rematches fall at other times: at 120 Hz the minute finds a match under way, not a panel",
      false},
     {"sweep-mirror", "at 144 Hz the bot solves one puzzle fewer in the minute (41, not 42)", false},
@@ -157,9 +152,10 @@ TEST_P(EveryMode, ItsBotPlaysAMinuteWithoutLosingAndAlikeAtEveryRate) {
         if (m.ended && at60.lastSound >= 0) {
             EXPECT_NEAR(m.lastSound, at60.lastSound, frame) << hz << " Hz: the end";
         }
-        // A finished game's time reads within a clock step and a frame; a running one's numbers lie between
-        // the 60 Hz game's a little before and a little after the minute.
-        const double slack = m.ended ? kClockStep + frame : 0;
+        // A finished game's time reads within a 60 Hz frame (its taps fall within a frame of their own, its
+        // clock is exact); a running one's numbers lie between the 60 Hz game's a little before and a little
+        // after the minute.
+        const double slack = m.ended ? 1.0 / 60 : 0;
         ASSERT_EQ(m.at.size(), at60.at.size()) << hz << " Hz: the screens show other numbers";
         for (size_t i = 0; i < m.at.size(); ++i) {
             const double lowest = std::min({at60.before[i], at60.at[i], at60.after[i]});

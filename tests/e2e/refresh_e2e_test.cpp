@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kRates[] = {60, 90, 120, 144};
-/// The tile modes' clock steps every 0.05 s on a frame drawn below the design size (the small frame here).
-constexpr double kClockStep = 0.05;
 
 /// One frame at 60 Hz plus one at `hz`: each run lands its events on frames of its own.
 double frameTolerance(double hz) { return 1.0 / 60 + 1.0 / hz; }
@@ -100,9 +98,9 @@ TEST_F(RefreshRates, AClassicBoardTakesTheSameTime) {
         ASSERT_GT(best, 0) << hz << " Hz: the bot did not finish the 25 tiles";
         if (hz == 60) bestAt60 = best;
         // The bot keeps its rhythm in time: a tap every 7/60 s whatever the frame step (it tapped every
-        // seventh frame, 2.4 times as fast at 144 Hz). On this small frame the clock steps every 0.05 s, and
-        // the time kept is its last step: a run may read up to a step short at any rate.
-        EXPECT_NEAR(best, bestAt60, 1000 * (frameTolerance(hz) + kClockStep)) << hz << " Hz";
+        // seventh frame, 2.4 times as fast at 144 Hz), each tap within a frame of its own. The clock is
+        // exact though its label refreshes only every 0.05 s on this small frame: within a 60 Hz frame.
+        EXPECT_NEAR(best, bestAt60, 1000.0 / 60) << hz << " Hz";
     }
 }
 

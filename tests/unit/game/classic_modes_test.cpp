@@ -51,10 +51,10 @@ TEST_F(ClassicModes, TwentyFiveFinishesOnTheLastTapWithTheTimeAndTheSlide) {
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(classic->gameOver);
     EXPECT_EQ(screen->background->getColor(), Color3B(16, 77, 246));
-    // 24 gaps of 6 frames from the first to the last tap, then the 0.15 s slide; the clock steps every 0.05 s.
+    // 24 gaps of 6 frames from the first to the last tap, then the 0.15 s slide.
     const int expected = (24 * kFramesBetweenTaps * 1000) / 60 + 150;
     const int scoreMs = KeyValueStore::instance().getIntegerForKey("bestClassic25", 0);
-    EXPECT_NEAR(scoreMs, expected, 50 + 1); // a clock step late at most, and a millisecond cut off
+    EXPECT_NEAR(scoreMs, expected, 1); // a millisecond cut off at most
     EXPECT_GT(scoreMs, 24 * kFramesBetweenTaps * 1000 / 60 + 50) << "the slide counts";
     EXPECT_EQ(resultScoreText(), GameLayer::timeToCStr(scoreMs / 1000.0f));
     EXPECT_FALSE(classic->scoreLabel->isVisible());
