@@ -38,14 +38,9 @@ struct KnownDifference {
     bool botLoses;
 };
 const KnownDifference kKnownDifferences[] = {
-    {"truecolor-2switch", "at 90 Hz (seed 1) the bot taps nothing for 3.5 s after a target switch and a "
-                          "target tile passes (the run ends at 13); at the other rates the scores part", true},
     {"race", "the time carried into level 7 reads +21.40 s at 60 Hz, +21.24 s at 144: each level's time is "
              "kept in 0.05-s clock steps, and each level gains or loses part of a step by the rate",
      false},
-    {"vs", "the bot's rematches fall at other times: at 120 Hz the minute finds a match under way, not a panel",
-     false},
-    {"sweep-mirror", "at 144 Hz the bot solves one puzzle fewer in the minute (41, not 42)", false},
 };
 
 const KnownDifference* knownDifference(const std::string& name) {
@@ -160,10 +155,18 @@ TEST_P(EveryMode, ItsBotPlaysAMinuteWithoutLosingAndAlikeAtEveryRate) {
         // A finished game's time reads within a clock step and a frame; a running one's numbers lie between
         // the 60 Hz game's a little before and a little after the minute.
         const double slack = m.ended ? kClockStep + frame : 0;
-        ASSERT_EQ(m.at.size(), at60.at.size()) << hz << " Hz: the screens show other numbers";
+        // What shows may change within a frame of the minute (a countdown's last digit goes): the screen then
+        // shows the numbers of the 60 Hz one a little before or a little after it.
+        std::vector<const std::vector<double>*> alike;
+        for (const std::vector<double>* screen : {&at60.before, &at60.at, &at60.after})
+            if (screen->size() == m.at.size()) alike.push_back(screen);
+        ASSERT_FALSE(alike.empty()) << hz << " Hz: the screens show other numbers";
         for (size_t i = 0; i < m.at.size(); ++i) {
-            const double lowest = std::min({at60.before[i], at60.at[i], at60.after[i]});
-            const double highest = std::max({at60.before[i], at60.at[i], at60.after[i]});
+            double lowest = (*alike.front())[i], highest = lowest;
+            for (const std::vector<double>* screen : alike) {
+                lowest = std::min(lowest, (*screen)[i]);
+                highest = std::max(highest, (*screen)[i]);
+            }
             EXPECT_GE(m.at[i], lowest - slack) << hz << " Hz, number " << i;
             EXPECT_LE(m.at[i], highest + slack) << hz << " Hz, number " << i;
         }
