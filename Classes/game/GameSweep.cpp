@@ -205,8 +205,8 @@ void GameSweep::gotoGameOver() {
 }
 
 bool GameSweep::nextBotBeat(float dt) {
-    // A beat of one slide and a frame: at every rate up to the frame a slide may end late, its block is
-    // free again on the next beat.
+    // A beat is a slide and one 60 Hz frame long: a slide ends at most a frame late at 60 Hz or faster,
+    // so its block is free again on the next beat.
     constexpr int kBeat = static_cast<int>(GridNode::kSlideSeconds * 60 + 0.5f) + 1;
     constexpr double kSlack = 1e-3; // frame steps summed in floats land a hair off a whole frame count
     botClock_ += static_cast<double>(dt) * 60;
