@@ -77,7 +77,7 @@ bool GridNode::isSliding(int index) const {
 void GridNode::moveNode(int from, int to, std::function<void()> arrived) {
     if (from == to || !hasNode(from) || isSliding(from)) return;
     Node* block = nodes[from];
-    auto* slide = Sequence::create(MoveTo::create(GridNode::kSlideSeconds, getNodePosition(to)),
+    auto* slide = Sequence::create(MoveTo::create(kSlideSeconds, getNodePosition(to)),
                                    CallFunc::create([this, from, to, block, arrived = std::move(arrived)] {
                                        nodes.erase(from);
                                        nodes[to] = block;
