@@ -49,6 +49,7 @@ bool AutoplayInput::onScreen(Vec2 point) {
 }
 
 bool AutoplayInput::beginFrame(float dt) {
+    frameStep_ = dt;
     sinceTap_ += static_cast<double>(dt) * 60;
     if (tapDown_) {
         input_.up(kTapFinger, tapped_, Clock::monotonic());

@@ -31,6 +31,8 @@ public:
     /// Start of a frame of `dt` seconds, called by the autoplayer: lifts last frame's tap and answers true
     /// when it did (that frame is spent); otherwise answers false. Both count towards the rhythm.
     bool beginFrame(float dt);
+    /// The step of the frame the bot acts in, in seconds: for a bot that keeps its own time.
+    float frameStep() const { return frameStep_; }
 
 private:
     static constexpr int kTapFinger = 100;  // apart from real fingers
@@ -40,4 +42,5 @@ private:
     bool tapDown_ = false;
     eng::Vec2 held_[10];
     double sinceTap_ = 1 << 20; // 60 Hz frames since the last tap was due (large before the first)
+    float frameStep_ = 1.0f / 60;
 };

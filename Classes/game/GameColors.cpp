@@ -35,11 +35,6 @@ bool GameColors::init() {
     setSpeed(0);
     targetColors.reserve(kPaletteSize);
     buildDecorations();
-    switchSequence = Sequence::create({DelayTime::create(1), CallFunc::create([this] { countDown(1); }),
-                                       DelayTime::create(1), CallFunc::create([this] { countDown(1); }),
-                                       DelayTime::create(1), CallFunc::create([this] { countDown(1); }),
-                                       CallFunc::create([this] { switchTargets(); })});
-    switchSequence->setTag(kSwitchActionTag);
     return true;
 }
 
@@ -92,7 +87,7 @@ void GameColors::buildDecorations() {
 // Targets -----------------------------------------------------------------------------------------------------
 
 void GameColors::genTouchableColor(int n) {
-    const std::array<int, kPaletteSize> order = shuffledIndices<kPaletteSize>();
+    const std::array<int, kPaletteSize> order = shuffledIndices<kPaletteSize>(targetSource);
     targetColors.assign(order.begin(), order.begin() + std::clamp(n, 0, kPaletteSize));
 }
 
@@ -127,6 +122,11 @@ void GameColors::showAnimation(Scale9Sprite* indicator, Vec2 destination, bool s
 
 void GameColors::reload() {
     const Size size = getContentSize();
+    // Which tiles are targets must not hang on the frame an event falls in: a switch, a tap and a new
+    // row a frame apart at one refresh rate share a frame at another, and drawn from one source they
+    // would take each other's numbers. So the targets and the tile colours each have a sequence of their own.
+    targetSource.reseed(Random::shared().next());
+    tileColourSource.reseed(Random::shared().next());
     targetColors.clear();
     if (hasTwoTargets()) {
         genTouchableColor(2);
@@ -149,7 +149,6 @@ void GameColors::reload() {
 void GameColors::stopSwitch() {
     // A game over pauses the switch but the retry resumes the layer: left running, the old switch would
     // change the targets (and retag the start row) at the start of the new run.
-    stopActionByTag(kSwitchActionTag);
     switchTimer = 0;
     countdown = 0;
     leftCountLabel->setVisible(false);
@@ -162,9 +161,18 @@ void GameColors::stopSwitch() {
 void GameColors::scroll(float dt) {
     if (!started) return;
     GameArcade::scroll(dt);
-    if (switchPending || !isSwitching()) return;
+    if (!isSwitching()) return;
+    // One clock for the whole cycle, quiet seconds and countdown alike, that keeps what a frame ran past
+    // each step: the targets change every 6 s of game time at any frame rate, never a frame later per cycle.
     switchTimer += dt;
-    if (switchTimer > kQuietSeconds) beginSwitch();
+    if (!switchPending) {
+        if (switchTimer > kQuietSeconds) beginSwitch();
+        return;
+    }
+    while (switchPending && switchTimer > kQuietSeconds + static_cast<float>(kCountdownFrom - countdown + 1)) {
+        countDown(1);
+        if (countdown <= 0) switchTargets();
+    }
 }
 
 void GameColors::beginSwitch() {
@@ -178,7 +186,6 @@ void GameColors::beginSwitch() {
         leftCountLabel->setString(text);
         leftCountLabel->setVisible(true);
     }
-    runAction(switchSequence.get());
 }
 
 void GameColors::countDown(float) {
@@ -204,14 +211,14 @@ void GameColors::switchTargets() {
         rightIndicator->setColor(BLINK_COLORS[targetColors[0]]);
     }
     changeTouchableColor();
-    switchTimer = 0;
+    switchTimer -= kQuietSeconds + kCountdownFrom;
     switchPending = false;
 }
 
 // Rows --------------------------------------------------------------------------------------------------------
 
 Color3B GameColors::getTileColor(int type) const {
-    if (type == kTileBlack) return BLINK_COLORS[Random::shared().below(kPaletteSize)];
+    if (type == kTileBlack) return BLINK_COLORS[tileColourSource.below(kPaletteSize)];
     return GameArcade::getTileColor(type);
 }
 

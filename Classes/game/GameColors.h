@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/GameArcade.h"
+#include "math/Random.h"
 
 namespace eng {
 class Scale9Sprite;
@@ -24,7 +25,7 @@ public:
     void newRow() override;
     /// Tag 1: a random palette colour; any other tag the board colour of that tag.
     eng::Color3B getTileColor(int type) const override;
-    /// The endless board's step, then the switch timer of the switch sub-modes.
+    /// The endless board's step, then the switch timer of the switch sub-modes: the countdown and the switch.
     void scroll(float dt) override;
 
     /// Replaces the targets with `n` different random palette indices.
@@ -33,7 +34,7 @@ public:
     void changeTouchableColor();
     /// The entrance of an indicator: from large and clear to its place, shaking the board if `shake`.
     void showAnimation(eng::Scale9Sprite* indicator, eng::Vec2 destination, bool shake);
-    /// One step of the 3-2-1 countdown.
+    /// One step of the 3-2-1 countdown, each second of the switch timer past the quiet ones.
     void countDown(float);
 
     /// Presses every target that is due: after a switch two low tiles may need taking at once.
@@ -43,19 +44,19 @@ public:
     bool hasTwoTargets() const;
 
     std::vector<int> targetColors; // palette indices into BLINK_COLORS
+    // Seeded from the shared source at each reload: the run's targets, and the colours of its tiles (drawn
+    // by the const getTileColor).
+    eng::Random targetSource;
+    mutable eng::Random tileColourSource;
     eng::Sprite* leftCorner = nullptr;
     eng::Sprite* rightCorner = nullptr;
     eng::Scale9Sprite* leftIndicator = nullptr;
     eng::Scale9Sprite* rightIndicator = nullptr;
     eng::Label* leftCountLabel = nullptr;
     eng::Label* rightCountLabel = nullptr;
-    float switchTimer = 0;
+    float switchTimer = 0; // seconds into the current 6-s cycle: 3 quiet, then the countdown
     int countdown = 0;
     bool switchPending = false;
-    /// 3 s of countdown steps and then the switch; kept and run again each cycle.
-    eng::RefPtr<eng::Action> switchSequence;
-
-    static constexpr int kSwitchActionTag = 2601;
 
 private:
     void buildDecorations();

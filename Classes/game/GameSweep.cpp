@@ -1,6 +1,7 @@
 #include "game/GameSweep.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "Sound.h"
@@ -203,8 +204,23 @@ void GameSweep::gotoGameOver() {
     showResult(kResultColour, score);
 }
 
+bool GameSweep::nextBotBeat(float dt) {
+    // A beat is a slide and one 60 Hz frame long: a slide ends at most a frame late at 60 Hz or faster,
+    // so its block is free again on the next beat.
+    constexpr int kBeat = static_cast<int>(GridNode::kSlideSeconds * 60 + 0.5f) + 1;
+    constexpr double kSlack = 1e-3; // frame steps summed in floats land a hair off a whole frame count
+    botClock_ += static_cast<double>(dt) * 60;
+    const auto beat = static_cast<long>(std::floor(botClock_ / kBeat + kSlack));
+    const bool next = beat > botBeat_;
+    botBeat_ = beat;
+    return next;
+}
+
 void GameSweep::autoplayStep(AutoplayInput& input) {
     constexpr int kFinger = 0;
+    // Moves only on the first frame of each beat of the bot's clock: moving the frame after a slide ends
+    // would lose what that frame ran past the end, at every move, and more of it the slower the display.
+    const bool onBeat = nextBotBeat(input.frameStep());
     if (input.isDown(kFinger)) { // the drag's last frame: lift where it moved to
         input.release(kFinger, heldAt_);
         return;
@@ -214,6 +230,7 @@ void GameSweep::autoplayStep(AutoplayInput& input) {
         input.tap({getContentSize().width * 0.5f, getContentSize().height * 0.5f});
         return;
     }
+    if (!onBeat) return;
     Cells cells;
     if (!occupiedCells(*playerGrid, cells)) return;
     for (int cell : cells)

@@ -22,7 +22,8 @@ public:
     virtual void onTouchMoved(eng::Touch* touch, eng::Event* event);
     virtual void onTouchEnded(eng::Touch* touch, eng::Event* event);
     void reload() override;
-    /// Slides one block a cell towards the column the pattern wants, whenever nothing slides.
+    /// Slides one block a cell towards the column the pattern wants, on a beat of its own clock in game
+    /// time (a slide and a frame long) whenever nothing slides.
     void autoplayStep(AutoplayInput& input) override;
 
     /// Whether the player's grid shows what the sub-mode asks of the target's.
@@ -55,5 +56,10 @@ private:
     /// Whether `player`'s cells show what the sub-mode asks of `target`'s.
     bool matches(std::span<const int> player, std::span<const int> target) const;
 
-    eng::Vec2 heldAt_; // where the bot's drag ended
+    /// Advances the bot's clock by a frame of `dt` seconds; true on the first frame of a new beat.
+    bool nextBotBeat(float dt);
+
+    eng::Vec2 heldAt_;     // where the bot's drag ended
+    double botClock_ = 0;  // game time the bot has played the mode, in 60 Hz frames
+    long botBeat_ = 0;     // the beat that clock has reached
 };

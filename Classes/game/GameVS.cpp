@@ -1,5 +1,7 @@
 #include "game/GameVS.h"
 
+#include <cmath>
+
 #include "GameOver.h"
 #include "game/AutoplayInput.h"
 #include "game/GameVSSubLayer.h"
@@ -21,10 +23,12 @@ GameOver* panelOf(GameVSSubLayer& board) {
 
 constexpr float kBarHeight = 10;
 constexpr float kMargin = 150; // free strip at each short end of the screen
-// The bot's pace per board: player one taps faster, so a match between two bots has a winner.
+// The bot's pace per board, in 60 Hz frames: player one taps faster, so a match between two bots has a winner.
 constexpr int kLowerInterval = 6, kUpperInterval = 9;
-// Frames the bot looks at the panels before it asks for a rematch (they take 1.25 s to come in).
+// 60 Hz frames the bot looks at the panels before it asks for a rematch (they take 1.25 s to come in).
 constexpr int kRematchFrames = 120;
+// Frame steps summed in floats land a hair off a whole count of 60 Hz frames.
+constexpr double kClockSlack = 1e-3;
 
 /// "again" on a board's panel, in world space, once the panel takes touches; else nothing.
 std::optional<Vec2> againPoint(GameVSSubLayer& board) {
@@ -73,17 +77,14 @@ bool GameVS::init() {
     return true;
 }
 
-void GameVS::reload() {
-    decided = false;
-    botFrames_ = 0;
-}
+void GameVS::reload() { decided = false; }
 
 void GameVS::gameReload(EventCustom*) { reload(); }
 
 void GameVS::gameOverCallback(GameVSSubLayer* board, bool won) {
     if (decided) return;
     decided = true;
-    botFrames_ = 0;
+    rematchAt_ = botClock_ + kRematchFrames;
     const bool upperWins = board == upperBoard ? won : !won;
     showBoardResult(*upperBoard, upperWins);
     // One match is one played game: the second panel leaves the ads and the played-games count alone.
@@ -97,8 +98,15 @@ GameOver* GameVS::showBoardResult(GameVSSubLayer& board, bool won) {
 
 // Bot and keys ------------------------------------------------------------------------------------------------
 
-void GameVS::botPlay(AutoplayInput& input, GameVSSubLayer& board, int finger, int interval, int missAfter) {
-    if (botFrames_ % interval != 0) return;
+int GameVS::beatOf(int interval) const {
+    return static_cast<int>(std::floor(botClock_ / interval + kClockSlack));
+}
+
+void GameVS::botPlay(AutoplayInput& input, GameVSSubLayer& board, int finger, int interval, int missAfter,
+                     int& beat) {
+    const int now = beatOf(interval);
+    if (now <= beat) return;
+    beat = now;
     const int black = board.touchableColumn();
     if (black < 0) return;
     const bool miss = missAfter >= 0 && board.tappedCount >= missAfter;
@@ -108,13 +116,17 @@ void GameVS::botPlay(AutoplayInput& input, GameVSSubLayer& board, int finger, in
 
 void GameVS::autoplayStep(AutoplayInput& input) {
     liftBotTaps(input);
-    ++botFrames_;
+    // One clock for the whole session, never restarted: each board's taps keep their beat across matches,
+    // so the frame a result or a rematch happens to fall in never shifts the next match, at any rate.
+    botClock_ += static_cast<double>(input.frameStep()) * 60;
     if (!decided) {
-        botPlay(input, *lowerBoard, 0, kLowerInterval, launchOptions().autoplayMissAfter);
-        botPlay(input, *upperBoard, 1, kUpperInterval, -1);
+        botPlay(input, *lowerBoard, 0, kLowerInterval, launchOptions().autoplayMissAfter, lowerBeat_);
+        botPlay(input, *upperBoard, 1, kUpperInterval, -1, upperBeat_);
         return;
     }
-    if (botFrames_ < kRematchFrames) return;
+    lowerBeat_ = beatOf(kLowerInterval); // the beats go on while the panels are up
+    upperBeat_ = beatOf(kUpperInterval);
+    if (botClock_ + kClockSlack < rematchAt_) return;
     if (std::optional<Vec2> again = againPoint(*lowerBoard)) botTap(input, 0, *again);
 }
 

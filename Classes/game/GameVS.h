@@ -48,10 +48,14 @@ public:
     bool decided = false;
 
 private:
-    /// One board's turn of the bot: a tap every `interval` frames on its black tile (a white one once
-    /// `missAfter` black tiles are tapped, when that is not negative).
-    void botPlay(AutoplayInput& input, GameVSSubLayer& board, int finger, int interval, int missAfter);
+    /// One board's turn of the bot: a tap on each beat of `interval` 60 Hz frames on its black tile (a white
+    /// one once `missAfter` black tiles are tapped, when that is not negative); `beat` is the last one played.
+    void botPlay(AutoplayInput& input, GameVSSubLayer& board, int finger, int interval, int missAfter, int& beat);
+    /// The beat of `interval` 60 Hz frames that the bot's clock has reached.
+    int beatOf(int interval) const;
 
     eng::EventListenerCustom* reloadListener_ = nullptr;
-    int botFrames_ = 0;
+    double botClock_ = 0;  // game time the bot has played the mode, in 60 Hz frames
+    double rematchAt_ = 0; // the clock's reading at which it asks for a rematch
+    int lowerBeat_ = 0, upperBeat_ = 0;
 };

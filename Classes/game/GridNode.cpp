@@ -9,7 +9,6 @@
 using namespace eng;
 
 namespace {
-constexpr float kSlideSeconds = 0.3f;
 constexpr int kSlideTag = 7;
 } // namespace
 

@@ -11,6 +11,8 @@ class GridNode : public eng::Node {
 public:
     /// Side of a cell in design units (not scaled with the screen).
     static constexpr float kCell = 80;
+    /// How long a block takes to slide from one cell to another.
+    static constexpr float kSlideSeconds = 0.3f;
 
     static GridNode* create(int columns, int rows);
     GridNode(int columns, int rows);
@@ -25,7 +27,7 @@ public:
     bool hasNode(int index) const;
     /// The occupied cells, ascending.
     std::vector<int> getNodeIndex() const;
-    /// Slides the block of `from` to `to` over 0.3 s; the map moves it and `arrived` runs when it gets there.
+    /// Slides the block of `from` to `to` over kSlideSeconds; the map moves it and `arrived` runs when it gets there.
     /// Nothing (and no call) when from = to, when `from` is empty, or when its block is still sliding: a
     /// second slide of the same block would enter it under two cells.
     void moveNode(int from, int to, std::function<void()> arrived);

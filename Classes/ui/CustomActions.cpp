@@ -16,9 +16,12 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr float kPi = 3.1415927f;
 constexpr int kDelayedCallTag = 65512345;
 
-/// A uniform draw in [-1, 1) from the game's one random generator.
+/// A uniform draw in [-1, 1) for a shake's offsets. A shake draws once a frame, as many times as the
+/// display has frames; drawn from the game's source, it would deal every later row, colour and gap of a
+/// seeded game differently at each refresh rate. Its own source, never reseeded, still replays a run.
 float randomSigned() {
-    return 2 * Random::shared().unit() - 1;
+    static Random jitter;
+    return 2 * jitter.unit() - 1;
 }
 
 float circleIn(float t) { return 1 - std::sqrt(1 - t * t); }

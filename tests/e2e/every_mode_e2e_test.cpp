@@ -28,27 +28,6 @@ constexpr double kRates[] = {60, 90, 120, 144};
 /// Lines whose mode ends by its own rule within the minute: a tile count, a clock, a match won.
 const std::set<std::string> kEndsByRule = {"classic-25", "timed-10", "frozen", "colorful", "vs"};
 
-/// Lines that do not come out alike yet, each with what differs; their bots are still held to never losing
-/// unless `botLoses` says why one does. Mend the mode, then take its line out.
-struct KnownDifference {
-    const char* name;
-    const char* what;
-    bool botLoses;
-};
-const KnownDifference kKnownDifferences[] = {
-    {"truecolor-2switch", "at 90 Hz (seed 1) the bot taps nothing for 3.5 s after a target switch and a "
-                          "target tile passes (the run ends at 13); at the other rates the scores part", true},
-    {"vs", "the bot's rematches fall at other times: at 120 Hz the minute finds a match under way, not a panel",
-     false},
-    {"sweep-mirror", "at 144 Hz the bot solves one puzzle fewer in the minute (41, not 42)", false},
-};
-
-const KnownDifference* knownDifference(const std::string& name) {
-    for (const KnownDifference& known : kKnownDifferences)
-        if (name == known.name) return &known;
-    return nullptr;
-}
-
 struct ModeLine {
     std::string name;  // the line's name, as the replay hashes have it
     std::string start; // the runner line that opens the mode
@@ -131,18 +110,13 @@ protected:
 
 TEST_P(EveryMode, ItsBotPlaysAMinuteWithoutLosingAndAlikeAtEveryRate) {
     const bool endsByRule = kEndsByRule.count(GetParam().name) > 0;
-    const KnownDifference* known = knownDifference(GetParam().name);
-    if (known) std::printf("known difference, not compared: %s\n", known->what);
     Minute at60;
     for (const double hz : kRates) {
         const Minute m = play(hz);
         if (HasFatalFailure()) return;
-        if (!known || !known->botLoses) {
-            EXPECT_EQ(m.errorSounds, 0) << hz << " Hz: the bot tapped a wrong tile or lost";
-            EXPECT_FALSE(m.failed) << hz << " Hz";
-            EXPECT_TRUE(endsByRule || !m.ended) << hz << " Hz: the bot lost within the minute";
-        }
-        if (known) continue;
+        EXPECT_EQ(m.errorSounds, 0) << hz << " Hz: the bot tapped a wrong tile or lost";
+        EXPECT_FALSE(m.failed) << hz << " Hz";
+        EXPECT_TRUE(endsByRule || !m.ended) << hz << " Hz: the bot lost within the minute";
         if (hz == 60) {
             at60 = m;
             continue;
@@ -156,10 +130,18 @@ TEST_P(EveryMode, ItsBotPlaysAMinuteWithoutLosingAndAlikeAtEveryRate) {
         // clock is exact); a running one's numbers lie between the 60 Hz game's a little before and a little
         // after the minute.
         const double slack = m.ended ? 1.0 / 60 : 0;
-        ASSERT_EQ(m.at.size(), at60.at.size()) << hz << " Hz: the screens show other numbers";
+        // What shows may change within a frame of the minute (a countdown's last digit goes): the screen then
+        // shows the numbers of the 60 Hz one a little before or a little after it.
+        std::vector<const std::vector<double>*> alike;
+        for (const std::vector<double>* screen : {&at60.before, &at60.at, &at60.after})
+            if (screen->size() == m.at.size()) alike.push_back(screen);
+        ASSERT_FALSE(alike.empty()) << hz << " Hz: the screens show other numbers";
         for (size_t i = 0; i < m.at.size(); ++i) {
-            const double lowest = std::min({at60.before[i], at60.at[i], at60.after[i]});
-            const double highest = std::max({at60.before[i], at60.at[i], at60.after[i]});
+            double lowest = (*alike.front())[i], highest = lowest;
+            for (const std::vector<double>* screen : alike) {
+                lowest = std::min(lowest, (*screen)[i]);
+                highest = std::max(highest, (*screen)[i]);
+            }
             EXPECT_GE(m.at[i], lowest - slack) << hz << " Hz, number " << i;
             EXPECT_LE(m.at[i], highest + slack) << hz << " Hz, number " << i;
         }

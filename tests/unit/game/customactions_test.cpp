@@ -74,6 +74,17 @@ TEST_F(CustomActions, FadingShakeStaysWithinItsShrinkingAmplitudeAndEndsWhereItS
     }
 }
 
+TEST_F(CustomActions, AShakeTakesNoNumbersFromTheGamesSource) {
+    // It draws once a frame: from the game's source, a seeded game would deal other boards at each refresh
+    // rate from the first shake on.
+    eng::Random::shared().reseed(9);
+    const uint32_t expected = eng::Random::shared().next();
+    eng::Random::shared().reseed(9);
+    node_->runAction(Shake::create(0.3f, Vec2{10, 10}));
+    runFrames(30);
+    EXPECT_EQ(eng::Random::shared().next(), expected);
+}
+
 TEST_F(CustomActions, ShakeCountDrawsOnlyOnItsSteps) {
     RefPtr<Shake> shake = Shake::create(1, Vec2{10, 10}, false, 4);
     shake->startWithTarget(node_);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "MiniGameFixture.h"
+#include "game/AutoPlayer.h"
 #include "game/GameSweep.h"
 #include "game/GridNode.h"
+#include "math/Random.h"
 #include "storage/KeyValueStore.h"
 
 using namespace eng;
@@ -264,4 +266,34 @@ TEST_F(Sweep, RetryDealsAgainWithTheTargetAtHome) {
     tap({20, 20});
     step(kDescentFrames / 2);
     EXPECT_LT(game->targetGrid->getPositionY(), winSize().height - 260) << "the descent runs again";
+}
+
+TEST_F(Sweep, TheBotSolvesAtTheSameGameTimesAtEveryRate) {
+    // A slide of 0.3 s ends in the frame after 0.3 s at 144 Hz; a bot that moves on the frame after each
+    // slide loses that part of a frame at every move and falls a puzzle behind within the minute.
+    auto solves = [this](double hz) {
+        Random::shared().reseed(1);
+        startSweep(GameSweep::kMirror);
+        AutoPlayer player;
+        const float dt = static_cast<float>(1 / hz);
+        std::vector<double> times;
+        double time = 0;
+        for (int frame = 0; frame < 20 * hz && game->gameState != GameSweep::kOver; ++frame) {
+            const int before = game->score;
+            player.step();
+            step(1, dt);
+            time += dt;
+            if (game->score != before) times.push_back(time);
+        }
+        EXPECT_NE(game->gameState, GameSweep::kOver) << hz << " Hz: the bot let the target sink";
+        return times;
+    };
+    const std::vector<double> at60 = solves(60);
+    ASSERT_GE(at60.size(), 10u);
+    for (const double hz : {90.0, 120.0, 144.0}) {
+        const std::vector<double> other = solves(hz);
+        ASSERT_EQ(other.size(), at60.size()) << hz << " Hz";
+        for (size_t i = 0; i < other.size(); ++i)
+            EXPECT_NEAR(other[i], at60[i], 1 / 60.0 + 1 / hz) << hz << " Hz, puzzle " << i;
+    }
 }

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TileModeFixture.h"
 #include "game/AutoPlayer.h"
 #include "game/GameColors.h"
+#include "math/Random.h"
 #include "text/Label.h"
 #include "ui/Scale9Sprite.h"
 
@@ -200,4 +203,56 @@ TEST_F(TrueColorBoard, ATileTappedBeforeASwitchTakesNoFurtherTap) {
     tap(at(tapped));
     EXPECT_FALSE(b->gameOver) << "a second tap on a tapped tile is no wrong tap";
     EXPECT_EQ(b->score, 1);
+}
+
+TEST_F(TrueColorBoard, TheTargetsSwitchEverySixSecondsOfGameTimeAtEveryRate) {
+    // Each switch keeps what its frame ran past the cycle: a cycle one frame long adds a frame per switch,
+    // and after a minute the countdown shows other digits at each refresh rate.
+    for (const double hz : {60.0, 90.0, 120.0, 144.0}) {
+        auto* b = make<GameColors>(kModeTrueColor, 3);
+        b->acceleration = 0; // about the clock, not about keeping up
+        AutoPlayer player;
+        const float dt = static_cast<float>(1 / hz);
+        std::vector<double> switches;
+        double time = 0;
+        bool wasPending = false;
+        for (int frame = 0; frame < 62 * hz && switches.size() < 9 && !b->gameOver; ++frame) {
+            player.step();
+            Director::instance().stepLogic(dt);
+            AutoreleasePool::instance().drain();
+            time += dt;
+            if (wasPending && !b->switchPending) switches.push_back(time);
+            wasPending = b->switchPending;
+        }
+        ASSERT_EQ(switches.size(), 9u) << hz << " Hz";
+        for (size_t k = 1; k < switches.size(); ++k)
+            EXPECT_NEAR(switches[k] - switches[0], 6.0 * static_cast<double>(k), 1 / hz + 1e-4) << hz << " Hz, switch " << k;
+    }
+}
+
+TEST_F(TrueColorBoard, TargetsAndTileColoursDoNotHangOnWhenOtherDrawsFall) {
+    // A tap or a shake falls a frame earlier or later at another refresh rate; the colours a run deals
+    // must come out the same however other draws of the shared source interleave with them.
+    auto deal = [this](bool drawBetween) {
+        Random::shared().reseed(5);
+        auto* b = make<GameColors>(kModeTrueColor, 3);
+        std::vector<Color3B> colours;
+        std::vector<int> targets = b->targetColors;
+        for (int r = 0; r < 30; ++r) {
+            if (drawBetween) Random::shared().next();
+            b->newRow();
+            if (r % 10 == 9) {
+                if (drawBetween) Random::shared().next();
+                b->genTouchableColor(2);
+                targets.insert(targets.end(), b->targetColors.begin(), b->targetColors.end());
+            }
+        }
+        for (Sprite* tile : b->activeTiles)
+            if (!(tile->getColor() == kWhite)) colours.push_back(tile->getColor());
+        return std::make_pair(colours, targets);
+    };
+    const auto plain = deal(false);
+    const auto interleaved = deal(true);
+    EXPECT_EQ(plain.first, interleaved.first);
+    EXPECT_EQ(plain.second, interleaved.second);
 }

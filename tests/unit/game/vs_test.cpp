@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "MiniGameFixture.h"
 #include "base/Log.h"
@@ -415,4 +416,32 @@ TEST_F(Versus, TheBotPlaysAMatchToItsEndAndAsksForARematch) {
     EXPECT_EQ(lower->tappedCount, 5);
     EXPECT_EQ(panelText(lower), "LOSE!!");
     EXPECT_EQ(panelText(upper), "WIN!!");
+}
+
+TEST_F(Versus, TheBotsMatchesFallAtTheSameGameTimesAtEveryRate) {
+    // Each decision starts the next wait, and a rematch the next match: a bot that counts frames, or a
+    // wait that starts from the frame a result fell in, shifts every later match at another rate.
+    auto decisions = [this](double hz) {
+        begin();
+        AutoPlayer player;
+        const float dt = static_cast<float>(1 / hz);
+        std::vector<double> times;
+        double time = 0;
+        for (int frame = 0; frame < 30 * hz && times.size() < 6; ++frame) {
+            const bool before = game->decided;
+            player.step();
+            step(1, dt);
+            time += dt;
+            if (!before && game->decided) times.push_back(time);
+        }
+        return times;
+    };
+    const std::vector<double> at60 = decisions(60);
+    ASSERT_EQ(at60.size(), 6u);
+    for (const double hz : {90.0, 120.0, 144.0}) {
+        const std::vector<double> other = decisions(hz);
+        ASSERT_EQ(other.size(), at60.size()) << hz << " Hz";
+        for (size_t i = 0; i < other.size(); ++i)
+            EXPECT_NEAR(other[i], at60[i], 1 / 60.0 + 1 / hz) << hz << " Hz, match " << i;
+    }
 }
