@@ -83,6 +83,7 @@ bool GameSweep::init() {
 
     helpNode = Node::create();
     addChild(helpNode);
+    setReadyHint(helpNode);
     addHelp("helpFinger4.png", "helpFinger4CN.png", 1);
     if (subMode == kMirror) {
         addHelp("helpFinger4_2.png", "helpFinger4_2CN.png", -1);
@@ -100,7 +101,6 @@ bool GameSweep::init() {
 
 void GameSweep::reload() {
     MiniGameLayer::reload();
-    gameState = kReady;
     showScore(0);
     selectedIndex = -1;
     dealing = false;
@@ -111,7 +111,6 @@ void GameSweep::reload() {
     }
     targetGrid->setPosition(targetHome());
     shuffleGrid();
-    helpNode->setVisible(true);
 }
 
 std::vector<int> GameSweep::getRandomIndex() {
@@ -154,12 +153,10 @@ bool GameSweep::checkMatch() const {
     return matches(player, target);
 }
 
+void GameSweep::startPlaying() { targetGrid->runAction(descent.get()); }
+
 bool GameSweep::onTouchBegan(Touch* touch, Event*) {
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        targetGrid->runAction(descent.get());
-        helpNode->setVisible(false);
-    }
+    startIfReady();
     if (gameState == kOver) return true; // claimed and ignored
     const int cell = playerGrid->getTouchIdx(touch->getLocation());
     if (!dealing && playerGrid->hasNode(cell) && !playerGrid->isSliding(cell)) selectedIndex = cell;
