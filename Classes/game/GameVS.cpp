@@ -1,13 +1,13 @@
 #include "game/GameVS.h"
 
 #include "GameOver.h"
+#include "game/AutoPlayer.h"
 #include "game/AutoplayInput.h"
 #include "game/GameVSSubLayer.h"
 #include "game/KeyLanes.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
-#include "platform/PlatformHooks.h"
 #include "scene/Scene.h"
 #include "text/Label.h"
 #include "ui/Menu.h"
@@ -110,7 +110,7 @@ void GameVS::autoplayStep(AutoplayInput& input) {
     liftBotTaps(input);
     ++botFrames_;
     if (!decided) {
-        botPlay(input, *lowerBoard, 0, kLowerInterval, launchOptions().autoplayMissAfter);
+        botPlay(input, *lowerBoard, 0, kLowerInterval, AutoPlayer::missAfter());
         botPlay(input, *upperBoard, 1, kUpperInterval, -1);
         return;
     }
