@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Helper/Share/LocalizedString.h"
 #include "Sound.h"
 #include "actions/Actions.h"
-#include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
 #include "math/Random.h"
@@ -93,7 +93,7 @@ bool GameMagicCube::init() {
     addChild(plate, 2);
     reorderChild(scoreLabel, 2); // over the plate
 
-    helpFinger = Sprite::create(Director::instance().isLanguageChinese() ? "helpFinger_groundCN.png" : "helpFinger_ground.png");
+    helpFinger = Sprite::create(LocalizedString::picture("helpFinger_ground.png", "helpFinger_groundCN.png"));
     helpFinger->setAnchorPoint({0, 0});
     addChild(helpFinger, 2);
     setReadyHint(helpFinger);

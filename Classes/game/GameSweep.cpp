@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdlib>
 
+#include "Helper/Share/LocalizedString.h"
 #include "Sound.h"
 #include "actions/Actions.h"
-#include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "game/GridNode.h"
 #include "input/EventListener.h"
@@ -61,7 +61,7 @@ Vec2 GameSweep::targetHome() const {
 }
 
 void GameSweep::addHelp(const char* english, const char* chinese, float side) {
-    Sprite* picture = Sprite::create(Director::instance().isLanguageChinese() ? chinese : english);
+    Sprite* picture = Sprite::create(LocalizedString::picture(english, chinese));
     const Size size = getContentSize();
     picture->setPosition(size.width * 0.5f, size.height * 0.5f + side * (picture->getContentSize().height * 0.5f + 10));
     helpNode->addChild(picture);
