@@ -9,7 +9,6 @@
 #include "base/View.h"
 #include "files/Files.h"
 #include "game/KeyLanes.h"
-#include "platform/PlatformHooks.h"
 #include "scene/Node.h"
 
 using namespace eng;
@@ -34,7 +33,6 @@ bool GameApplication::applicationDidFinishLaunching() {
     prepare();
     createOverlay();
     KeyLanes::install();
-    setNetworkBusyHook([] { return VHttpRequest::pendingCount() > 0; });
     director.runWithScene(HomeLayer::scene());
     return true;
 }

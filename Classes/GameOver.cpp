@@ -6,7 +6,6 @@
 #include "Helper/Share/Analytics.h"
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
-#include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "Sound.h"
 #include "actions/Actions.h"
@@ -34,8 +33,6 @@ namespace {
 constexpr const char* kFont = "SourceSansPro-Bold.ttf";
 constexpr const char* kButtonPicture = "white_dot_empty.png";
 constexpr const char* kScreenshotName = "marovel_shooter.jpg";
-
-std::string tr(const std::string& key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
 
 /// Fills each "%s" of a translated format in turn; other text stays as it is. A translation file must not be
 /// able to drive printf, so no format function sees it.
@@ -92,7 +89,7 @@ bool GameOver::init() {
     viewScale_ = Director::instance().getScaleX();
     const float W = size_.width, H = size_.height;
 
-    Label* title = makeLabel(tr("Marovel 6"), 30);
+    Label* title = makeLabel(Sharer::tr("Marovel 6"), 30);
     title->setScale(1 / viewScale_);
     title->setAnchorPoint({1, 1});
     title->setColor(Color3B::WHITE);
@@ -106,7 +103,7 @@ bool GameOver::init() {
     addChild(version);
 
     const bool known = isKnownMode(mode);
-    modeLabel = makeLabel(tr(known ? MODE_NAMES[mode] : "") + tr(" Mode"), 80);
+    modeLabel = makeLabel(Sharer::tr(known ? MODE_NAMES[mode] : "") + Sharer::tr(" Mode"), 80);
     modeLabel->setPosition(W * 0.5f, H * 0.85f);
     modeLabel->setScale(fitScale(modeLabel, 100));
     addChild(modeLabel);
@@ -114,7 +111,7 @@ bool GameOver::init() {
     const auto* labels = known ? &SUB_MODE_LABELS[mode] : nullptr;
     if (labels && !labels->empty()) {
         const std::string text = subMode >= 0 && subMode < static_cast<int>(labels->size()) ? (*labels)[subMode] : "";
-        subModeLabel = makeLabel(tr(text), 25);
+        subModeLabel = makeLabel(Sharer::tr(text), 25);
         subModeLabel->setAnchorPoint({0.5f, 0});
         // A small caption on the title's upper right corner, at the same sharpness as the other labels.
         const Size titleSize = modeLabel->getContentSize();
@@ -129,7 +126,7 @@ bool GameOver::init() {
 MenuItem* GameOver::makeButton(const std::string& key, float size, float maxTextWidth,
                                void (GameOver::*callback)(Ref*)) {
     auto plate = [&](Color3B tint) {
-        Label* label = makeLabel(tr(key), size);
+        Label* label = makeLabel(Sharer::tr(key), size);
         // The plate is drawn at 1/s: its units are pixels.
         fitLabelInBox(label, {maxTextWidth * viewScale_, 0});
         Scale9Sprite* sprite = Scale9Sprite::create(kButtonPicture, {19.5f, 19.5f, 1, 1});
@@ -165,7 +162,7 @@ void GameOver::initMenu() {
     } items[] = {{"share", &GameOver::share}, {"main", &GameOver::exit}, {"store", &GameOver::store}};
     // Texts too wide for the row together are drawn smaller alike, each keeping its share of the row.
     float textWidths[3], total = 0;
-    for (int i = 0; i < 3; ++i) total += textWidths[i] = makeLabel(tr(items[i].key), 60)->getContentSize().width / viewScale_;
+    for (int i = 0; i < 3; ++i) total += textWidths[i] = makeLabel(Sharer::tr(items[i].key), 60)->getContentSize().width / viewScale_;
     const float room = W - 100 - 2 * 40 - 3 * 20; // the plates' padding and the gaps between them
     const float share = total > room ? room / total : 1;
     float rowHeight = 0;
@@ -232,13 +229,13 @@ void GameOver::initBackground(Node* node) {
 // Scores ------------------------------------------------------------------------------------------------------
 
 void GameOver::initScore(int score) {
-    initScore((score < 0 ? tr("Failed!") : Results::scoreText(resultMode, score)).c_str());
+    initScore((score < 0 ? Sharer::tr("Failed!") : Results::scoreText(resultMode, score)).c_str());
     const Results::Best best = Results::recordBest(resultMode, resultSubMode, score);
     if (best.isNew) {
-        initBest(tr("NEW BEST").c_str());
+        initBest(Sharer::tr("NEW BEST").c_str());
         Sound::playEffect("cheer.m4a");
     } else if (best.shown) {
-        initBest((tr("best:") + "  " + Results::scoreText(resultMode, *best.shown)).c_str());
+        initBest((Sharer::tr("best:") + "  " + Results::scoreText(resultMode, *best.shown)).c_str());
     }
 }
 
@@ -333,7 +330,7 @@ void GameOver::share(Ref*) {
     screenShoot();
     std::string head = (subModeLabel ? subModeLabel->getString() : std::string()) + " " + modeLabel->getString();
     head.resize(utf8PrefixLength(head, 63)); // whole characters only: mode names may be Chinese
-    std::string text = fillFormat(tr("%s! %s %s!! Awesome! Who can beat me in # Marovel 6 #"),
+    std::string text = fillFormat(Sharer::tr("%s! %s %s!! Awesome! Who can beat me in # Marovel 6 #"),
                                   {head, scoreLabel ? scoreLabel->getString() : std::string(), std::string()});
     text += std::string(" -> ") + kStoreListingUrl;
     Sharer::shareApp()->shareHelper()->socialShareActivity(text, Files::instance().getWritablePath() + kScreenshotName);

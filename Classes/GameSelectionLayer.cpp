@@ -6,7 +6,6 @@
 
 #include "CircularMenu.h"
 #include "Helper/Share/Helper.h"
-#include "Helper/Share/Sharer.h"
 #include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"
@@ -15,7 +14,6 @@
 #include "actions/Actions.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "files/Files.h"
 #include "game/BaseGameLayer.h"
 #include "render/TextureCache.h"
 #include "scene/Sprite.h"
@@ -46,13 +44,10 @@ Action* swayForever() {
 }
 
 std::string subModePicture(GameMode mode, int number) {
-    char name[64];
-    if (Director::instance().isLanguageChinese()) {
-        snprintf(name, sizeof name, "%s_%dCN.png", MODE_NAMES[mode], number);
-        if (Files::instance().isFileExist(name)) return name;
-    }
-    snprintf(name, sizeof name, "%s_%d.png", MODE_NAMES[mode], number);
-    return name;
+    char plain[64], chinese[64];
+    snprintf(plain, sizeof plain, "%s_%d.png", MODE_NAMES[mode], number);
+    snprintf(chinese, sizeof chinese, "%s_%dCN.png", MODE_NAMES[mode], number);
+    return LocalizedString::picture(plain, chinese);
 }
 } // namespace
 
@@ -111,7 +106,7 @@ void GameSelectionLayer::addCell(Menu* grid, int row, int column, GameMode mode)
     // Dark text on the white cells of the checkerboard, white text on the dark ones.
     const bool even = (row + column) % 2 == 0;
     const Color3B ink = (even == (page == 0)) ? Color3B::BLACK : Color3B::WHITE;
-    Label* name = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(info.name), 40);
+    Label* name = systemLabel(Sharer::tr(info.name), 40);
     name->setColor(ink);
     // Inside the cell, clear of its neighbours and of the badge in its corner.
     fitLabelInBox(name, {cellSize_.width - 16, cellSize_.height * 0.5f});
@@ -174,7 +169,7 @@ MenuItem* GameSelectionLayer::makeBarItem(const char* key, float x, float width,
     item->setAnchorPoint({0, 0});
     item->setPosition(x, 0);
     Sprite* arrow = Sprite::create("button_back.png");
-    Label* label = systemLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key), 50);
+    Label* label = systemLabel(Sharer::tr(key), 50);
     label->setColor(Color3B::WHITE);
     // The text and its arrow sway 10 to each side and stay on the bar.
     const float arrowWidth = arrow->getContentSize().width;

@@ -1,6 +1,7 @@
 #include "HomeLayer.h"
 
 #include "GameSelectionLayer.h"
+#include "Helper/Share/LocalizedString.h"
 #include "SettingLayer.h"
 #include "Sound.h"
 #include "StartupLayer.h"
@@ -17,10 +18,6 @@ using namespace eng;
 
 namespace {
 bool g_splashShown = false;
-
-const char* localisedPicture(const char* english, const char* chinese) {
-    return Director::instance().isLanguageChinese() ? chinese : english;
-}
 } // namespace
 
 Scene* HomeLayer::scene() {
@@ -39,7 +36,7 @@ bool HomeLayer::init() {
     if (!Layer::init()) return false;
     buildCheckerboard();
     const Size size = getContentSize();
-    Sprite* logo = Sprite::create(localisedPicture("gameLogo.png", "gameLogoCN.png"));
+    Sprite* logo = Sprite::create(LocalizedString::picture("gameLogo.png", "gameLogoCN.png"));
     logo->setAnchorPoint({0.5f, 1});
     logo->setPosition(size.width * 0.5f, size.height * 0.9f);
     addChild(logo);
@@ -68,15 +65,15 @@ void HomeLayer::buildMenu() {
         givePressedLook(button, Sprite::create(picture));
         return button;
     };
-    MenuItemImage* start = item(localisedPicture("button_start1.png", "button_startCN1.png"),
+    MenuItemImage* start = item(LocalizedString::picture("button_start1.png", "button_startCN1.png"),
                                 [this](Ref* sender) { onStartClicked(sender); });
     start->setPosition(size.width * 0.5f, (size.height - start->getContentSize().height) * 0.5f - 10);
     start->runAction(RepeatForever::create(
         Sequence::create({MoveBy::create(0.5f, {0, 10}), MoveBy::create(0.5f, {0, -10})})));
-    MenuItemImage* settings = item(localisedPicture("button_set.png", "button_setCN.png"),
+    MenuItemImage* settings = item(LocalizedString::picture("button_set.png", "button_setCN.png"),
                                    [this](Ref* sender) { onSettingClicked(sender); });
     settings->setPosition(size.width * 0.25f, size.height * 0.15f - 10);
-    MenuItemImage* theme = item(localisedPicture("button_color.png", "button_colorCN.png"),
+    MenuItemImage* theme = item(LocalizedString::picture("button_color.png", "button_colorCN.png"),
                                 [this](Ref* sender) { onThemeClicked(sender); });
     theme->setPosition(size.width * 0.75f, size.height * 0.15f - 10);
     Menu* menu = Menu::createWithItems({start, settings, theme});

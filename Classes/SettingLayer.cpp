@@ -4,7 +4,6 @@
 
 #include "Helper/Share/BuildSettings.h"
 #include "Helper/Share/Helper.h"
-#include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "HomeLayer.h"
 #include "Sound.h"
@@ -41,15 +40,13 @@ constexpr Bar kBars[SettingLayer::BUTTON_COUNT] = {
     {{0, 0, 0}, {255, 255, 255}, &SettingLayer::onMoreGamesClicked},
 };
 
-std::string tr(const char* key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
-
 std::string barText(int bar) {
     switch (bar) {
-    case 0: return tr("Back");
-    case 1: return tr("Contack Us:") + " " + kContactEmail;
-    case 2: return tr(SettingLayer::soundTypeLabel(Sharer::shareApp()->getSoundSettingType()));
-    case 3: return tr("Rate");
-    default: return tr("More Games");
+    case 0: return Sharer::tr("Back");
+    case 1: return Sharer::tr("Contack Us:") + " " + kContactEmail;
+    case 2: return Sharer::tr(SettingLayer::soundTypeLabel(Sharer::shareApp()->getSoundSettingType()));
+    case 3: return Sharer::tr("Rate");
+    default: return Sharer::tr("More Games");
     }
 }
 
@@ -124,7 +121,7 @@ void SettingLayer::onSoundTypeClicked(Ref* sender) {
     Sharer* hub = Sharer::shareApp();
     const int next = (soundTypeIndex(hub->getSoundSettingType()) + 1) % kSoundTypeCount;
     if (auto* bar = dynamic_cast<Node*>(sender)) {
-        if (auto* text = bar->getChildByTag<Label>(kTextTag)) text->setString(tr(soundTypeLabel(next)));
+        if (auto* text = bar->getChildByTag<Label>(kTextTag)) text->setString(Sharer::tr(soundTypeLabel(next)));
     }
     hub->setSoundSettingType(next);
     Sound::playTouchEffect(false);

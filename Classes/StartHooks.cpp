@@ -1,8 +1,8 @@
 // The two exported start hooks the platform calls by name: the application-init hook and the library-load
 // hook. They hold no logic beyond creating the application object and passing the Java VM on.
 #include "GameApplication.h"
-#include "GameSelectionLayer.h"
 #include "Helper/Share/NativeUtils.h"
+#include "RunnerCommands.h"
 #include "base/Log.h"
 #include "game/AutoPlayer.h"
 #include "platform/PlatformHooks.h"
@@ -23,8 +23,7 @@ extern "C" __attribute__((visibility("default"))) void marovel_create_applicatio
     eng::setAutoplayHook([] { autoPlayer.step(); });
     // The desktop's back key takes the phone's path: the Java side's key-up callback with the back key's code.
     eng::setBackKeyHook([] { NativeUtils::nativeBroadcastSpecialKeyUp(kBackKeyCode); });
-    eng::setStartModeHook(
-        [](const std::string& mode, int subMode) { return GameSelectionLayer::startGameNamed(mode, subMode); });
+    RunnerCommands::install();
 }
 
 extern "C" __attribute__((visibility("default"))) void marovel_on_library_load(JavaVM* vm) {

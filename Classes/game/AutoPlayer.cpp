@@ -2,7 +2,6 @@
 
 #include "base/Director.h"
 #include "game/BaseGameLayer.h"
-#include "platform/PlatformHooks.h"
 #include "scene/Scene.h"
 #include "ui/ModalLayer.h"
 
@@ -32,8 +31,7 @@ void AutoPlayer::step() {
         input_.releaseAll();
         return;
     }
-    const int missAfter = launchOptions().autoplayMissAfter;
-    if (missAfter >= 0 && layer->autoplayScore() >= missAfter) { // let the next target pass
+    if (missAfter_ >= 0 && layer->autoplayScore() >= missAfter_) { // let the next target pass
         input_.releaseAll();
         return;
     }

@@ -42,6 +42,7 @@ bool GameFlappyBird::init() {
     helpFinger = Sprite::create("helpFinger.png");
     helpFinger->setPosition(size.width * 0.5f, bird->getPositionY() - 10);
     addChild(helpFinger);
+    setReadyHint(helpFinger);
 
     const double P = flyingHeight();
     pipeSpacing = static_cast<float>(P * 0.5);
@@ -58,7 +59,6 @@ bool GameFlappyBird::init() {
 void GameFlappyBird::reload() {
     MiniGameLayer::reload();
     recycleAll(pipes);
-    gameState = kReady;
     velocity = 0;
     showScore(0);
     genTwoPipes(getContentSize().width);
@@ -66,7 +66,6 @@ void GameFlappyBird::reload() {
     bird->setPosition(birdStart());
     MoveBy* bob = MoveBy::create(0.2f, {0, 10});
     bird->runAction(RepeatForever::create(Sequence::create({bob, bob->reverse()})));
-    helpFinger->setVisible(true);
 }
 
 Sprite* GameFlappyBird::dequeuePipe() {
@@ -167,12 +166,10 @@ void GameFlappyBird::updateFalling(float dt) {
     }
 }
 
+void GameFlappyBird::startPlaying() { bird->stopAllActions(); }
+
 bool GameFlappyBird::onTouchBegan(Touch*, Event*) {
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        helpFinger->setVisible(false);
-        bird->stopAllActions();
-    }
+    startIfReady();
     if (gameState == kPlaying) {
         velocity = flapVelocity;
         Sound::playTouchEffect(false);

@@ -38,6 +38,8 @@ public:
     float nextGapCentre() const;
 
 private:
+    /// The first touch: the bob stops.
+    void startPlaying() override;
     /// P: the flying height above the ground.
     float flyingHeight() const;
     bool checkCollision() const;

@@ -41,6 +41,7 @@ bool GameForce::init() {
     helpFinger = Sprite::create("helpFinger2e.png");
     helpFinger->setPosition(size.width * 0.5f, size.height * 0.5f);
     addChild(helpFinger);
+    setReadyHint(helpFinger);
     blockSpacing = static_cast<float>(size.height * 0.45);
     spreadSpeed = static_cast<float>(size.width * 0.028);
 
@@ -55,14 +56,12 @@ bool GameForce::init() {
 
 void GameForce::reload() {
     MiniGameLayer::reload();
-    gameState = kReady;
     recycleAll(blocks);
     const float centre = getContentSize().width * 0.5f;
     leftFigure->setPosition(centre, groundHeight);
     rightFigure->setPosition(centre, groundHeight);
     showScore(0);
     genTwoBlocks(getContentSize().height);
-    helpFinger->setVisible(true);
 }
 
 Sprite* GameForce::dequeueBlock() {
@@ -140,12 +139,12 @@ void GameForce::scorePassedPair() {
     scorePassed(blocks.active[left]);
 }
 
+void GameForce::startPlaying() {
+    heldFingers_.clear(); // fingers lifted while the result screen was up were never heard
+}
+
 bool GameForce::onTouchBegan(Touch* touch, Event*) {
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        helpFinger->setVisible(false);
-        heldFingers_.clear(); // fingers lifted while the result screen was up were never heard
-    }
+    startIfReady();
     if (std::find(heldFingers_.begin(), heldFingers_.end(), touch->getId()) == heldFingers_.end())
         heldFingers_.push_back(touch->getId());
     pressed = true;

@@ -32,6 +32,8 @@ public:
     float nextPairEdge() const;
 
 private:
+    /// The first touch: forgets fingers lifted while the result screen was up.
+    void startPlaying() override;
     eng::Sprite* dequeueBlock();
     /// A new pair with its bottoms at `y`.
     void genTwoBlocks(float y);

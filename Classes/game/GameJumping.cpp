@@ -40,6 +40,7 @@ bool GameJumping::init() {
     const Size size = getContentSize();
     helpNode = Node::create();
     addChild(helpNode);
+    setReadyHint(helpNode);
     const unsigned n = lastTrack();
     if (n > 0) {
         laneHeight = (size.height - kLowestTrack) / static_cast<float>(n + 1) * 0.95f;
@@ -69,10 +70,8 @@ bool GameJumping::init() {
 void GameJumping::reload() {
     MiniGameLayer::reload();
     over = false;
-    gameState = kReady;
     showScore(0);
     for (LineTrack* track : tracks) track->reload();
-    helpNode->setVisible(true);
 }
 
 std::optional<unsigned> GameJumping::trackIndexAt(float y) const {
@@ -85,12 +84,12 @@ std::optional<unsigned> GameJumping::trackIndexAt(float y) const {
     return static_cast<unsigned>(band);
 }
 
+void GameJumping::startPlaying() {
+    for (LineTrack* track : tracks) track->startRunning();
+}
+
 void GameJumping::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        for (LineTrack* track : tracks) track->startRunning();
-        helpNode->setVisible(false);
-    }
+    startIfReady();
     if (gameState != kPlaying) return;
     Sound::playTouchEffect(false);
     for (Touch* touch : touches) {

@@ -34,6 +34,8 @@ public:
     eng::Node* helpNode = nullptr;     // the help fingers, shown while ready
 
 private:
+    /// The first touch: the tracks start running.
+    void startPlaying() override;
     void updateScore(float);
     void collisionOccurs(LineTrack* track);
     void gotoGameOver();

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Helper/Share/LocalizedString.h"
 #include "Sound.h"
 #include "actions/Actions.h"
-#include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "input/EventListener.h"
 #include "math/Random.h"
@@ -93,9 +93,10 @@ bool GameMagicCube::init() {
     addChild(plate, 2);
     reorderChild(scoreLabel, 2); // over the plate
 
-    helpFinger = Sprite::create(Director::instance().isLanguageChinese() ? "helpFinger_groundCN.png" : "helpFinger_ground.png");
+    helpFinger = Sprite::create(LocalizedString::picture("helpFinger_ground.png", "helpFinger_groundCN.png"));
     helpFinger->setAnchorPoint({0, 0});
     addChild(helpFinger, 2);
+    setReadyHint(helpFinger);
 
     columns.reserve(8);
     ledges.reserve(4);
@@ -107,7 +108,6 @@ bool GameMagicCube::init() {
 
 void GameMagicCube::reload() {
     MiniGameLayer::reload();
-    gameState = kReady;
     gameColour = kGameColours[Random::shared().below(std::size(kGameColours))];
     recycleAll(columns);
     recycleAll(ledges);
@@ -117,7 +117,6 @@ void GameMagicCube::reload() {
     cube->setPosition(getContentSize().width * 0.3f, platform->getContentSize().height + cubeSide() * 0.5f);
     cube->setRotation(0);
     helpFinger->setPosition(cube->getPositionX() - 8, cube->getPositionY() + cubeSide() * 0.5f);
-    helpFinger->setVisible(true);
     standingOn = platformLedge;
     velocity = 0;
     showScore(0);
@@ -269,10 +268,7 @@ void GameMagicCube::scorePassedPair() {
 
 bool GameMagicCube::onTouchBegan(Touch*, Event*) {
     if (gameState == kFalling) return false;
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        helpFinger->setVisible(false);
-    }
+    startIfReady();
     velocity = kJumpVelocity; // a jump, in mid-air as well
     standingOn = nullptr;
     return true;

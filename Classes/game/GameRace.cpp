@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "actions/Actions.h"
 #include "game/TileClock.h"
@@ -26,8 +25,6 @@ constexpr float kBannerHeight = 200;
 constexpr float kBarHeight = 80;
 constexpr float kSlideTime = 0.3f;
 constexpr float kBannerStay = 1.5f;
-
-std::string tr(const char* key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
 
 /// A translated format with one "%d" filled by `n`; a translation must not drive printf.
 std::string fillNumber(const std::string& format, int n) {
@@ -65,7 +62,7 @@ void GameRace::buildBanner() {
     banner->setVisible(false);
     addChild(banner, 1);
 
-    bannerLevelLabel = Label::createWithSystemFont(fillNumber(tr("LEVEL %d"), 1), kFont, 50);
+    bannerLevelLabel = Label::createWithSystemFont(fillNumber(Sharer::tr("LEVEL %d"), 1), kFont, 50);
     bannerLevelLabel->setAnchorPoint({0.5f, 1});
     fitLabelInBox(bannerLevelLabel, {size.width - 40, kBannerHeight * 0.5f});
     const float levelHeight = bannerLevelLabel->getContentSize().height;
@@ -73,8 +70,8 @@ void GameRace::buildBanner() {
     banner->addChild(bannerLevelLabel);
 
     Node* row = Node::create();
-    bannerTargetLabel = Label::createWithSystemFont(tr("TARGET: ") + "30", kFont, 35);
-    bannerTimeLabel = Label::createWithSystemFont(tr("TIME:") + "10", kFont, 35);
+    bannerTargetLabel = Label::createWithSystemFont(Sharer::tr("TARGET: ") + "30", kFont, 35);
+    bannerTimeLabel = Label::createWithSystemFont(Sharer::tr("TIME:") + "10", kFont, 35);
     // Two halves of the banner, the time's half also holding its bonus.
     const float half = 0.5f * (size.width - 40 * 3);
     fitLabelInBox(bannerTargetLabel, {half, kBannerHeight * 0.4f});
@@ -116,7 +113,7 @@ void GameRace::buildTopBar() {
     countLabel->setPosition(40, 0.5f * kBarHeight);
     topBar->addChild(countLabel);
     timeLabel = Label::createWithSystemFont(std::string(timeToCStr(kLevelTime)) + "\"", kFont, 50);
-    levelLabel = Label::createWithSystemFont(tr("LEVEL ") + "1", kFont, 50);
+    levelLabel = Label::createWithSystemFont(Sharer::tr("LEVEL ") + "1", kFont, 50);
     // Centred between the count and the time, clear of the time's widest text on both sides.
     const float side = 40 + timeLabel->getContentSize().width + 20;
     fitLabelInBox(levelLabel, {size.width - 2 * side, kBarHeight});
@@ -169,16 +166,16 @@ void GameRace::placeFinishBlock() {
 }
 
 void GameRace::refreshTopBar() {
-    levelLabel->setString(fillNumber(tr("LEVEL %d"), level));
+    levelLabel->setString(fillNumber(Sharer::tr("LEVEL %d"), level));
     countLabel->setString("0");
     showTimeLeft();
 }
 
 void GameRace::setTargetInfo() {
-    bannerLevelLabel->setString(fillNumber(tr("LEVEL %d"), level));
+    bannerLevelLabel->setString(fillNumber(Sharer::tr("LEVEL %d"), level));
     target = level * 10 + 20;
-    bannerTargetLabel->setString(tr("TARGET: ") + std::to_string(target));
-    bannerTimeLabel->setString(tr("TIME:") + std::to_string(static_cast<int>(kLevelTime)));
+    bannerTargetLabel->setString(Sharer::tr("TARGET: ") + std::to_string(target));
+    bannerTimeLabel->setString(Sharer::tr("TIME:") + std::to_string(static_cast<int>(kLevelTime)));
     bannerBonusLabel->setString(" +" + secondsWithTwoDecimals(carriedTime) + "s");
     layOutBannerRow();
 }

@@ -61,6 +61,7 @@ bool GameRunning::init() {
     arrows->addChild(left);
     arrows->addChild(right);
     addChild(arrows);
+    setReadyHint(arrows);
 
     reload();
     EventListenerTouchOneByOne* listener = addTouchListener();
@@ -77,14 +78,12 @@ bool GameRunning::init() {
 
 void GameRunning::reload() {
     MiniGameLayer::reload();
-    gameState = kReady;
     recycleAll(blocks);
     showScore(0);
     addBlock(aboveTheTop());
     runner->stopAllActions();
     runner->setPosition(runnerStart());
     runner->setTag(1);
-    arrows->setVisible(true);
     swipeFinger_ = -1;
 }
 
@@ -186,10 +185,7 @@ void GameRunning::scorePassedBlock() {
 // Touches -----------------------------------------------------------------------------------------------------
 
 bool GameRunning::onTouchBegan(Touch* touch, Event*) {
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        arrows->setVisible(false);
-    }
+    startIfReady();
     // One swipe at a time: a second finger must not move the start of the first one's swipe.
     if (gameState == kPlaying && swipeFinger_ < 0) {
         swipeFinger_ = touch->getId();

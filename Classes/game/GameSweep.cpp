@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Helper/Share/LocalizedString.h"
 #include "Sound.h"
 #include "actions/Actions.h"
-#include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "game/GridNode.h"
 #include "input/EventListener.h"
@@ -62,7 +62,7 @@ Vec2 GameSweep::targetHome() const {
 }
 
 void GameSweep::addHelp(const char* english, const char* chinese, float side) {
-    Sprite* picture = Sprite::create(Director::instance().isLanguageChinese() ? chinese : english);
+    Sprite* picture = Sprite::create(LocalizedString::picture(english, chinese));
     const Size size = getContentSize();
     picture->setPosition(size.width * 0.5f, size.height * 0.5f + side * (picture->getContentSize().height * 0.5f + 10));
     helpNode->addChild(picture);
@@ -84,6 +84,7 @@ bool GameSweep::init() {
 
     helpNode = Node::create();
     addChild(helpNode);
+    setReadyHint(helpNode);
     addHelp("helpFinger4.png", "helpFinger4CN.png", 1);
     if (subMode == kMirror) {
         addHelp("helpFinger4_2.png", "helpFinger4_2CN.png", -1);
@@ -101,7 +102,6 @@ bool GameSweep::init() {
 
 void GameSweep::reload() {
     MiniGameLayer::reload();
-    gameState = kReady;
     showScore(0);
     selectedIndex = -1;
     dealing = false;
@@ -112,7 +112,6 @@ void GameSweep::reload() {
     }
     targetGrid->setPosition(targetHome());
     shuffleGrid();
-    helpNode->setVisible(true);
 }
 
 std::vector<int> GameSweep::getRandomIndex() {
@@ -155,12 +154,10 @@ bool GameSweep::checkMatch() const {
     return matches(player, target);
 }
 
+void GameSweep::startPlaying() { targetGrid->runAction(descent.get()); }
+
 bool GameSweep::onTouchBegan(Touch* touch, Event*) {
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        targetGrid->runAction(descent.get());
-        helpNode->setVisible(false);
-    }
+    startIfReady();
     if (gameState == kOver) return true; // claimed and ignored
     const int cell = playerGrid->getTouchIdx(touch->getLocation());
     if (!dealing && playerGrid->hasNode(cell) && !playerGrid->isSliding(cell)) selectedIndex = cell;

@@ -45,6 +45,8 @@ public:
     bool dealing = false;
 
 private:
+    /// The first touch: the target grid starts its descent.
+    void startPlaying() override;
     GridNode* addGrid(float y);
     eng::Vec2 targetHome() const;
     void afterMove();

@@ -91,6 +91,7 @@ bool GameSwing::init() {
     helpFinger->setAnchorPoint({0.5f, 0});
     helpFinger->setPosition(size.width * 0.5f, ball->getPositionY() + ballHeight * 0.5f + wingHeight * 0.5f + 30);
     addChild(helpFinger);
+    setReadyHint(helpFinger);
 
     bars.reserve(8);
     hammers.reserve(8);
@@ -118,9 +119,7 @@ void GameSwing::reload() {
     genTwoPipes(getContentSize().height);
     moveWorld(-kFirstPairDrop, false);
     for (Sprite* piece : ground.pieces()) piece->setPositionY(0);
-    helpFinger->setVisible(true);
     landingShakeStarted_ = false;
-    gameState = kReady;
 }
 
 Sprite* GameSwing::dequeuePipe() {
@@ -313,13 +312,13 @@ void GameSwing::updateDying(float dt) {
     runAction(Sequence::create(Shake::create(0.2f, {0, 4}), CallFunc::create([this] { gotoGameOver(); })));
 }
 
+void GameSwing::startPlaying() {
+    sidewaysVelocity = 0;
+    ball->stopAllActions();
+}
+
 bool GameSwing::onTouchBegan(Touch*, Event*) {
-    if (gameState == kReady) {
-        gameState = kPlaying;
-        sidewaysVelocity = 0;
-        ball->stopAllActions();
-        helpFinger->setVisible(false);
-    }
+    startIfReady();
     if (gameState == kPlaying) {
         sidewaysAcceleration = -sidewaysAcceleration;
         ball->getChildByTag(kEye)->setPosition(sidewaysAcceleration > 0 ? kEyeRight : kEyeLeft);

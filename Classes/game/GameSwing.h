@@ -49,6 +49,8 @@ public:
     int look = 0;                       // which of the four balls and wings, drawn once per layer
 
 private:
+    /// The first touch: the bob stops and the swing starts from rest.
+    void startPlaying() override;
     void recyclePendulum();
     eng::Node* dequeuePendulum();
     void gotoGameOver();

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "GameOver.h"
+#include "game/AutoPlayer.h"
 #include "game/AutoplayInput.h"
 #include "game/GameVSSubLayer.h"
 #include "game/KeyLanes.h"
 #include "base/Director.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
-#include "platform/PlatformHooks.h"
 #include "scene/Scene.h"
 #include "text/Label.h"
 #include "ui/Menu.h"
@@ -120,7 +120,7 @@ void GameVS::autoplayStep(AutoplayInput& input) {
     // so the frame a result or a rematch happens to fall in never shifts the next match, at any rate.
     botClock_ += static_cast<double>(input.frameStep()) * 60;
     if (!decided) {
-        botPlay(input, *lowerBoard, 0, kLowerInterval, launchOptions().autoplayMissAfter, lowerBeat_);
+        botPlay(input, *lowerBoard, 0, kLowerInterval, AutoPlayer::missAfter(), lowerBeat_);
         botPlay(input, *upperBoard, 1, kUpperInterval, -1, upperBeat_);
         return;
     }

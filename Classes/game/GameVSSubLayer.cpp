@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
@@ -25,8 +24,6 @@ constexpr const char* kTilePicture = "whiteBlock.png";
 constexpr Color3B kFinishGreen{83, 215, 105};
 constexpr Color3B kWinBlue{10, 10, 220};
 constexpr Color3B kLoseRed{252, 62, 57};
-
-std::string tr(const char* key) { return Sharer::shareApp()->shareLocalizedString()->localizedStringForKey(key); }
 
 /// One scroll step's length in seconds: 0.15 x the stored "tiles_movement"; a damaged value counts as 1.
 float storedMoveDuration() {
@@ -297,7 +294,7 @@ void GameVSSubLayer::end(const Color3B&) {
 
 Color3B GameVSSubLayer::resultColour(bool won) const { return won ? kWinBlue : kLoseRed; }
 
-std::string GameVSSubLayer::resultText(bool won) const { return won ? tr("WIN!!") : tr("LOSE!!"); }
+std::string GameVSSubLayer::resultText(bool won) const { return won ? Sharer::tr("WIN!!") : Sharer::tr("LOSE!!"); }
 
 void GameVSSubLayer::leave() {
     if (leaveCallback) leaveCallback();

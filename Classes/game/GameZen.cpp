@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "actions/Actions.h"
 #include "base/Director.h"
@@ -75,7 +74,7 @@ void GameZen::tick(float) {
 
 void GameZen::timeOut() {
     if (!timeOutLabel) {
-        timeOutLabel = makeNoticeLabel(Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("Time Out"), 45);
+        timeOutLabel = makeNoticeLabel(Sharer::tr("Time Out"), 45);
         timeOutLabel->setAnchorPoint(scoreLabel->getAnchorPoint());
         timeOutLabel->setPosition(convertToNodeSpace(scoreLabel->getParent()->convertToWorldSpace(scoreLabel->getPosition())));
         timeOutLabel->setColor(scoreLabel->getColor());

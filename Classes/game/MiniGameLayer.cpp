@@ -68,6 +68,19 @@ bool MiniGameLayer::init() {
     return true;
 }
 
+void MiniGameLayer::reload() {
+    BaseGameLayer::reload();
+    gameState = kReady;
+    if (readyHint_) readyHint_->setVisible(true);
+}
+
+void MiniGameLayer::startIfReady() {
+    if (gameState != kReady) return;
+    gameState = kPlaying;
+    if (readyHint_) readyHint_->setVisible(false);
+    startPlaying();
+}
+
 EventListenerTouchOneByOne* MiniGameLayer::addTouchListener() {
     auto* listener = EventListenerTouchOneByOne::create();
     Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, this);

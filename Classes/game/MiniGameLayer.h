@@ -26,6 +26,10 @@ public:
     explicit MiniGameLayer(int subMode);
     using BaseGameLayer::ResultBackground;
 
+    /// Back to ready: the base's reload, the state kReady and the ready hint shown. A game's reload calls
+    /// this first, then sets its own pieces back.
+    void reload() override;
+
     /// The 60 Hz frames that a step of `dt` seconds stands for: the games' speeds are per frame at 60 Hz
     /// and are multiplied by this, so they hold on any display (exactly 1 with the headless 1/60 s step).
     static float framesIn(float dt) { return dt * 60; }
@@ -72,6 +76,13 @@ protected:
     eng::EventListenerTouchOneByOne* addTouchListener();
     /// Where the one-touch key taps a game that takes a touch anywhere: the middle of the window.
     static eng::Vec2 anywhere();
+    /// The hint shown while the game is ready (a help finger, the swipe arrows); null for none.
+    void setReadyHint(eng::Node* hint) { readyHint_ = hint; }
+    /// The first touch of a ready game starts the run: the state becomes kPlaying, the ready hint hides
+    /// and startPlaying() runs. Nothing in any other state. A game's touch handler calls it before it acts.
+    void startIfReady();
+    /// What a game does as its run starts (set things moving, forget stale fingers); nothing by default.
+    virtual void startPlaying() {}
     /// Sets the score and shows it.
     void showScore(int value);
     /// Tags `sprite` passed (so it scores once) and adds a point.
@@ -95,6 +106,7 @@ protected:
     bool botMayAct();
 
 private:
+    eng::Node* readyHint_ = nullptr; // a child of the game, shown while it is ready
     unsigned botTapsDown_ = 0; // bit per finger pressed by botTap()
     eng::Vec2 botTapPoints_[10];
 };

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "Helper/Share/LocalizedString.h"
 #include "Helper/Share/Sharer.h"
 #include "Helper/Share/Tools.h"
 #include "actions/Actions.h"
@@ -72,7 +71,7 @@ std::vector<Color3B> selectedColors() {
 Label* makeStartLabel(float tileWidth) {
     const float s = Director::instance().getScaleX();
     Label* label = Label::createWithSystemFont(
-        Sharer::shareApp()->shareLocalizedString()->localizedStringForKey("Start"), "SourceSansPro-Bold.ttf", 60 * s);
+        Sharer::tr("Start"), "SourceSansPro-Bold.ttf", 60 * s);
     label->setVisible(false);
     const float width = label->getContentSize().width;
     float scale = 1 / s;

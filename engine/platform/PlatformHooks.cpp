@@ -1,5 +1,7 @@
 #include "platform/PlatformHooks.h"
 
+#include <map>
+
 namespace eng {
 namespace {
 std::function<void()>& backKeyHook() {
@@ -10,13 +12,9 @@ std::function<void()>& autoplayHook() {
     static std::function<void()> hook;
     return hook;
 }
-std::function<bool()>& networkBusyHook() {
-    static std::function<bool()> hook;
-    return hook;
-}
-StartModeHook& startModeHook() {
-    static StartModeHook hook;
-    return hook;
+std::map<std::string, RunnerCommand>& runnerCommands() {
+    static std::map<std::string, RunnerCommand> commands;
+    return commands;
 }
 } // namespace
 
@@ -31,21 +29,24 @@ void runBackKeyHook() {
     if (backKeyHook()) backKeyHook()();
 }
 
-void setNetworkBusyHook(std::function<bool()> hook) { networkBusyHook() = std::move(hook); }
-
-bool isNetworkBusy() { return networkBusyHook() && networkBusyHook()(); }
-
 void setAutoplayHook(std::function<void()> hook) { autoplayHook() = std::move(hook); }
 
 void runAutoplayHook() {
     if (launchOptions().autoplay && autoplayHook()) autoplayHook()();
 }
 
-void setStartModeHook(StartModeHook hook) { startModeHook() = std::move(hook); }
+void setRunnerCommand(const std::string& name, RunnerCommand command) {
+    if (command) {
+        runnerCommands()[name] = std::move(command);
+    } else {
+        runnerCommands().erase(name);
+    }
+}
 
-std::string runStartModeHook(const std::string& mode, int subMode) {
-    if (!startModeHook()) return "this program has no modes to start (the game registers them)";
-    return startModeHook()(mode, subMode);
+std::optional<std::string> runRunnerCommand(const std::string& name, const std::vector<std::string>& args) {
+    const auto found = runnerCommands().find(name);
+    if (found == runnerCommands().end()) return std::nullopt;
+    return found->second(args);
 }
 
 } // namespace eng

@@ -12,7 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "FrameStepper.h"
 #include "Runner.h"
@@ -150,13 +153,39 @@ private:
     /// (the transfers take real time while frames take almost none).
     bool waitForNetwork(const ScriptCommand& cmd) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(cmd.seconds);
-        while (eng::isNetworkBusy() && !finished()) {
+        while (networkBusy() && !finished()) {
             if (std::chrono::steady_clock::now() >= end) {
                 return fail(cmd, "the network is still busy after " + std::to_string(cmd.seconds) + " s");
             }
             step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return true;
+    }
+
+    /// The program's "waitnet" command answers non-empty while its requests are running or undelivered; a
+    /// program without it has none.
+    static bool networkBusy() {
+        const std::optional<std::string> reply = eng::runRunnerCommand("waitnet");
+        return reply && !reply->empty();
+    }
+
+    /// "start MODE SUB", handed to the program's "start" command: empty when the mode started, else why not.
+    bool startMode(const ScriptCommand& cmd) {
+        const std::optional<std::string> reply = eng::runRunnerCommand("start", {cmd.mode, std::to_string(cmd.subMode)});
+        if (!reply) return fail(cmd, "this program has no modes to start (the game registers them)");
+        if (!reply->empty()) return fail(cmd, *reply);
+        return true;
+    }
+
+    /// "autoplay on|off|miss N" turns the autoplay hook on or off here and hands the line's words to the
+    /// program's "autoplay" command (its bots' miss count); a program without one just plays or stops.
+    bool setAutoplay(const ScriptCommand& cmd) {
+        eng::launchOptions().autoplay = cmd.on;
+        const std::optional<std::string> reply = eng::runRunnerCommand(
+            "autoplay", cmd.missAfter >= 0 ? std::vector<std::string>{"miss", std::to_string(cmd.missAfter)}
+                                           : std::vector<std::string>{cmd.on ? "on" : "off"});
+        if (reply && !reply->empty()) return fail(cmd, *reply);
         return true;
     }
 
@@ -248,16 +277,12 @@ private:
             if (!writeSceneDump(cmd.file)) return fail(cmd, "cannot write dump \"" + cmd.file + "\"");
             return true;
         case Kind::Autoplay:
-            eng::launchOptions().autoplay = cmd.on;
-            eng::launchOptions().autoplayMissAfter = cmd.missAfter;
-            return true;
+            return setAutoplay(cmd);
         case Kind::Native:
             callNative(cmd);
             return true;
         case Kind::Start:
-            if (std::string problem = eng::runStartModeHook(cmd.mode, cmd.subMode); !problem.empty())
-                return fail(cmd, problem);
-            return true;
+            return startMode(cmd);
         case Kind::Quit:
             quit_ = true;
             return true;

@@ -107,6 +107,13 @@ TEST_F(Runner, BackKeyRunsTheHookTheDemoEndsOn) {
     EXPECT_FALSE(fs::exists(file("after.json")));
 }
 
+TEST_F(Runner, AProgramWithoutTheGamesCommandsWaitsForNoNetworkAndPlaysWithoutAMissCount) {
+    const fs::path script = writeScript("waitnet 5\nautoplay miss 3\nwait 0.1\nautoplay off\nwait 0.1\ndump d.json\n");
+    RunResult r = run({"--headless", "--demo", "--script", script.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readJson(file("d.json"))["frame"].number, 12);
+}
+
 TEST_F(Runner, SameScriptAndSeedGiveTheSameDump) {
     const fs::path script =
         writeScript("down 1 100 100\nwait 0.3\nmove 1 300 500\nwait 0.2\nup 1 300 500\nwait 0.25\ndump d.json\n");
@@ -136,6 +143,7 @@ TEST_F(Runner, BadInputFailsWithOneLine) {
         {"", {}, "marovel: --headless needs --script FILE or --seconds S"},
         {"", {"--script", "."}, ".: is a folder, not a script"},
         {"wait 0.1\nwait 1e17\n", {}, "@:2: wait beyond a day of game time \"1e17\""},
+        {"wait 0.1\nstart Classic\n", {}, "@:2: this program has no modes to start (the game registers them)"},
         {"", {"--seconds", "1", "--data-dir", "/sys"}, "marovel: --data-dir: cannot write in \"/sys\""},
         {"wait 0.1\n" + std::string(5000, 'x') + "\n", {}, "@:2: unknown command \"xxxx"},
         {"", {"--bogus" + std::string(5000, '-')}, "marovel: unknown flag \"--bogus---"},

@@ -73,6 +73,11 @@ std::string LocalizedString::localizedStringForKey(const std::string& key) const
     return text;
 }
 
+const char* LocalizedString::picture(const char* plain, const char* chinese) {
+    const bool useChinese = eng::Director::instance().isLanguageChinese() && eng::Files::instance().isFileExist(chinese);
+    return useChinese ? chinese : plain;
+}
+
 bool LocalizedString::sameSpecifiers(const std::string& key, const std::string& text) {
     return conversions(key) == conversions(text);
 }

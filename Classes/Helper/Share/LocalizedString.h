@@ -1,7 +1,8 @@
 #pragma once
 // Shown texts are looked up under their English text in the current language's string file
 // ("<language text>.plist"); a text without a translation shows the key itself.
-// Reached through the hub (Sharer::shareLocalizedString).
+// Reached through the hub (Sharer::shareLocalizedString; Sharer::tr for a text). Pictures with words on
+// them have a Chinese variant, chosen by picture().
 #include <string>
 
 #include "base/Ref.h"
@@ -31,6 +32,10 @@ public:
     void createNewDictLang();
     /// Development check: logs every key of a's file that b's file lacks (and, verbose, every pair).
     static void langaugeChecker(int a, int b, bool verbose);
+
+    /// The picture with words on it to show: `chinese` when the device language is Chinese and that file
+    /// exists, else `plain` (one of the two pointers given).
+    static const char* picture(const char* plain, const char* chinese);
 
     /// Same conversion specifiers in the same order ("%%" is no specifier): a translation that differs
     /// would drive a printf-style fill with the wrong arguments.

@@ -70,6 +70,8 @@ LocalizedString* Sharer::shareLocalizedString() {
     return localizedString_.get();
 }
 
+std::string Sharer::tr(const std::string& key) { return shareApp()->shareLocalizedString()->localizedStringForKey(key); }
+
 UniqueNotificationCenter* Sharer::shareUniqueNotificationCenter() {
     if (!notificationCenter_) notificationCenter_ = UniqueNotificationCenter::create();
     return notificationCenter_.get();

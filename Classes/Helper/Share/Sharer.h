@@ -4,6 +4,8 @@
 // hub themselves), and lives as long as the hub. The hub also holds the two audio
 // preferences, starts analytics shortly after launch and turns background/foreground into audio, analytics
 // and notification steps. Main thread only.
+#include <string>
+
 #include "base/Ref.h"
 
 class FileGetter;
@@ -29,6 +31,9 @@ public:
     Helper* shareHelper();
     UserData* shareUserData();
     LocalizedString* shareLocalizedString();
+    /// The shown text of `key` in the player's language (shareLocalizedString's): the one lookup every
+    /// screen uses.
+    static std::string tr(const std::string& key);
     UniqueNotificationCenter* shareUniqueNotificationCenter();
     HttpNetwork* shareNetwork();
     FileGetter* shareFileGetter();

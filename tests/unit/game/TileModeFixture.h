@@ -9,10 +9,10 @@
 
 #include "ModeFixture.h"
 #include "base/Director.h"
+#include "game/AutoPlayer.h"
 #include "game/GameArcade.h"
 #include "input/Event.h"
 #include "input/EventDispatcher.h"
-#include "platform/PlatformHooks.h"
 #include "scene/Sprite.h"
 
 namespace eng::test {
@@ -20,7 +20,7 @@ namespace eng::test {
 class TileModeFixture : public ModeFixture {
 protected:
     void TearDown() override {
-        launchOptions().autoplayMissAfter = -1;
+        AutoPlayer::setMissAfter(-1);
         ModeFixture::TearDown();
     }
     /// A fresh board of `mode` in a scene of its own, one frame in (so its listeners are live).

@@ -10,7 +10,6 @@
 #include "game/GameArcade.h"
 #include "game/GameLightning.h"
 #include "game/GameRush.h"
-#include "platform/PlatformHooks.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 
@@ -24,7 +23,7 @@ protected:
         Director::instance().runWithScene(scene);
     }
     void TearDown() override {
-        launchOptions().autoplayMissAfter = -1;
+        AutoPlayer::setMissAfter(-1);
         GameFixture::TearDown();
     }
     /// Runs `frames` frames of 1/60 s without drawing (these tests look at the board, not at pixels).
@@ -311,7 +310,7 @@ TEST_F(ScrollingBoard, AutoplayKeepsUpAtTopSpeedAndLetsATilePassWhenAsked) {
         make(c.mode, c.subMode);
         board->acceleration = 0.2f; // reach the ceiling within seconds
         AutoPlayer player;
-        launchOptions().autoplayMissAfter = -1;
+        AutoPlayer::setMissAfter(-1);
         int framesAtTop = 0;
         for (int frame = 0; frame < 1200 && framesAtTop < 300 && !board->gameOver; ++frame) {
             player.step();
@@ -324,7 +323,7 @@ TEST_F(ScrollingBoard, AutoplayKeepsUpAtTopSpeedAndLetsATilePassWhenAsked) {
         EXPECT_LE(board->activeTiles.size(), static_cast<size_t>(board->columns * (board->rows + 3))) << name;
 
         make(c.mode, c.subMode);
-        launchOptions().autoplayMissAfter = 5;
+        AutoPlayer::setMissAfter(5);
         for (int frame = 0; frame < 1200 && !result(); ++frame) {
             player.step();
             play(1);

@@ -1,10 +1,11 @@
 // The localisation table: language choice (device code, stored choice), the shipped string tables, lookup
-// and its fall-backs.
+// and its fall-backs, the hub's one lookup, and the Chinese variants of pictures with words on them.
 #include <fstream>
 #include <string>
 
 #include "GameFixture.h"
 #include "Helper/Share/LocalizedString.h"
+#include "Helper/Share/Sharer.h"
 #include "base/Director.h"
 #include "base/Log.h"
 
@@ -109,6 +110,32 @@ TEST_F(LocalizationTest, TranslationWithOtherSpecifiersFallsBackToTheKey) {
     EXPECT_EQ(table->localizedStringForKey("%s! %s %s!! Awesome!"), "%s! %s %s!! Awesome!");
     EXPECT_EQ(table->localizedStringForKey("TIME:"), "TIME:");
     EXPECT_EQ(table->localizedStringForKey("100%% %d"), "%d zu 100%%");
+}
+
+TEST_F(LocalizationTest, TheHubsLookupFollowsTheLanguageTheHubHolds) {
+    Director::instance().setLanguageCode("ja-JP");
+    Sharer::purge();
+    EXPECT_EQ(Sharer::tr("NEW BEST"), "ベスト更新");
+    Sharer::shareApp()->shareLocalizedString()->changeLanguage(8);
+    EXPECT_EQ(Sharer::tr("Start"), "Старт!");
+    EXPECT_EQ(Sharer::tr("no such key"), "no such key");
+}
+
+TEST_F(LocalizationTest, APictureWithWordsTakesItsChineseVariantOnAChineseDeviceWhenItExists) {
+    const struct {
+        const char* device;
+        const char* chinese; // the variant asked for
+        const char* shown;
+    } cases[] = {{"zh-CN", "gameLogoCN.png", "gameLogoCN.png"},
+                 {"zh-TW", "gameLogoCN.png", "gameLogoCN.png"},
+                 {"zh-HK", "gameLogoCN.png", "gameLogoCN.png"}, // Chinese pictures, English texts
+                 {"en-US", "gameLogoCN.png", "gameLogo.png"},
+                 {"ja-JP", "gameLogoCN.png", "gameLogo.png"},
+                 {"zh-CN", "noSuchPictureCN.png", "gameLogo.png"}};
+    for (const auto& c : cases) {
+        Director::instance().setLanguageCode(c.device);
+        EXPECT_STREQ(LocalizedString::picture("gameLogo.png", c.chinese), c.shown) << c.device << " " << c.chinese;
+    }
 }
 
 TEST(FormatSpecifiers, SameConversionsInTheSameOrder) {

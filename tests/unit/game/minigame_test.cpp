@@ -1,5 +1,5 @@
-// What every action mini-game shares: a missing stage picture fails the build instead of hanging, motion
-// follows the frame step, the point sound.
+// What every action mini-game shares: a missing stage picture fails the build instead of hanging, the ready
+// step before the first touch, motion follows the frame step, the point sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include "game/GameForce.h"
 #include "game/GameJumping.h"
 #include "game/GameMagicCube.h"
+#include "game/GameSweep.h"
+#include "game/GridNode.h"
 #include "game/GameSwing.h"
 #include "game/LineTrack.h"
 #include "game/GameRunning.h"
@@ -48,6 +50,50 @@ TEST_F(MiniGame, LayingStopsAtAPieceWithoutSize) {
         const bool laid = MiniGameLayer::layPieces(768, c.onePast, [&](float) { return c.pieces[placed++]; }, "test");
         EXPECT_EQ(laid, c.laid) << c.name;
         EXPECT_EQ(placed, c.placed) << c.name;
+    }
+}
+
+TEST_F(MiniGame, EachGameWaitsWithItsHintUntilTheFirstTouchAndAgainAfterARetry) {
+    struct Case {
+        GameMode mode;
+        std::function<Node*(BaseGameLayer*)> hint;
+        std::function<bool(BaseGameLayer*)> started; // what the game set going on its first touch
+    } cases[] = {
+        {kModeFlappy, [](BaseGameLayer* l) { return static_cast<GameFlappyBird*>(l)->helpFinger; },
+         [](BaseGameLayer* l) { return static_cast<GameFlappyBird*>(l)->bird->getNumberOfRunningActions() == 0; }},
+        {kModeSwing, [](BaseGameLayer* l) { return static_cast<GameSwing*>(l)->helpFinger; },
+         [](BaseGameLayer* l) { return static_cast<GameSwing*>(l)->ball->getNumberOfRunningActions() == 0; }},
+        {kModeForce, [](BaseGameLayer* l) { return static_cast<GameForce*>(l)->helpFinger; }, nullptr},
+        {kModeJumping, [](BaseGameLayer* l) { return static_cast<GameJumping*>(l)->helpNode; },
+         [](BaseGameLayer* l) { return static_cast<GameJumping*>(l)->tracks[0]->running; }},
+        {kModeSweep, [](BaseGameLayer* l) { return static_cast<GameSweep*>(l)->helpNode; },
+         [](BaseGameLayer* l) { return static_cast<GameSweep*>(l)->targetGrid->getNumberOfRunningActions() > 0; }},
+        {kModeRunning, [](BaseGameLayer* l) { return static_cast<GameRunning*>(l)->arrows; }, nullptr},
+        {kModeMagicCube, [](BaseGameLayer* l) { return static_cast<GameMagicCube*>(l)->helpFinger; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        BaseGameLayer* game = start<BaseGameLayer>(c.mode, 0);
+        ASSERT_NE(game, nullptr) << "mode " << c.mode;
+        step(10);
+        EXPECT_EQ(game->gameState, MiniGameLayer::kReady) << "mode " << c.mode << ": frames alone do not start it";
+        EXPECT_TRUE(c.hint(game)->isVisible()) << "mode " << c.mode;
+        if (c.started) {
+            EXPECT_FALSE(c.started(game)) << "mode " << c.mode << ": set going before the first touch";
+        }
+        tap({384, 700});
+        EXPECT_EQ(game->gameState, MiniGameLayer::kPlaying) << "mode " << c.mode;
+        EXPECT_FALSE(c.hint(game)->isVisible()) << "mode " << c.mode;
+        if (c.started) {
+            EXPECT_TRUE(c.started(game)) << "mode " << c.mode << ": not set going by the first touch";
+        }
+        game->again();
+        EXPECT_EQ(game->gameState, MiniGameLayer::kReady) << "mode " << c.mode << " after a retry";
+        EXPECT_TRUE(c.hint(game)->isVisible()) << "mode " << c.mode << " after a retry";
+        // A touch once the run is over starts nothing.
+        game->gameState = MiniGameLayer::kOver;
+        tap({384, 700});
+        EXPECT_EQ(game->gameState, MiniGameLayer::kOver) << "mode " << c.mode;
+        EXPECT_TRUE(c.hint(game)->isVisible()) << "mode " << c.mode << ": hidden by a touch after the end";
     }
 }
 

@@ -1,9 +1,12 @@
-// The parts every mode shares: the pool, the one-result guard, and the bot hook with its "stop at N".
+// The parts every mode shares: the pool, the one-result guard, the bot hook with its "stop at N", and the
+// runner's commands that open a mode and set that N.
 #include <gtest/gtest.h>
 
 #include "ModeFixture.h"
+#include "RunnerCommands.h"
 #include "game/AutoPlayer.h"
 #include "game/GameClassic.h"
+#include "game/GameFlappyBird.h"
 #include "game/Pool.h"
 #include "input/EventDispatcher.h"
 #include "input/EventListener.h"
@@ -44,7 +47,7 @@ TEST(Pool, TakesTheItemGivenBackLastAndNeverListsOneTwice) {
 class ModeParts : public test::ModeFixture {
 protected:
     void TearDown() override {
-        launchOptions().autoplayMissAfter = -1;
+        AutoPlayer::setMissAfter(-1);
         ModeFixture::TearDown();
     }
     int resultScreens() {
@@ -85,11 +88,41 @@ TEST_F(ModeParts, ARunShowsOneResultScreenWhateverEndsItAgain) {
 TEST_F(ModeParts, TheBotStopsActingAtTheAskedScoreOnASteppingBoard) {
     GameClassic* classic = startMode<GameClassic>(kModeClassic, 2);
     ASSERT_TRUE(classic);
-    launchOptions().autoplayMissAfter = 7;
+    AutoPlayer::setMissAfter(7);
     AutoPlayer player;
     play(600, &player);
     EXPECT_EQ(classic->score, 7);
     EXPECT_FALSE(classic->gameOver) << "a stepping board waits for the next tap";
+}
+
+TEST_F(ModeParts, TheRunnersCommandsOpenModesSetTheMissCountAndTellTheNetworkIdle) {
+    RunnerCommands::install();
+    struct Case {
+        const char* command;
+        std::vector<std::string> args;
+        std::string reply;
+        int missAfter; // the bots' count after it
+    } cases[] = {
+        {"autoplay", {"miss", "7"}, "", 7},
+        {"autoplay", {"on"}, "", -1},
+        {"autoplay", {"miss", "0"}, "", 0},
+        {"autoplay", {"off"}, "", -1},
+        {"autoplay", {"miss", "-3"}, "autoplay takes on, off or miss N (N from 0 to 9999)", -1},
+        {"autoplay", {"sideways"}, "autoplay takes on, off or miss N (N from 0 to 9999)", -1},
+        {"start", {"Bogus", "0"}, "unknown mode \"Bogus\" (a catalogue name such as Classic, or 0 to 32)", -1},
+        {"start", {"Classic", "4"}, "mode Classic has no sub-mode 4 (0 to 3)", -1},
+        {"start", {"Classic"}, "start takes a mode and a sub-mode from 0 to 9999", -1},
+        {"start", {"Classic", "x"}, "start takes a mode and a sub-mode from 0 to 9999", -1},
+        {"waitnet", {}, "", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(runRunnerCommand(c.command, c.args), c.reply) << c.command << " " << testing::PrintToString(c.args);
+        EXPECT_EQ(AutoPlayer::missAfter(), c.missAfter) << c.command << " " << testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(runRunnerCommand("start", {"Flappy", "0"}), "");
+    Director::instance().stepLogic(1.0f / 60);
+    EXPECT_NE(dynamic_cast<GameFlappyBird*>(AutoPlayer::findModeLayer()), nullptr) << "the mode runs";
+    for (const char* name : {"start", "waitnet", "autoplay"}) setRunnerCommand(name, nullptr);
 }
 
 TEST_F(ModeParts, AModeWithoutABotIdles) {

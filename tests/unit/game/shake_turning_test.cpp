@@ -220,7 +220,7 @@ TEST_F(MovingBoard, ARetryDuringAFlipGivesTouchesBack) {
 TEST_F(MovingBoard, BotsPlayEachSubModeToItsEndUnderItsKey) {
     for (GameMode mode : {kModeShake, kModeTurning})
         for (int sub = 0; sub < 3; ++sub) {
-            launchOptions().autoplayMissAfter = 40;
+            AutoPlayer::setMissAfter(40);
             auto* b = make<GameArcade>(mode, sub);
             const std::string key = std::string("best") + modeInfo(mode).name + modeInfo(mode).subModes[sub];
             SCOPED_TRACE(key);

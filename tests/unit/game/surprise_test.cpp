@@ -389,7 +389,7 @@ TEST_F(SurpriseBoard, BotMissNEndsOnThePointsAndKeepsThemAsTheBest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         auto* b = makeSurprise(c.sub);
-        launchOptions().autoplayMissAfter = 40;
+        AutoPlayer::setMissAfter(40);
         playWithBot(60 * 90);
         ASSERT_NE(result(), nullptr);
         EXPECT_EQ(resultCount(), 1);

@@ -67,7 +67,7 @@ TEST_F(TileModeBots, PlayAMinuteAtTheCeilingWithoutAFault) {
 TEST_F(TileModeBots, MissNEndsTheRunOnItsResultAndKeepsTheBest) {
     for (const BotCase& c : kBotCases) {
         auto* b = make(c.mode, c.sub);
-        launchOptions().autoplayMissAfter = 5;
+        AutoPlayer::setMissAfter(5);
         AutoPlayer player;
         playWithBot(player, 60 * 90);
         ASSERT_NE(result(), nullptr) << c.key;

@@ -17,7 +17,6 @@
 #include "game/KeyLanes.h"
 #include "game/TileRules.h"
 #include "math/Random.h"
-#include "platform/PlatformHooks.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
 
@@ -31,11 +30,11 @@ class Versus : public test::MiniGameFixture {
 protected:
     void SetUp() override {
         MiniGameFixture::SetUp();
-        launchOptions().autoplayMissAfter = -1;
+        AutoPlayer::setMissAfter(-1);
         begin();
     }
     void TearDown() override {
-        launchOptions().autoplayMissAfter = -1;
+        AutoPlayer::setMissAfter(-1);
         MiniGameFixture::TearDown();
     }
     void begin() {
@@ -408,7 +407,7 @@ TEST_F(Versus, TheBotPlaysAMatchToItsEndAndAsksForARematch) {
     EXPECT_FALSE(game->decided) << "the rematch";
 
     begin();
-    launchOptions().autoplayMissAfter = 5;
+    AutoPlayer::setMissAfter(5);
     for (int frame = 0; frame < 600 && !game->decided; ++frame) {
         player.step();
         step();

@@ -145,6 +145,22 @@ TEST(ScriptParser, AWaitOfUpToADayIsKept) {
     EXPECT_EQ(r.commands[0].seconds, 86400);
 }
 
+TEST(RunnerCommand, ADeclaredOneGetsItsArgumentsAndAnUndeclaredOneHasNoReply) {
+    EXPECT_EQ(eng::runRunnerCommand("echo", {"a"}), std::nullopt);
+    eng::setRunnerCommand("echo", [](const std::vector<std::string>& args) {
+        std::string joined;
+        for (const std::string& a : args) joined += "[" + a + "]";
+        return joined;
+    });
+    EXPECT_EQ(eng::runRunnerCommand("echo", {"Classic", "2"}), "[Classic][2]");
+    EXPECT_EQ(eng::runRunnerCommand("echo"), "");
+    EXPECT_EQ(eng::runRunnerCommand("Echo", {"a"}), std::nullopt) << "names are exact";
+    eng::setRunnerCommand("echo", [](const std::vector<std::string>&) { return std::string("second"); });
+    EXPECT_EQ(eng::runRunnerCommand("echo", {"a"}), "second") << "a later declaration replaces the first";
+    eng::setRunnerCommand("echo", nullptr);
+    EXPECT_EQ(eng::runRunnerCommand("echo", {"a"}), std::nullopt) << "an empty handler withdraws it";
+}
+
 TEST(CommandLineParser, ReadsEveryFlag) {
     CommandLineResult r = parseCommandLine({"--headless", "--size", "1080x1920", "--seconds", "2.5", "--script",
                                             "s.txt", "--seed", "-7", "--data-dir", "d", "--resources", "res",
