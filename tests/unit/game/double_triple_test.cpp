@@ -120,7 +120,7 @@ TEST_F(MultiTargetBoard, AWhiteFingerEndsTheRunOnceHoweverManyFingersCameWithIt)
         EXPECT_EQ(resultCount(), 1) << c.name;
         EXPECT_EQ(b->score, 0) << c.name << ": the finger after the white one is not judged";
         EXPECT_EQ(resultColour(), kRed) << c.name;
-        play(60); // the screen comes up and counts the game
+        step(60); // the screen comes up and counts the game
         EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("total_played_times", 0), 1) << c.name;
     }
 }
@@ -163,7 +163,7 @@ TEST_F(MultiTargetBoard, AMissedTileEndsOnTheModesBands) {
     for (const Case& c : cases) {
         auto* b = make(c.mode, c.sub);
         tap(at(firstWithTag(1, kTileBlack))); // starts the board; the row's other black tiles stay
-        for (int frame = 0; frame < 600 && !result(); ++frame) play(1);
+        for (int frame = 0; frame < 600 && !result(); ++frame) step(1);
         ASSERT_NE(result(), nullptr) << c.key;
         EXPECT_EQ(bandColours(), c.bands) << c.key;
         const float width = b->getContentSize().width / static_cast<float>(c.bands.size());
@@ -192,7 +192,7 @@ TEST_F(MultiTargetBoard, TheBotKeepsUpWithTripleAtTopSpeed) {
     int framesAtTop = 0;
     for (int frame = 0; frame < 1200 && framesAtTop < 600 && !b->gameOver; ++frame) {
         player.step();
-        play(1);
+        step(1);
         framesAtTop += b->started && b->currentSpeed >= b->maxSpeed;
     }
     EXPECT_FALSE(b->gameOver);

@@ -30,7 +30,7 @@ protected:
         for (int frame = 0; frame < 600 && static_cast<GameArcade*>(board_)->missedTiles.size() == missed &&
                             !board_->gameOver;
              ++frame)
-            play(1);
+            step(1);
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(ForgivingBoard, HeartbeatGoesOnPastAMissedTileAndReportsItOnce) {
     EXPECT_EQ(b->life, 11);
     EXPECT_FALSE(b->gameOver);
     const float y = b->tileNode->getParent()->getPositionY();
-    play(10);
+    step(10);
     EXPECT_LT(b->tileNode->getParent()->getPositionY(), y) << "no pull-back: the board keeps scrolling";
     EXPECT_EQ(b->life, 11) << "the same tile is not reported again";
     // 40 tiles give 840.

@@ -52,15 +52,12 @@ protected:
             for (Sprite* tile : board_->activeTiles)
                 if (tile->getTag() == kTileBlack && board_->convert(tile->getPosition()).y < board_->getContentSize().height / 2)
                     board_->touch(tile);
-            play(1);
+            step(1);
         }
     }
     void playWithBot(int frames) {
         AutoPlayer player;
-        for (int i = 0; i < frames && !board_->gameOver; ++i) {
-            player.step();
-            play(1);
-        }
+        ModeFixture::playWithBot(player, frames);
     }
     static Sprite* coverOf(Sprite* tile) { return static_cast<Sprite*>(CoverPool::coverOf(tile)); }
     static Node* overlayOf(Sprite* tile) {
@@ -302,10 +299,10 @@ TEST_F(SurpriseBoard, EveryEndOfARunPassesThePoints) {
         if (path == "white tap") {
             ASSERT_TRUE(tapWorld(at(firstWithTag(rowCount() - 1, kTileWhite))));
         } else if (path == "missed black tile") {
-            play(60 * 10);
+            step(60 * 10);
         } else if (path == "pulled back after a miss") {
             b->back(firstWithTag(rowCount() - 1, kTileBlack));
-            play(30);
+            step(30);
         } else {
             const int bombRow = addSurpriseRow();
             tapBlackTilesBelow(bombRow); // the rows below are spent: the bomb row is the one in play
@@ -317,7 +314,7 @@ TEST_F(SurpriseBoard, EveryEndOfARunPassesThePoints) {
         EXPECT_GE(shown, points);
         EXPECT_EQ(resultScoreText(), std::to_string(shown));
         EXPECT_EQ(*b->scoreLabel->getDumpText(), std::to_string(shown)) << "the label and the result agree";
-        play(60); // the result screen keeps the best once it shows
+        step(60); // the result screen keeps the best once it shows
         EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.bestKey, 0), shown);
     }
 }
@@ -368,7 +365,7 @@ TEST_F(SurpriseBoard, BotOpensEveryRowNeverTouchesTheBombAndPlaysAMinuteAtTheCei
         for (int i = 0; i < 60 * 60 && !b->gameOver; ++i) {
             const int rowsSince = b->rowsSinceSurprise, bonus = b->points - b->score;
             player.step();
-            play(1);
+            step(1);
             rowsMade += b->rowsSinceSurprise < rowsSince;
             opened += b->points - b->score > bonus;
             letPass |= !b->missedTiles.empty();
@@ -396,7 +393,7 @@ TEST_F(SurpriseBoard, BotMissNEndsOnThePointsAndKeepsThemAsTheBest) {
         EXPECT_GE(b->points, 40);
         EXPECT_GT(b->points, b->score) << "bonuses were won on the way";
         EXPECT_EQ(resultScoreText(), std::to_string(b->points));
-        play(60);
+        step(60);
         EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.key, 0), b->points);
     }
 }
