@@ -176,11 +176,12 @@ protected:
     /// Runs `script` headless on a small frame (the same 768-unit layout, a quarter of the pixels; a --size
     /// in `flags` wins) with `flags` and the folder's data folder; answers the exit code (stderr in
     /// stderr.txt).
-    int runScript(const std::string& script, const std::string& flags, const char* size = "270x480") {
+    int runScript(const std::string& script, const std::string& flags, const char* size = "270x480",
+                  const char* data = "data") {
         std::ofstream(dir_ / "script.txt") << script;
         const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(MAROVEL_BIN_DIR "/marovel") +
-                                " --headless --size " + size + " " + flags +
-                                " --script script.txt --data-dir data >/dev/null 2>stderr.txt";
+                                " --headless --size " + size + " " + flags + " --script script.txt --data-dir " +
+                                data + " >/dev/null 2>stderr.txt";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     }
@@ -192,14 +193,21 @@ protected:
     }
     std::string errors() const { return readFile(dir_ / "stderr.txt"); }
 
-    /// The script that leaves the splash and taps the home screen's start button, as a player does; the
-    /// button is found in a dump of the home screen (run with `flags`), which lies laid out under the splash
-    /// from the first frame. Nullopt, with the failure reported, when the home screen shows none.
-    std::optional<std::string> toSelection(const std::string& flags = "") {
+    /// The tap line on the home screen's start button, found in a dump of the home screen (run with
+    /// `flags`), which lies laid out under the splash from the first frame. Nullopt, with the failure
+    /// reported, when the home screen shows none.
+    std::optional<std::string> startTap(const std::string& flags = "") {
         const std::optional<Json> home = probe("wait 0.1\n", flags);
         const std::optional<Point> start = home ? startButtonIn(*home) : std::nullopt;
-        if (!start) return missing("the home screen's start button", "");
-        return "wait 4\n" + tapLine(*start) + "wait 1\n"; // the splash swallows taps for 3.5 s
+        if (!start) return missing("start button", "the launch");
+        return tapLine(*start);
+    }
+
+    /// The script that leaves the splash and taps START, as a player does.
+    std::optional<std::string> toSelection(const std::string& flags = "") {
+        const std::optional<std::string> start = startTap(flags);
+        if (!start) return std::nullopt;
+        return "wait 4\n" + *start + "wait 1\n"; // the splash swallows taps for 3.5 s
     }
 
     /// The script that opens mode `name` (sub-mode `sub`, -1 for a mode without a sub-mode menu) from the
@@ -207,10 +215,20 @@ protected:
     /// first, its cell and its sub-mode button, each found in a dump of the screen it is on. It ends with
     /// the tap that starts the mode. Nullopt, with the failure reported, when one of them is missing.
     std::optional<std::string> openMode(const std::string& name, int sub, const std::string& flags = "") {
+        const std::optional<std::string> selection = toSelection(flags);
+        return selection ? chooseMode(*selection, name, sub, flags) : std::nullopt;
+    }
+
+    /// `selection`, a script that ends on the first selection page, followed by the taps that start mode
+    /// `name` / `sub` from there (see openMode).
+    std::optional<std::string> chooseMode(const std::string& selection, const std::string& name, int sub,
+                                          const std::string& flags = "") {
         const int mode = modeNamed(name);
-        if (mode < 0) return missing("a mode named " + name, "");
-        std::optional<std::string> script = toSelection(flags);
-        if (!script) return std::nullopt;
+        if (mode < 0) {
+            ADD_FAILURE() << "the catalogue has no mode named " << name;
+            return std::nullopt;
+        }
+        std::optional<std::string> script = selection;
         std::optional<Json> page = probe(*script, flags);
         if (!page) return std::nullopt;
         std::optional<Point> cell = cellIn(*page, mode);
@@ -269,9 +287,10 @@ protected:
 private:
     /// Runs `script` and answers the scene it leaves (nullopt, with the failure reported, when the run fails).
     /// The layout is in design units, so a 9:16 frame of a few pixels places every button as the tests'
-    /// frame does, for less than half the cost of a run.
+    /// frame does, for less than half the cost of a run. A data folder of its own leaves the test's store
+    /// as the test made it.
     std::optional<Json> probe(const std::string& script, const std::string& flags) {
-        if (runScript(script + "dump probe.json\n", flags, "54x96") != 0) {
+        if (runScript(script + "dump probe.json\n", flags, "54x96", "probe-data") != 0) {
             ADD_FAILURE() << "the program failed on its way to a mode: " << errors();
             return std::nullopt;
         }

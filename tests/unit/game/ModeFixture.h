@@ -7,8 +7,10 @@
 #include "game/AutoPlayer.h"
 #include "game/BaseGameLayer.h"
 #include "game/GameLayer.h"
+#include "game/GameMode.h"
 #include "input/EventListener.h"
 #include "scene/Sprite.h"
+#include "storage/KeyValueStore.h"
 #include "text/Label.h"
 
 namespace eng::test {
@@ -63,6 +65,15 @@ protected:
         return count;
     }
     GameOver* result() { return dynamic_cast<GameOver*>(board_->getChildByTag(board_->resultTag)); }
+    /// The run ended on exactly one result screen, which shows `score` and kept it as the best under the
+    /// mode's key.
+    void expectOneResultKeeping(int score) {
+        ASSERT_NE(result(), nullptr) << "no result screen";
+        EXPECT_EQ(resultCount(), 1);
+        EXPECT_EQ(resultScoreText(), std::to_string(score));
+        const std::string key = bestScoreKey(board_->mode, board_->subMode);
+        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(key, 0), score) << key;
+    }
     std::string resultScoreText() {
         GameOver* screen = result();
         return screen && screen->scoreLabel ? *screen->scoreLabel->getDumpText() : std::string();

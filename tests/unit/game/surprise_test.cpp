@@ -278,15 +278,14 @@ TEST_F(SurpriseBoard, EveryEndOfARunPassesThePoints) {
     const struct {
         const char* path;
         int sub;
-        const char* bestKey;
-    } cases[] = {{"white tap", kNormal, "bestSurpriseNORMAL"},
-                 {"missed black tile", kNormal, "bestSurpriseNORMAL"},
-                 {"pulled back after a miss", kBomb, "bestSurpriseBOMB"},
-                 {"bomb", kBomb, "bestSurpriseBOMB"},
-                 {"white tap", kBomb, "bestSurpriseBOMB"}};
+    } cases[] = {{"white tap", kNormal},
+                 {"missed black tile", kNormal},
+                 {"pulled back after a miss", kBomb},
+                 {"bomb", kBomb},
+                 {"white tap", kBomb}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        KeyValueStore::instance().setIntegerForKey(c.bestKey, 0);
+        KeyValueStore::instance().setIntegerForKey(bestScoreKey(kModeSurprise, c.sub), 0);
         auto* b = makeSurprise(c.sub);
         const int r = addSurpriseRow();
         tapBlackTilesBelow(r);
@@ -309,13 +308,12 @@ TEST_F(SurpriseBoard, EveryEndOfARunPassesThePoints) {
             ASSERT_TRUE(tapWorld(at(firstWithTag(bombRow, kTileBomb))));
         }
         ASSERT_NE(result(), nullptr);
-        EXPECT_EQ(resultCount(), 1);
         const int shown = b->points; // the bomb path taps one more black tile first
         EXPECT_GE(shown, points);
         EXPECT_EQ(resultScoreText(), std::to_string(shown));
         EXPECT_EQ(*b->scoreLabel->getDumpText(), std::to_string(shown)) << "the label and the result agree";
         step(60); // the result screen keeps the best once it shows
-        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.bestKey, 0), shown);
+        expectOneResultKeeping(shown);
     }
 }
 
@@ -379,21 +377,15 @@ TEST_F(SurpriseBoard, BotOpensEveryRowNeverTouchesTheBombAndPlaysAMinuteAtTheCei
 }
 
 TEST_F(SurpriseBoard, BotMissNEndsOnThePointsAndKeepsThemAsTheBest) {
-    const struct {
-        int sub;
-        const char* key;
-    } cases[] = {{kNormal, "bestSurpriseNORMAL"}, {kBomb, "bestSurpriseBOMB"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        auto* b = makeSurprise(c.sub);
+    for (int sub : {kNormal, kBomb}) {
+        SCOPED_TRACE(sub);
+        auto* b = makeSurprise(sub);
         launchOptions().autoplayMissAfter = 40;
         playWithBot(60 * 90);
         ASSERT_NE(result(), nullptr);
-        EXPECT_EQ(resultCount(), 1);
         EXPECT_GE(b->points, 40);
         EXPECT_GT(b->points, b->score) << "bonuses were won on the way";
-        EXPECT_EQ(resultScoreText(), std::to_string(b->points));
-        step(60);
-        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.key, 0), b->points);
+        step(60); // the result screen keeps the best once it shows
+        expectOneResultKeeping(b->points);
     }
 }

@@ -59,10 +59,8 @@ TEST_F(TileModeBots, MissNEndsTheRunOnItsResultAndKeepsTheBest) {
         launchOptions().autoplayMissAfter = 5;
         AutoPlayer player;
         playWithBot(player, 60 * 90);
-        ASSERT_NE(result(), nullptr) << c.key();
-        EXPECT_EQ(resultCount(), 1) << c.key();
-        EXPECT_GE(b->score, 5) << c.key(); // fingers of one frame may pass the mark together
-        EXPECT_EQ(*result()->scoreLabel->getDumpText(), std::to_string(b->score * c.resultPerTile)) << c.key();
-        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.key(), 0), b->score * c.resultPerTile) << c.key();
+        SCOPED_TRACE(c.key());
+        EXPECT_GE(b->score, 5); // fingers of one frame may pass the mark together
+        expectOneResultKeeping(b->score * c.resultPerTile);
     }
 }
