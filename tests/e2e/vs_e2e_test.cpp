@@ -146,7 +146,7 @@ TEST_F(Versus, TwoFingersPlayBothBoardsThenAgainRestartsBothAndMainLeavesNothing
     const std::string store = marovel::test::readFile(file("last") / "UserDefault.xml");
     EXPECT_NE(store.find("<int key=\"total_played_times\" value=\"1\"/>"), std::string::npos)
         << "two panels, one match: " << store;
-    EXPECT_EQ(store.find("bestVS"), std::string::npos) << "a match keeps no best";
+    EXPECT_EQ(store.find(bestScoreKey(kModeVS, 0)), std::string::npos) << "a match keeps no best";
 }
 
 TEST_F(Versus, FromItsCellTheBotPlaysAMatchToTheWinnerPanels) {

@@ -13,6 +13,7 @@
 #include "platform/PlatformHooks.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -207,7 +208,7 @@ TEST_F(ScrollingBoard, SpeedModeScoresZeroBeforeTheFirstTapAndHasNoCeiling) {
     ASSERT_TRUE(tapWorld(at(black, column < 3 ? 1.0f : -1.0f, 0)));
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(result()->scoreLabel->getString(), "0.000");
-    EXPECT_FALSE(KeyValueStore::instance().hasKey("bestSpeed")) << "a zero is not a best";
+    EXPECT_FALSE(KeyValueStore::instance().hasKey(bestScoreKey(kModeSpeed, 0))) << "a zero is not a best";
 
     // Far above any ceiling of the other modes, the speed still grows.
     struct Case {

@@ -5,6 +5,7 @@
 #include "game/AutoPlayer.h"
 #include "game/GameCatchMe.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -125,5 +126,5 @@ TEST_F(CatchMeBoard, JumpsEveryTwoSecondsAndEndsOnItsPicture) {
     tap(at(firstWithTag(activeRow(), kTileWhite)));
     ASSERT_NE(result(), nullptr);
     EXPECT_GT(b->score, 0);
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestCatchMeSINGLE-2", 0), b->score);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeCatchMe, 0), 0), b->score);
 }

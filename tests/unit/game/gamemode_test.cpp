@@ -71,6 +71,14 @@ TEST(GameModeCatalogue, BestScoreKeys) {
         {kModeMoving, 0, "bestMoving"},
         {kModeCrazy, 0, "bestCrazy"},
         {kModeStorm, 0, "bestStorm"},
+        {kModeRace, 0, "bestRace"},
+        {kModeUpDown, 1, "bestUpDownDISCO"},
+        {kModeVS, 0, "bestVS"},
+        {kModeSpeed, 0, "bestSpeed"},
+        {kModeColorful, 0, "bestColorful"},
+        {kModeFrozen, 0, "bestFrozen"},
+        {kModeCandle, 0, "bestCandle"},
+        {kModeMagicCube, 0, "bestMagicCube"},
     };
     for (const Case& c : cases) EXPECT_EQ(bestScoreKey(c.mode, c.subMode), c.key) << c.mode << " " << c.subMode;
 }

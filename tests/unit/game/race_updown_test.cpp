@@ -12,6 +12,7 @@
 #include "game/GameUpDown.h"
 #include "input/EventListener.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -103,7 +104,7 @@ TEST_F(LevelledBoard, RaceTimeOutEndsOnTheLowestTile) {
     step(60 * 10);
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(resultScoreText(), "2");
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestRace", 0), 2);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeRace, 0), 0), 2);
 }
 
 TEST_F(LevelledBoard, UpDownSpeedSwingsBetweenTenAndTwentyFiveAllGameLong) {
@@ -179,7 +180,7 @@ TEST_F(LevelledBoard, UpDownEndsOnItsPictureWhateverEndedIt) {
     tapWorld(worldOf(whiteOfActiveRow()));
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(resultScoreText(), "1");
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestUpDownDISCO", 0), 1);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeUpDown, 1), 0), 1);
     EXPECT_TRUE(b->gameOver);
 }
 
