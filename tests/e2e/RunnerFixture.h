@@ -176,14 +176,8 @@ protected:
     /// Runs `script` headless on a small frame (the same 768-unit layout, a quarter of the pixels; a --size
     /// in `flags` wins) with `flags` and the folder's data folder; answers the exit code (stderr in
     /// stderr.txt).
-    int runScript(const std::string& script, const std::string& flags, const char* size = "270x480",
-                  const char* data = "data") {
-        std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(MAROVEL_BIN_DIR "/marovel") +
-                                " --headless --size " + size + " " + flags + " --script script.txt --data-dir " +
-                                data + " >/dev/null 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    int runScript(const std::string& script, const std::string& flags) {
+        return runIn(script, flags, "270x480", "script.txt", "data");
     }
     Json readJsonFile(const std::string& name) {
         Json json;
@@ -252,7 +246,8 @@ protected:
 
     /// The best stored under the key of `mode` / `sub` in the data folder's store; nullopt when none is.
     std::optional<long> storedBest(int mode, int sub) const {
-        return storedInteger(readFile(dir_ / "data" / "UserDefault.xml"), bestScoreKey(static_cast<GameMode>(mode), sub));
+        const std::string key = bestScoreKey(static_cast<GameMode>(mode), sub);
+        return storedInteger(readFile(dir_ / "data" / "UserDefault.xml"), key);
     }
 
     /// The result screen of a finished run in `dump`, checked to announce a new best that is stored under
@@ -290,11 +285,20 @@ private:
     /// frame does, for less than half the cost of a run. A data folder of its own leaves the test's store
     /// as the test made it.
     std::optional<Json> probe(const std::string& script, const std::string& flags) {
-        if (runScript(script + "dump probe.json\n", flags, "54x96", "probe-data") != 0) {
+        if (runIn(script + "dump probe.json\n", flags, "54x96", "probe.txt", "probe-data") != 0) {
             ADD_FAILURE() << "the program failed on its way to a mode: " << errors();
             return std::nullopt;
         }
         return readJsonFile("probe.json")["scene"];
+    }
+    int runIn(const std::string& script, const std::string& flags, const char* size, const char* scriptFile,
+              const char* data) {
+        std::ofstream(dir_ / scriptFile) << script;
+        const std::string cmd = "cd " + quote(dir_.string()) + " && " + quote(MAROVEL_BIN_DIR "/marovel") +
+                                " --headless --size " + size + " " + flags + " --script " + scriptFile +
+                                " --data-dir " + data + " >/dev/null 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     }
     static std::optional<std::string> missing(const std::string& what, const std::string& after) {
         ADD_FAILURE() << "no " << what << " on the screen after:\n" << after;

@@ -20,7 +20,6 @@ using marovel::test::Runner;
 
 namespace {
 
-constexpr double kH = 768.0 / 540 * 960;
 const std::string kHome = "wait 4\n";
 const std::string kOpenTheme = "tap 576 194\nwait 0.5\n";
 const std::string kThemeBack = "tap 20 682\nwait 0.5\n";
