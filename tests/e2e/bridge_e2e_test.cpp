@@ -19,8 +19,6 @@ namespace {
 
 constexpr long long kEpoch = 1700000000;
 const std::string kPastSplash = "wait 5\n";
-const std::string kToClassic25 = kPastSplash + "tap 384 608\nwait 1.5\ntap 96 1268\nwait 1\ntap 396 1268\n";
-const std::string kToFrozen = kPastSplash + "tap 384 608\nwait 1.5\ntap 288 881\n";
 
 /// The popup with `tag` among the overlay's children, if shown.
 const Json* popup(const Json& dump, int tag) {
@@ -110,7 +108,9 @@ TEST_F(Bridge, BackKeyOpensAndClosesTheQuitDialogAndEndGameEndsTheProgram) {
 TEST_F(Bridge, BannerRuleAndClassicSubmitOnTheClock) {
     // Classic 25 played by the perfect player; its result screen asks for the banner again within 10 s
     // (dropped), "again" asks once more after them (shown).
-    const std::string classic = kToClassic25 + "wait 0.2\nautoplay on\nwait 10\nautoplay off\ntap 384 519\nwait 2\n";
+    const std::optional<std::string> toClassic25 = openMode("Classic", 0);
+    ASSERT_TRUE(toClassic25);
+    const std::string classic = *toClassic25 + "wait 0.2\nautoplay on\nwait 10\nautoplay off\ntap 384 519\nwait 2\n";
     const std::string log = file("java.log").string();
     ASSERT_EQ(run({"--clock", std::to_string(kEpoch), "--java-log", log, "--script", script(classic)})
                   .exitCode,
@@ -140,8 +140,10 @@ TEST_F(Bridge, BannerRuleAndClassicSubmitOnTheClock) {
     EXPECT_LT(stamp, kEpoch + 60);
 
     // Another mode's new best has no leaderboard.
+    const std::optional<std::string> toFrozen = openMode("Frozen", -1);
+    ASSERT_TRUE(toFrozen);
     ASSERT_EQ(run({"--clock", std::to_string(kEpoch), "--java-log", log, "--script",
-                   script(kToFrozen + "wait 0.2\nautoplay on\nwait 10\n")})
+                   script(*toFrozen + "wait 0.2\nautoplay on\nwait 10\n")})
                   .exitCode,
               0);
     const std::vector<JavaCall> frozen = javaCalls(readFile(log));

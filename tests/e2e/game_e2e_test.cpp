@@ -5,6 +5,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "RunnerFixture.h"
 
@@ -20,7 +22,6 @@ namespace {
 // Layout of a 9:16 window: 768 x 1365.33 design units.
 constexpr double kH = 768.0 / 540 * 960;
 constexpr double kCellW = 192, kCellH = (kH - 10) / 7;
-const std::string kStart = "tap 384 607\n";
 const std::string kNext = "tap 576 96\n";
 const std::string kPrevious = "tap 384 96\n";
 
@@ -36,17 +37,26 @@ bool hasText(const Json& node, const std::string& text) {
 
 class Game : public Runner {
 protected:
+
     Json play(const std::string& script, std::vector<std::string> extra = {}) { return playSmallFrame(script, extra); }
     static const Json& scene(const Json& dump) { return dump["scene"]; }
+    /// The tap on the home screen's START (found once per test; empty, with the failure reported, if none).
+    const std::string& start() {
+        if (!start_) start_ = startTap().value_or("");
+        return *start_;
+    }
+
+private:
+    std::optional<std::string> start_;
 };
 
 } // namespace
 
 TEST_F(Game, SplashSwallowsTapsForThreeAndAHalfSeconds) {
-    Json early = play("wait 1\n" + kStart + "wait 0.5\ndump d.json\n");
+    Json early = play("wait 1\n" + start() + "wait 0.5\ndump d.json\n");
     EXPECT_NE(findFirst(scene(early), "StartupLayer"), nullptr);
     EXPECT_EQ(findFirst(scene(early), "GameSelectionLayer"), nullptr);
-    Json later = play("wait 3.7\n" + kStart + "wait 0.5\ndump d.json\n");
+    Json later = play("wait 3.7\n" + start() + "wait 0.5\ndump d.json\n");
     EXPECT_EQ(findFirst(scene(later), "StartupLayer"), nullptr);
     EXPECT_NE(findFirst(scene(later), "GameSelectionLayer"), nullptr);
     EXPECT_EQ(findFirst(scene(later), "HomeLayer"), nullptr) << "home slid out and was removed";
@@ -73,7 +83,7 @@ TEST_F(Game, ChineseDevicesShowTheChinesePictures) {
 }
 
 TEST_F(Game, SelectionPagesSlideBothWays) {
-    Json page1 = play("wait 4\n" + kStart + "wait 0.5\n" + kNext + "wait 0.5\ndump d.json\n");
+    Json page1 = play("wait 4\n" + start() + "wait 0.5\n" + kNext + "wait 0.5\ndump d.json\n");
     std::vector<const Json*> pages;
     findAll(scene(page1), "GameSelectionLayer", pages);
     ASSERT_EQ(pages.size(), 2u);
@@ -82,7 +92,7 @@ TEST_F(Game, SelectionPagesSlideBothWays) {
     EXPECT_TRUE(hasText(*shown, "MagicCube"));
     EXPECT_FALSE(hasText(*shown, "Classic"));
 
-    Json back = play("wait 4\n" + kStart + "wait 0.5\n" + kNext + "wait 0.5\n" + kPrevious + "wait 0.5\ndump d.json\n");
+    Json back = play("wait 4\n" + start() + "wait 0.5\n" + kNext + "wait 0.5\n" + kPrevious + "wait 0.5\ndump d.json\n");
     pages.clear();
     findAll(scene(back), "GameSelectionLayer", pages);
     bool page0Shown = false;
@@ -91,7 +101,7 @@ TEST_F(Game, SelectionPagesSlideBothWays) {
 }
 
 TEST_F(Game, SubModeArcOpensFoldsAndStartsTheGame) {
-    const std::string open = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(0, 0) + "wait 0.5\n";
+    const std::string open = "wait 4\n" + start() + "wait 0.5\n" + tapCell(0, 0) + "wait 0.5\n";
     Json opened = play(open + "dump d.json\n");
     const Json* menu = nullptr;
     std::vector<const Json*> menus;
@@ -122,18 +132,20 @@ TEST_F(Game, SubModeArcOpensFoldsAndStartsTheGame) {
 }
 
 TEST_F(Game, FinishedBoardShowsNewBestAgainRestartsExitReturnsToItsPage) {
-    // Relay (row 3, column 1 of page 0), a stepping board: autoplay scores, then a row of taps across the
+    // Relay, a stepping board: autoplay scores, then a row of taps across the
     // active row ends it on its first white tile, well before its ten seconds run out.
     const double rowY = 1.5 * (kH / 4);
     std::string sweep;
     for (int c = 0; c < 4; ++c) sweep += "tap " + std::to_string(96 + 192 * c) + " " + std::to_string(rowY) + "\nwait 0.3\n";
-    const std::string finish = "wait 4\n" + kStart + "wait 0.5\n" + tapCell(3, 1) + "wait 0.3\nautoplay on\nwait 2\n"
+    const std::optional<std::string> open = openMode("Relay", -1);
+    ASSERT_TRUE(open);
+    const std::string finish = *open + "wait 0.3\nautoplay on\nwait 2\n"
                                "autoplay off\nwait 0.5\n" + sweep + "wait 1.5\n";
     Json result = play(finish + "dump d.json\n");
     const Json* screen = findFirst(scene(result), "GameOver");
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(hasText(*screen, "NEW BEST"));
-    EXPECT_NE(readFile(file("data/UserDefault.xml")).find("bestRelay"), std::string::npos);
+    EXPECT_TRUE(storedBest(kModeRelay, -1)) << readFile(file("data/UserDefault.xml"));
 
     Json again = play(finish + "tap 384 519\nwait 0.3\ndump d.json\n");
     EXPECT_EQ(findFirst(scene(again), "GameOver"), nullptr);
@@ -263,7 +275,7 @@ class TallFrames : public Game, public ::testing::WithParamInterface<const char*
 
 TEST_P(TallFrames, EveryScreenOfAGameIsDrawn) {
     const std::string size = GetParam();
-    const std::string script = "wait 1\nscreenshot splash.png\nwait 3\nscreenshot home.png\n" + kStart +
+    const std::string script = "wait 1\nscreenshot splash.png\nwait 3\nscreenshot home.png\n" + start() +
                                "wait 0.5\nscreenshot selection.png\n" + tapCell(4, 2) +
                                "wait 0.3\nautoplay miss 3\nwait 1\nscreenshot game.png\nwait 3\n"
                                "screenshot result.png\ndump d.json\n";

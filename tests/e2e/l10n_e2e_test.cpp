@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "LocalServer.h"
 #include "RunnerFixture.h"
@@ -49,7 +51,9 @@ TEST_F(Languages, DeviceCodeWithRegionChoosesTheTableAndUnknownOnesShowEnglish) 
 }
 
 TEST_F(Languages, JapaneseOnTheSelectionAndSettingsScreens) {
-    const Json selection = playSmallFrame("wait 5\ntap 384 608\nwait 1.5\ndump d.json\n", {"--language", "ja-JP"});
+    const std::optional<std::string> open = toSelection("--language ja-JP");
+    ASSERT_TRUE(open);
+    const Json selection = playSmallFrame(*open + "wait 0.5\ndump d.json\n", {"--language", "ja-JP"});
     EXPECT_TRUE(hasText(selection["scene"], "クラシック"));
     EXPECT_TRUE(hasText(selection["scene"], "次へ"));
     const Json settings = playSmallFrame("wait 5\ntap 192 194\nwait 0.5\ndump d.json\n", {"--language", "ja-JP"});

@@ -3,7 +3,6 @@
 // stored under the mode's key. A screenshot of each game in mid-play lands in e2e_screens.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,46 +10,34 @@
 #include "RunnerFixture.h"
 
 namespace fs = std::filesystem;
-using marovel::test::collectVisibleTexts;
 using marovel::test::findFirst;
 using marovel::test::Json;
-using marovel::test::Point;
-using marovel::test::readFile;
 
 namespace {
 
 struct Game {
     const char* name;      // test and screenshot name
-    int mode;              // the mode's cell carries this tag
+    const char* mode;      // the mode's name in the catalogue
     int subMode;           // -1: no sub-mode menu
     const char* layerType; // the class the dump names
-    const char* bestKey;   // where the result screen stores the best
     int leastInAMinute;    // what the bot scores at least in 60 s
 };
 
 const Game kGames[] = {
-    {"Flappy", 1, -1, "GameFlappyBird", "bestFlappy", 25},            // a pair every 2.07 s
-    {"RunningNormal", 10, 0, "GameRunning", "bestRunningNORMAL", 44}, // a block every 1.31 s
-    {"RunningFaster", 10, 1, "GameRunning", "bestRunningFASTER", 65},  // every 0.87 s
-    {"JumpingSingle", 11, 0, "GameJumping", "bestJumpingSINGLE", 119}, // a point every 0.5 s
-    {"JumpingDouble", 11, 1, "GameJumping", "bestJumpingDOUBLE", 119},
-    {"JumpingTriple", 11, 2, "GameJumping", "bestJumpingTRIPLE", 119},
-    {"JumpingQuad", 11, 3, "GameJumping", "bestJumpingQUAD", 119},
-    {"Force", 19, -1, "GameForce", "bestForce", 80}, // a pair every 0.68 s
-    {"SweepSame", 22, 0, "GameSweep", "bestSweepSAME", 30},     // a pattern in about 1.4 s
-    {"SweepMirror", 22, 1, "GameSweep", "bestSweepMIRROR", 30},
-    {"MagicCube", 32, -1, "GameMagicCube", "bestMagicCube", 30}, // a pair every 1.2 s after the platform
-    {"SwingNovice", 24, 0, "GameSwing", "bestSwingNOVICE", 14},   // a pair every 3.4 s
-    {"SwingMaster", 24, 1, "GameSwing", "bestSwingMASTER", 13},   // every 3.6 s
+    {"Flappy", "Flappy", -1, "GameFlappyBird", 25},          // a pair every 2.07 s
+    {"RunningNormal", "Running", 0, "GameRunning", 44},     // a block every 1.31 s
+    {"RunningFaster", "Running", 1, "GameRunning", 65},     // every 0.87 s
+    {"JumpingSingle", "Jumping", 0, "GameJumping", 119},    // a point every 0.5 s
+    {"JumpingDouble", "Jumping", 1, "GameJumping", 119},
+    {"JumpingTriple", "Jumping", 2, "GameJumping", 119},
+    {"JumpingQuad", "Jumping", 3, "GameJumping", 119},
+    {"Force", "Force", -1, "GameForce", 80},                // a pair every 0.68 s
+    {"SweepSame", "Sweep", 0, "GameSweep", 30},             // a pattern in about 1.4 s
+    {"SweepMirror", "Sweep", 1, "GameSweep", 30},
+    {"MagicCube", "MagicCube", -1, "GameMagicCube", 30},    // a pair every 1.2 s after the platform
+    {"SwingNovice", "Swing", 0, "GameSwing", 14},           // a pair every 3.4 s
+    {"SwingMaster", "Swing", 1, "GameSwing", 13},           // every 3.6 s
 };
-
-std::optional<Point> cellOf(const Json& node, int mode) {
-    if (node["type"].string == "MenuItemSprite" && node["tag"].number == mode && node["visible"].boolean)
-        return marovel::test::centreOfBox(node);
-    for (const Json& child : node["children"].array)
-        if (auto found = cellOf(child, mode)) return found;
-    return std::nullopt;
-}
 
 /// The score label of a mini-game layer: its direct child label (the first one).
 std::optional<int> scoreOf(const Json& layer) {
@@ -59,37 +46,18 @@ std::optional<int> scoreOf(const Json& layer) {
     return std::nullopt;
 }
 
-class MiniGames : public marovel::test::CaseRunner<Game> {
-protected:
-    int run(const std::string& script) { return runScript(script, "--seed 11"); }
-    static std::string tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
-};
-
-const std::string kToSelection = "wait 4\ntap 384 608\nwait 1\n";
-const std::string kToNextPage = "tap 576 96\nwait 1\n";
+class MiniGames : public marovel::test::CaseRunner<Game> {};
 
 TEST_P(MiniGames, TheBotPlaysAMinuteFromTheCellAndTheGameEndsWhenItStops) {
     const Game& g = GetParam();
-    ASSERT_EQ(run(kToSelection + "dump selection.json\n"), 0) << errors();
-    std::string page = kToSelection;
-    std::optional<Point> cell = cellOf(readJsonFile("selection.json")["scene"], g.mode);
-    if (!cell) { // on the second page
-        page += kToNextPage;
-        ASSERT_EQ(run(page + "dump selection.json\n"), 0) << errors();
-        cell = cellOf(readJsonFile("selection.json")["scene"], g.mode);
-    }
-    ASSERT_TRUE(cell) << "no cell for mode " << g.mode;
-    std::string choose = page + tap(*cell) + "wait 1\n";
-    if (g.subMode >= 0) {
-        ASSERT_EQ(run(choose + "dump menu.json\n"), 0) << errors();
-        const auto button = marovel::test::subModeButtonIn(readJsonFile("menu.json")["scene"], g.mode, g.subMode);
-        ASSERT_TRUE(button) << "no sub-mode menu for mode " << g.mode;
-        choose += tap(*button) + "wait 0.5\n";
-    }
+    const std::string flags = "--seed 11";
+    const std::optional<std::string> open = openMode(g.mode, g.subMode, flags);
+    ASSERT_TRUE(open);
     const fs::path shot = fs::path(MAROVEL_BUILD_DIR) / "e2e_screens" / (std::string(g.name) + ".png");
     fs::create_directories(shot.parent_path());
-    ASSERT_EQ(run(choose + "autoplay on\nwait 30\nscreenshot " + shot.string() +
-                  "\nwait 30\ndump minute.json\nautoplay miss 0\nwait 15\ndump result.json\n"),
+    ASSERT_EQ(runScript(*open + "wait 1\nautoplay on\nwait 30\nscreenshot " + shot.string() +
+                            "\nwait 30\ndump minute.json\nautoplay miss 0\nwait 15\ndump result.json\n",
+                        flags),
               0)
         << errors();
     EXPECT_TRUE(fs::exists(shot));
@@ -104,19 +72,11 @@ TEST_P(MiniGames, TheBotPlaysAMinuteFromTheCellAndTheGameEndsWhenItStops) {
     EXPECT_GE(*scoreAtAMinute, g.leastInAMinute);
 
     // The bot stopped: the game ends on its result screen with a new best, stored under the mode's key.
-    const Json result = readJsonFile("result.json");
-    const Json* over = findFirst(result["scene"], "GameOver");
-    ASSERT_NE(over, nullptr) << "no result screen once the bot stopped";
-    std::vector<std::string> texts;
-    collectVisibleTexts(*over, texts);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "NEW BEST"), texts.end());
-    const std::string store = readFile(dir_ / "data" / "UserDefault.xml");
-    const std::string entry = std::string("<int key=\"") + g.bestKey + "\" value=\"";
-    const size_t at = store.find(entry);
-    ASSERT_NE(at, std::string::npos) << store;
-    const std::string stored = store.substr(at + entry.size(), store.find('"', at + entry.size()) - at - entry.size());
-    EXPECT_GE(std::stoi(stored), *scoreAtAMinute);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), stored), texts.end()) << "the result shows the stored score";
+    const auto result = newBestOnResult(readJsonFile("result.json"), modeNamed(g.mode), g.subMode);
+    ASSERT_TRUE(result) << "once the bot stopped";
+    const auto& [shown, stored] = *result;
+    EXPECT_GE(stored, *scoreAtAMinute);
+    EXPECT_TRUE(shown.has(std::to_string(stored))) << "the result shows the stored score: " << shown.all();
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, MiniGames, ::testing::ValuesIn(kGames),

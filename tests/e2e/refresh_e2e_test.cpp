@@ -34,10 +34,8 @@ protected:
                           .string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
-    /// The stored integer under `key`; -1 when absent.
-    long stored(const std::string& key) {
-        return marovel::test::storedInteger(readFile(file("data/UserDefault.xml")), key).value_or(-1);
-    }
+    /// The best stored for `mode` / `sub`; -1 when absent.
+    long stored(int mode, int sub) const { return storedBest(mode, sub).value_or(-1); }
     /// Game time of the first and the last sound started (the audio log's frame numbers).
     std::pair<double, double> firstAndLastSound(double hz) {
         std::vector<long> frames;
@@ -83,7 +81,7 @@ TEST_F(RefreshRates, AnArcadeBoardEndsAtTheSameGameTime) {
     double endAt60 = 0;
     for (double hz : kRates) {
         play(hz, "Arcade 0", "autoplay miss 20", 20);
-        EXPECT_EQ(stored("bestArcadeNORMAL"), 20) << hz << " Hz";
+        EXPECT_EQ(stored(kModeArcade, 0), 20) << hz << " Hz";
         const double end = firstAndLastSound(hz).second; // the result screen's sound
         if (hz == 60) endAt60 = end;
         EXPECT_NEAR(end, endAt60, frameTolerance(hz)) << hz << " Hz";
@@ -94,7 +92,7 @@ TEST_F(RefreshRates, AClassicBoardTakesTheSameTime) {
     long bestAt60 = 0;
     for (double hz : kRates) {
         play(hz, "Classic 0", "autoplay on", 8);
-        const long best = stored("bestClassic25"); // milliseconds
+        const long best = stored(kModeClassic, 0); // milliseconds
         ASSERT_GT(best, 0) << hz << " Hz: the bot did not finish the 25 tiles";
         if (hz == 60) bestAt60 = best;
         // The bot keeps its rhythm in time: a tap every 7/60 s whatever the frame step (it tapped every

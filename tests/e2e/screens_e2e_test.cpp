@@ -20,14 +20,11 @@ using marovel::test::Runner;
 
 namespace {
 
-constexpr double kH = 768.0 / 540 * 960;
 const std::string kHome = "wait 4\n";
 const std::string kOpenTheme = "tap 576 194\nwait 0.5\n";
 const std::string kThemeBack = "tap 20 682\nwait 0.5\n";
 const std::string kOpenSettings = "tap 192 194\nwait 0.5\n";
 const std::string kSoundBar = "tap 384 683\nwait 0.1\n";
-// Relay, row 3 and column 1 of the first selection page, a tile board.
-const std::string kBoard = "tap 384 607\nwait 0.5\ntap 288 " + std::to_string(kH - 3.5 * (kH - 10) / 7) + "\nwait 0.5\n";
 
 std::string tapSwatch(int i) { return "tap " + std::to_string(100 * i + 45) + " 65\nwait 0.1\n"; }
 
@@ -67,7 +64,13 @@ protected:
 
 TEST_F(Screens, ChosenThemeColoursColourTheNextBoardAndAreStoredAsTheirCodes) {
     // Swatches 0 (81, 102, 86) and 3 (255, 102, 0).
-    Json game = play(kHome + kOpenTheme + tapSwatch(0) + tapSwatch(3) + kThemeBack + kBoard + "dump d.json\n");
+    // Then START and Relay, a tile board.
+    const std::string themed = kHome + kOpenTheme + tapSwatch(0) + tapSwatch(3) + kThemeBack;
+    const std::optional<std::string> start = startTap();
+    ASSERT_TRUE(start);
+    const std::optional<std::string> board = chooseMode(themed + *start + "wait 0.5\n", "Relay", -1);
+    ASSERT_TRUE(board);
+    Json game = play(*board + "wait 0.5\ndump d.json\n");
     EXPECT_NE(store().find("<string key=\"SelectedColorKey\" value=\"5334614,16737792,\"/>"), std::string::npos)
         << store();
     const auto colours = blackTileColours(game);

@@ -2,16 +2,12 @@
 // is let pass, ends on the result screen with the best stored under the mode's key.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -19,148 +15,94 @@
 #include "RunnerFixture.h"
 
 namespace fs = std::filesystem;
-using marovel::test::collectVisibleTexts;
-using marovel::test::Json;
-using marovel::test::Point;
-using marovel::test::readFile;
 
 namespace {
 
 struct Mode {
-    const char* name;    // test and screenshot name
-    int mode;            // the mode's cell carries this tag
-    int subMode;         // -1: no sub-mode menu
-    const char* bestKey; // where the result screen stores the best
+    const char* name;      // test and screenshot name
+    const char* mode;      // the mode's name in the catalogue
+    int subMode;           // -1: no sub-mode menu
     const char* scoreText; // the result's score; empty: any positive speed text (or see atLeast)
-    int page = 0;          // the selection page of its cell
     int atLeast = 0;       // > 0: the score is a number of at least this (several fingers may pass the mark at once)
     int missAfter = 12;    // the bot lets a tile pass from this score on
     int playSeconds = 12;  // game time after the screenshot for the bot to reach its mark and a tile to pass
 };
 
 const Mode kModes[] = {
-    {"ArcadeNormal", 2, 0, "bestArcadeNORMAL", "12"},
-    {"ArcadeFaster", 2, 1, "bestArcadeFASTER", "12"},
-    {"Speed", 5, -1, "bestSpeed", ""},
-    {"Lightning", 6, -1, "bestLightning", "12"},
-    {"Amazing2x2", 12, 0, "bestAmazing2 X 2", "12"},
-    {"Amazing10x10", 12, 8, "bestAmazing10 X 10", "12"},
-    {"Reverse", 18, -1, "bestReverse", "12"},
-    {"HeartBeat", 14, -1, "bestHeartBeat", "252"}, // 21 per tile, after its life ran out
-    {"DoubleClassic", 21, 0, "bestDoubleCLASSIC", "", 0, 12},
-    {"DoubleTwins", 21, 1, "bestDoubleTWINS", "", 0, 12},
-    {"Triple", 23, -1, "bestTriple", "", 0, 12},
-    {"TrueColorCertain", 26, 0, "bestTrueColorCERTAIN", "", 1, 4, 4}, // one row in six holds the target
-    {"TrueColor2Color", 26, 1, "bestTrueColor2 COLOR", "", 1, 12},
+    {"ArcadeNormal", "Arcade", 0, "12"},
+    {"ArcadeFaster", "Arcade", 1, "12"},
+    {"Speed", "Speed", -1, ""},
+    {"Lightning", "Lightning", -1, "12"},
+    {"Amazing2x2", "Amazing", 0, "12"},
+    {"Amazing10x10", "Amazing", 8, "12"},
+    {"Reverse", "Reverse", -1, "12"},
+    {"HeartBeat", "HeartBeat", -1, "252"}, // 21 per tile, after its life ran out
+    {"DoubleClassic", "Double", 0, "", 12},
+    {"DoubleTwins", "Double", 1, "", 12},
+    {"Triple", "Triple", -1, "", 12},
+    {"TrueColorCertain", "TrueColor", 0, "", 4, 4}, // one row in six holds the target
+    {"TrueColor2Color", "TrueColor", 1, "", 12},
     // Targets come in one row in six (three with two colours) and change every 6 s: some deals take longer.
-    {"TrueColorSwitch", 26, 2, "bestTrueColorSWITCH", "", 1, 4, 4, 24},
-    {"TrueColor2Switch", 26, 3, "bestTrueColor2 SWITCH", "", 1, 12, 12, 24},
-    {"Candle", 28, -1, "bestCandle", "12", 1},     // after its fifteenth miss
-    {"CatchMeSingle", 29, 0, "bestCatchMeSINGLE-2", "12", 1},
-    {"CatchMeDouble", 29, 1, "bestCatchMeDOUBLE-2", "12", 1},
-    {"ShakeSlight", 25, 0, "bestShakeSLIGHT", "12", 1},
-    {"ShakeStrong", 25, 1, "bestShakeSTRONG", "12", 1},
-    {"ShakeDoom", 25, 2, "bestShakeDOOM", "12", 1},
-    {"TurningNormal", 20, 0, "bestTurningNORMAL", "12"},
-    {"TurningFaster", 20, 1, "bestTurningFASTER", "12"},
-    {"TurningInferno", 20, 2, "bestTurningINFERNO", "12"},
-    {"SurpriseNormal", 30, 0, "bestSurpriseNORMAL", "", 1, 12}, // points: a bonus may jump past the mark
-    {"SurpriseBomb", 30, 1, "bestSurpriseBOMB", "", 1, 12},
-    {"Side", 16, -1, "bestSide", "12"},
-    {"Moving", 17, -1, "bestMoving", "12"},
+    {"TrueColorSwitch", "TrueColor", 2, "", 4, 4, 24},
+    {"TrueColor2Switch", "TrueColor", 3, "", 12, 12, 24},
+    {"Candle", "Candle", -1, "12"}, // after its fifteenth miss
+    {"CatchMeSingle", "CatchMe", 0, "12"},
+    {"CatchMeDouble", "CatchMe", 1, "12"},
+    {"ShakeSlight", "Shake", 0, "12"},
+    {"ShakeStrong", "Shake", 1, "12"},
+    {"ShakeDoom", "Shake", 2, "12"},
+    {"TurningNormal", "Turning", 0, "12"},
+    {"TurningFaster", "Turning", 1, "12"},
+    {"TurningInferno", "Turning", 2, "12"},
+    {"SurpriseNormal", "Surprise", 0, "", 12}, // points: a bonus may jump past the mark
+    {"SurpriseBomb", "Surprise", 1, "", 12},
+    {"Side", "Side", -1, "12"},
+    {"Moving", "Moving", -1, "12"},
 };
 
-/// The centre of the first node of `type` with `tag` (depth first), if any.
-std::optional<Point> centreOf(const Json& node, const std::string& type, int tag) {
-    if (node["type"].string == type && node["tag"].number == tag && node["visible"].boolean) {
-        return marovel::test::centreOfBox(node);
-    }
-    for (const Json& child : node["children"].array)
-        if (auto found = centreOf(child, type, tag)) return found;
-    return std::nullopt;
-}
-
-const Json* findType(const Json& node, const std::string& type) {
-    if (node["type"].string == type) return &node;
-    for (const Json& child : node["children"].array)
-        if (const Json* found = findType(child, type)) return found;
-    return nullptr;
-}
-
-class ScrollingModes : public marovel::test::CaseRunner<Mode> {
-protected:
-    int run(const std::string& script) { return runScript(script, "--seed 4"); }
-    Json dump(const std::string& name) { return readJsonFile(name); }
-    static std::string tap(Point p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
-};
-
-// Past the splash, then the start button of the home screen.
-const std::string kToSelection = "wait 4\ntap 384 608\nwait 1\n";
-// Then the next page's button.
-const std::string kToSecondPage = "tap 576 96\nwait 1\n";
+class ScrollingModes : public marovel::test::CaseRunner<Mode> {};
 
 TEST_P(ScrollingModes, ChosenOnTheSelectionScreenAutoplayedToTheResult) {
     const Mode& m = GetParam();
-    const std::string toPage = kToSelection + (m.page == 1 ? kToSecondPage : "");
-    ASSERT_EQ(run(toPage + "dump selection.json\n"), 0) << readFile(dir_ / "stderr.txt");
-    const Json selection = dump("selection.json");
-    const std::optional<Point> cell = centreOf(selection["scene"], "MenuItemSprite", m.mode);
-    ASSERT_TRUE(cell) << "no cell for mode " << m.mode;
-    std::string choose = toPage + tap(*cell) + "wait 1\n";
-    if (m.subMode >= 0) {
-        // The sub-mode menu unfolds around the cell: find its button in a dump of the unfolded menu.
-        ASSERT_EQ(run(choose + "dump menu.json\n"), 0) << readFile(dir_ / "stderr.txt");
-        const Json menuDump = dump("menu.json");
-        const std::optional<Point> button = marovel::test::subModeButtonIn(menuDump["scene"], m.mode, m.subMode);
-        ASSERT_TRUE(button) << "no sub-mode menu for mode " << m.mode;
-        choose += tap(*button) + "wait 0.5\n";
-    }
+    const std::string flags = "--seed 4";
+    const std::optional<std::string> open = openMode(m.mode, m.subMode, flags);
+    ASSERT_TRUE(open);
     const fs::path shot = fs::path(MAROVEL_BUILD_DIR) / "e2e_screens" / (std::string(m.name) + ".png");
     fs::create_directories(shot.parent_path());
-    ASSERT_EQ(run(choose + "autoplay miss " + std::to_string(m.missAfter) + "\nwait 2\nscreenshot " + shot.string() + "\nwait " +
-                  std::to_string(m.playSeconds) + "\ndump result.json\n"),
+    ASSERT_EQ(runScript(*open + "wait 1\nautoplay miss " + std::to_string(m.missAfter) + "\nwait 2\nscreenshot " +
+                            shot.string() + "\nwait " + std::to_string(m.playSeconds) + "\ndump result.json\n",
+                        flags),
               0)
-        << readFile(dir_ / "stderr.txt");
+        << errors();
     EXPECT_TRUE(fs::exists(shot));
 
-    const Json result = dump("result.json");
-    const Json* over = findType(result["scene"], "GameOver");
-    ASSERT_NE(over, nullptr) << "no result screen";
-    std::vector<std::string> texts;
-    collectVisibleTexts(*over, texts);
-    const auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
-    std::string all;
-    for (const std::string& t : texts) all += "\"" + t + "\" ";
-    EXPECT_TRUE(has("NEW BEST")) << all;
+    const int mode = modeNamed(m.mode);
+    const auto result = newBestOnResult(readJsonFile("result.json"), mode, m.subMode);
+    ASSERT_TRUE(result);
+    const auto& [shown, stored] = *result;
     std::string scoreText = m.scoreText;
     if (m.atLeast > 0) {
-        for (const std::string& t : texts)
+        for (const std::string& t : shown.texts)
             if (!t.empty() && std::all_of(t.begin(), t.end(), ::isdigit) && std::stoi(t) >= m.atLeast) scoreText = t;
-        ASSERT_FALSE(scoreText.empty()) << "no score of at least " << m.atLeast << " in " << all;
+        ASSERT_FALSE(scoreText.empty()) << "no score of at least " << m.atLeast << " in " << shown.all();
     } else if (scoreText.empty()) {
         // Speed: the speed reached, "%.3f" tiles per second, above the start speed's 7.9/s.
-        for (const std::string& t : texts) {
+        for (const std::string& t : shown.texts) {
             char* end = nullptr;
             const double v = std::strtod(t.c_str(), &end);
             if (t.size() > 4 && *end == '\0' && t[t.size() - 4] == '.' && v > 7.9) scoreText = t;
         }
         ASSERT_FALSE(scoreText.empty()) << "no speed on the result screen";
     }
-    EXPECT_TRUE(has(scoreText)) << scoreText;
+    EXPECT_TRUE(shown.has(scoreText)) << scoreText;
 
-    // The best, in the store file of the data folder, under the mode's key (thousandths for Speed).
-    const std::string store = readFile(dir_ / "data" / "UserDefault.xml");
-    std::string value = scoreText;
+    // The best under the mode's key is the score shown (thousandths for Speed).
     const bool speed = m.scoreText[0] == '\0' && m.atLeast == 0;
-    if (speed) value = std::to_string(static_cast<int>(std::stod(scoreText) * 1000 + 0.5));
-    const std::string entry = std::string("<int key=\"") + m.bestKey + "\" value=\"";
-    const size_t at = store.find(entry);
-    ASSERT_NE(at, std::string::npos) << store;
-    const std::string stored = store.substr(at + entry.size(), store.find('"', at + entry.size()) - at - entry.size());
     if (speed) {
-        EXPECT_NEAR(std::stoi(stored), std::stoi(value), 1) << store; // the text rounds, the score truncates
+        // the text rounds, the score truncates
+        EXPECT_NEAR(stored, std::lround(std::stod(scoreText) * 1000), 1);
     } else {
-        EXPECT_EQ(stored, value) << store;
+        EXPECT_EQ(std::to_string(stored), scoreText);
     }
 }
 

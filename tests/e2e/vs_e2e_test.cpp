@@ -146,22 +146,15 @@ TEST_F(Versus, TwoFingersPlayBothBoardsThenAgainRestartsBothAndMainLeavesNothing
     const std::string store = marovel::test::readFile(file("last") / "UserDefault.xml");
     EXPECT_NE(store.find("<int key=\"total_played_times\" value=\"1\"/>"), std::string::npos)
         << "two panels, one match: " << store;
-    EXPECT_EQ(store.find("bestVS"), std::string::npos) << "a match keeps no best";
+    EXPECT_EQ(store.find(bestScoreKey(kModeVS, 0)), std::string::npos) << "a match keeps no best";
 }
 
 TEST_F(Versus, FromItsCellTheBotPlaysAMatchToTheWinnerPanels) {
-    // The VS cell on the first selection page (computed centre, checked against the dump's cell).
-    const std::string toSelection = "wait 4\ntap 384 608\nwait 1\n";
-    const Json selection = play(toSelection);
-    std::vector<const Json*> cells;
-    findAll(selection["scene"], "MenuItemSprite", cells);
-    const Json* cell = nullptr;
-    for (const Json* c : cells)
-        if ((*c)["tag"].number == 15 && (*c)["visible"].boolean) cell = c;
-    ASSERT_NE(cell, nullptr);
-    const Point at = centreOfBox(*cell);
+    // Past the splash and START to the VS cell, found on the selection screen.
+    const std::optional<std::string> open = openMode("VS", -1);
+    ASSERT_TRUE(open) << "no VS cell";
     fs::create_directories(kScreens);
-    const std::string script = toSelection + line("tap", at) + "wait 1\nautoplay on\nwait 1\nscreenshot " +
+    const std::string script = *open + "wait 1\nautoplay on\nwait 1\nscreenshot " +
                                (kScreens / "VS.png").string() + "\nwait 2.5\n";
     const Json result = play(script);
     auto boards = boardsIn(result);
@@ -171,7 +164,7 @@ TEST_F(Versus, FromItsCellTheBotPlaysAMatchToTheWinnerPanels) {
     EXPECT_TRUE(shows(*boards[0], "VS Mode"));
 
     // `autoplay miss N`: player one taps a white tile after N black ones, so player two wins.
-    const Json missed = play(toSelection + line("tap", at) + "wait 1\nautoplay miss 3\nwait 2\n");
+    const Json missed = play(*open + "wait 1\nautoplay miss 3\nwait 2\n");
     boards = boardsIn(missed);
     ASSERT_EQ(boards.size(), 2u);
     EXPECT_TRUE(shows(*boards[0], "LOSE!!"));

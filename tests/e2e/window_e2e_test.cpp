@@ -91,7 +91,7 @@ TEST_F(WindowSession, ARecordedSessionReplaysHeadlessToTheSameSceneAndStore) {
 
     // The closed window kept the best of the finished board.
     const std::string windowStore = readFile(file("data/UserDefault.xml"));
-    EXPECT_GT(marovel::test::storedInteger(windowStore, "bestClassic25").value_or(0), 0) << windowStore;
+    EXPECT_GT(marovel::test::storedInteger(windowStore, bestScoreKey(kModeClassic, 0)).value_or(0), 0) << windowStore;
 
     // The click in the widened window landed in the middle of the design area, bars aside.
     const auto lastDown = lastMouseDown(recording);

@@ -10,10 +10,7 @@
 #include "GameFixture.h"
 #include "GameOver.h"
 #include "audio/AudioEngine.h"
-#include "base/Clock.h"
 #include "game/BaseGameLayer.h"
-#include "input/EventDispatcher.h"
-#include "platform/TouchInput.h"
 #include "scene/Scene.h"
 
 namespace eng::test {
@@ -25,7 +22,7 @@ protected:
         KeyValueStore::instance().setIntegerForKey("SOUND", 2); // the plain click: "touch.m4a", "error.m4a"
         scene_ = Scene::create();
         Director::instance().runWithScene(scene_);
-        Director::instance().stepLogic(0); // the scene is running: listeners of added layers hear touches
+        step(1, 0); // the scene is running: listeners of added layers hear touches
     }
     /// Builds `mode` through the factory, alone in the scene, and answers it as `T` (null on a wrong class).
     template <class T>
@@ -41,31 +38,10 @@ protected:
     /// Frame steps of common displays and an odd one: a course laid out the same on each does not depend
     /// on the refresh rate.
     static constexpr float kFrameSteps[] = {1.0f / 60, 1.0f / 90, 1.0f / 120, 1.0f / 144, 1.0f / 47};
-    /// Runs `frames` frames of `dt` seconds (logic only: these tests look at the nodes, not at pixels).
-    void step(int frames = 1, float dt = 1.0f / 60) {
-        for (int i = 0; i < frames; ++i) {
-            Director::instance().stepLogic(dt);
-            AutoreleasePool::instance().drain();
-        }
-    }
-    void down(int finger, Vec2 at) { fingers_.down(finger, at, Clock::monotonic()); }
-    void move(int finger, Vec2 at) { fingers_.move(finger, at, Clock::monotonic()); }
-    void up(int finger, Vec2 at) { fingers_.up(finger, at, Clock::monotonic()); }
-    void tap(Vec2 at, int finger = 0) {
-        down(finger, at);
-        up(finger, at);
-    }
-    /// One touch event that carries a finger at each point (as a phone reports simultaneous fingers).
+    /// Fingers landing in one event (ids from 200 on), left down.
     void downAtOnce(const std::vector<Vec2>& points) {
-        EventTouch event;
-        event.phase = EventTouch::Phase::Began;
-        for (size_t i = 0; i < points.size(); ++i) {
-            auto* touch = new Touch();
-            touch->autorelease();
-            touch->setTouchInfo(static_cast<int>(200 + i), points[i], Clock::monotonic(), true);
-            event.touches.push_back(touch);
-        }
-        Director::instance().getEventDispatcher().dispatchTouchEvent(&event);
+        EventTouch event = touchesAtOnce(points, 200);
+        send(event, EventTouch::Phase::Began);
     }
     /// How many times `name` was started since the mode was built.
     int played(const std::string& name) const {
@@ -89,7 +65,6 @@ protected:
 
     Scene* scene_ = nullptr;
     BaseGameLayer* layer_ = nullptr;
-    TouchInput fingers_;
 };
 
 } // namespace eng::test

@@ -1,12 +1,16 @@
 #pragma once
-// A tile mode built by the factory and running in its own scene, with taps on its tiles as a finger gives them.
+// A tile mode built by the factory and running in its own scene, with taps on its tiles through the touch road.
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
 #include "GameOver.h"
+#include "game/AutoPlayer.h"
 #include "game/BaseGameLayer.h"
 #include "game/GameLayer.h"
+#include "game/GameMode.h"
+#include "input/EventListener.h"
 #include "scene/Sprite.h"
+#include "storage/KeyValueStore.h"
 #include "text/Label.h"
 
 namespace eng::test {
@@ -21,15 +25,25 @@ protected:
         Scene* scene = Scene::create();
         if (layer) scene->addChild(layer);
         Director::instance().runWithScene(scene);
+        step(1, 0); // the scene is running: the board's listeners hear touches
         board_ = layer;
         return layer;
     }
-    /// Presses and lifts at a world point; answers whether the board claimed the touch.
+    /// A finger down and up at a world point through the touch road; answers whether the board's listener
+    /// took the finger.
     bool tapWorld(Vec2 world) {
-        Touch* t = touchAt(world);
-        const bool claimed = board_->onTouchBegan(t, nullptr);
-        if (claimed) board_->onTouchEnded(t, nullptr);
+        const size_t before = board_->touchListener ? board_->touchListener->claimedTouches().size() : 0;
+        down(0, world);
+        const bool claimed = board_->touchListener && board_->touchListener->claimedTouches().size() > before;
+        up(0, world);
         return claimed;
+    }
+    /// Frames with `player` acting before each, until the run is over or `frames` have passed.
+    void playWithBot(AutoPlayer& player, int frames) {
+        for (int i = 0; i < frames && !board_->gameOver; ++i) {
+            player.step();
+            step();
+        }
     }
     Vec2 worldOf(Sprite* tile) { return tile->getParent()->convertToWorldSpace(tile->getPosition()); }
     /// Taps the lowest touchable tile; false when there is none.
@@ -44,7 +58,22 @@ protected:
             if (tile->getTag() == kTileWhite && tile->getPositionY() == black->getPositionY()) return tile;
         return nullptr;
     }
+    /// The result screens on the board (a run shows exactly one).
+    int resultCount() {
+        int count = 0;
+        for (const auto& child : board_->getChildren()) count += dynamic_cast<GameOver*>(child.get()) != nullptr;
+        return count;
+    }
     GameOver* result() { return dynamic_cast<GameOver*>(board_->getChildByTag(board_->resultTag)); }
+    /// The run ended on exactly one result screen, which shows `score` and kept it as the best under the
+    /// mode's key.
+    void expectOneResultKeeping(int score) {
+        ASSERT_NE(result(), nullptr) << "no result screen";
+        EXPECT_EQ(resultCount(), 1);
+        EXPECT_EQ(resultScoreText(), std::to_string(score));
+        const std::string key = bestScoreKey(board_->mode, board_->subMode);
+        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(key, 0), score) << key;
+    }
     std::string resultScoreText() {
         GameOver* screen = result();
         return screen && screen->scoreLabel ? *screen->scoreLabel->getDumpText() : std::string();

@@ -1,9 +1,8 @@
 #pragma once
-// A scrolling tile mode alone in a running scene, stepped frame by frame, with taps as single fingers or as
-// several fingers in one event.
+// A scrolling tile mode alone in a running scene, stepped frame by frame, with taps as single fingers through
+// the touch road or as several fingers in one event.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -27,14 +26,8 @@ protected:
     template <class T = GameArcade>
     T* make(GameMode mode, int subMode = 0) {
         T* layer = startMode<T>(mode, subMode);
-        play(1);
+        step();
         return layer;
-    }
-    void play(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Director::instance().stepLogic(1.0f / 60);
-            AutoreleasePool::instance().drain();
-        }
     }
     /// A point on `tile`, by default a little below its centre: the doubled height of the tile above reaches
     /// down to the centre exactly.
@@ -42,22 +35,11 @@ protected:
         Vec2 local = tile->getPosition() + Vec2{dx * board_->tileSize.width, dy * board_->tileSize.height};
         return board_->tileNode->convertToWorldSpace(local);
     }
-    /// One finger down and up through the dispatcher, as the platform delivers it.
-    void tap(Vec2 world) { fingers({world}); }
     /// Several fingers landing in one event, then lifting in one event.
-    void fingers(std::initializer_list<Vec2> points) {
-        EventTouch event;
-        int id = 0;
-        for (Vec2 p : points) {
-            Touch* t = new Touch();
-            t->autorelease();
-            t->setTouchInfo(id++, p, 0, true);
-            event.touches.push_back(t);
-        }
-        event.phase = EventTouch::Phase::Began;
-        Director::instance().getEventDispatcher().dispatchTouchEvent(&event);
-        event.phase = EventTouch::Phase::Ended;
-        Director::instance().getEventDispatcher().dispatchTouchEvent(&event);
+    void fingers(const std::vector<Vec2>& points) {
+        EventTouch event = touchesAtOnce(points, 0);
+        send(event, EventTouch::Phase::Began);
+        send(event, EventTouch::Phase::Ended);
     }
     /// The tiles of row `row` (0 = the oldest row on the board).
     /// (A view: valid until the board adds or recycles a row.)
@@ -70,11 +52,6 @@ protected:
         for (Sprite* tile : row(r))
             if (tile->getTag() == tag) return tile;
         return nullptr;
-    }
-    int resultCount() {
-        int count = 0;
-        for (const auto& child : board_->getChildren()) count += dynamic_cast<GameOver*>(child.get()) != nullptr;
-        return count;
     }
     /// The colour of a plain result background.
     Color3B resultColour() {

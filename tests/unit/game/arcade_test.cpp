@@ -3,8 +3,8 @@
 #include <cfloat>
 #include <string>
 
-#include "GameFixture.h"
 #include "GameOver.h"
+#include "TileModeFixture.h"
 #include "game/AutoPlayer.h"
 #include "game/GameAmazing.h"
 #include "game/GameArcade.h"
@@ -12,55 +12,18 @@
 #include "game/GameRush.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
-class ScrollingBoard : public test::GameFixture {
+class ScrollingBoard : public test::TileModeFixture {
 protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        scene = Scene::create();
-        Director::instance().runWithScene(scene);
-    }
-    void TearDown() override {
-        AutoPlayer::setMissAfter(-1);
-        GameFixture::TearDown();
-    }
-    /// Runs `frames` frames of 1/60 s without drawing (these tests look at the board, not at pixels).
-    void play(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            Director::instance().stepLogic(1.0f / 60);
-            AutoreleasePool::instance().drain();
-        }
-    }
-    /// A fresh board of `mode` alone in the scene.
-    GameArcade* make(GameMode mode, int subMode = 0) {
-        if (board) board->removeFromParent();
-        board = dynamic_cast<GameArcade*>(BaseGameLayer::create(mode, subMode));
-        EXPECT_NE(board, nullptr) << "mode " << mode;
-        if (board) scene->addChild(board);
-        return board;
-    }
-    Vec2 at(Sprite* tile, float dx = 0, float dy = 0) {
-        Vec2 local = tile->getPosition() + Vec2{dx * board->tileSize.width, dy * board->tileSize.height};
-        return board->tileNode->convertToWorldSpace(local);
-    }
-    bool tap(Vec2 world) {
-        Touch* t = touchAt(world);
-        const bool claimed = board->onTouchBegan(t, nullptr);
-        if (claimed) board->onTouchEnded(t, nullptr);
-        return claimed;
-    }
+    /// A fresh board of `mode` (a GameArcade: Arcade and its kin) in a scene of its own.
+    GameArcade* make(GameMode mode, int subMode = 0) { return board = TileModeFixture::make<GameArcade>(mode, subMode); }
     /// The scroll node (the tile node's parent) height.
     float scrollY() { return board->tileNode->getParent()->getPositionY(); }
     float boardY(Sprite* tile) { return board->convert(tile->getPosition()).y; }
-    GameOver* result() { return dynamic_cast<GameOver*>(board->getChildByTag(board->resultTag)); }
-    Color3B resultColour() {
-        GameOver* over = result();
-        return over && over->background ? over->background->getColor() : Color3B{0, 0, 0};
-    }
 
-    Scene* scene = nullptr;
     GameArcade* board = nullptr;
 };
 
@@ -113,12 +76,12 @@ TEST_F(ScrollingBoard, AmazingGridsFromTwoToTen) {
 
 TEST_F(ScrollingBoard, FirstTapStartsScrollingAndScoresWithTwoDigits) {
     make(kModeArcade);
-    play(5);
+    step(5);
     EXPECT_EQ(scrollY(), 0) << "the board waits for the first tap";
-    ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+    ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0), 0, 0)));
     EXPECT_EQ(board->scoreLabel->getString(), "01");
     EXPECT_EQ(board->activeTiles.size(), 16u) << "no step row: the board scrolls instead";
-    play(3);
+    step(3);
     // Exact per-frame numbers on 1/60 s steps: 15, then 15.005, then 15.01.
     EXPECT_FLOAT_EQ(scrollY(), -(15 + 15.005f + 15.01f));
     EXPECT_FLOAT_EQ(board->currentSpeed, 15.015f);
@@ -131,7 +94,7 @@ TEST_F(ScrollingBoard, OtherFrameRatesScrollTheSameDistanceInTime) {
     } cases[] = {{1.0f / 60, 60}, {1.0f / 120, 120}, {1.0f / 144, 144}, {1.0f / 30, 30}};
     for (const Case& c : cases) {
         make(kModeArcade);
-        ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+        ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0), 0, 0)));
         board->pause(); // the test drives the steps
         for (int i = 0; i < c.frames; ++i) board->scroll(c.dt);
         // One second: 60 frames from 15 up by 0.005 a frame.
@@ -144,13 +107,13 @@ TEST_F(ScrollingBoard, DoubledHeightAlwaysCountsTheWiderBoxUpToTheSlackLimit) {
     make(kModeArcade);
     // Half a tile below the lowest black tile, on the yellow start row: inside the doubled height.
     Sprite* first = board->getTouchableTile(0);
-    ASSERT_TRUE(tap(at(first, 0, -0.45f)));
+    ASSERT_TRUE(tapWorld(at(first, 0, -0.45f)));
     EXPECT_EQ(board->score, 1);
     EXPECT_EQ(first->getTag(), kTileTapped);
 
     for (int limit = 0; limit <= 4; ++limit) {
         make(kModeArcade);
-        ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+        ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0), 0, 0)));
         for (int r = 0; r < 4; ++r) board->newRow(); // black tiles enough for every tap below
         board->slackCount = 0;
         board->slackLimit = limit;
@@ -161,7 +124,7 @@ TEST_F(ScrollingBoard, DoubledHeightAlwaysCountsTheWiderBoxUpToTheSlackLimit) {
             const int column = static_cast<int>(black->getPositionX() / board->tileSize.width);
             const int before = board->score;
             // A little low: clear of the doubled box of the black tile a row higher.
-            EXPECT_TRUE(tap(at(black, column < 3 ? 0.6f : -0.6f, -0.1f)));
+            EXPECT_TRUE(tapWorld(at(black, column < 3 ? 0.6f : -0.6f, -0.1f)));
             if (k < limit) {
                 EXPECT_EQ(board->score, before + 1) << "limit " << limit << " tap " << k;
                 EXPECT_FALSE(board->gameOver);
@@ -177,11 +140,11 @@ TEST_F(ScrollingBoard, BlackTileTwoRowsUpIsAcceptedAndTheLowerOneIsMissedLater) 
     make(kModeArcade);
     Sprite* lowest = board->getTouchableTile(0);
     Sprite* higher = board->getTouchableTile(2);
-    ASSERT_TRUE(tap(at(higher, 0, 0.1f))); // a little high: clear of the doubled box of the tile below
+    ASSERT_TRUE(tapWorld(at(higher, 0, 0.1f))); // a little high: clear of the doubled box of the tile below
     EXPECT_EQ(board->score, 1);
     EXPECT_EQ(higher->getTag(), kTileTapped);
     EXPECT_EQ(board->getTouchableTile(0), lowest);
-    for (int i = 0; i < 300 && !board->gameOver; ++i) play(1);
+    for (int i = 0; i < 300 && !board->gameOver; ++i) step(1);
     EXPECT_EQ(board->missedTiles, std::vector<Sprite*>{lowest});
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(resultColour(), (Color3B{153, 51, 250}));
@@ -189,13 +152,13 @@ TEST_F(ScrollingBoard, BlackTileTwoRowsUpIsAcceptedAndTheLowerOneIsMissedLater) 
 
 TEST_F(ScrollingBoard, MissedRowEndsTheGameAsItsTopEdgeLeavesTheScreen) {
     make(kModeArcade);
-    ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+    ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0), 0, 0)));
     Sprite* untapped = board->getTouchableTile(0);
     const float h = board->tileSize.height;
     bool missed = false;
     for (int frame = 0; frame < 200 && !missed; ++frame) {
         const float topAfter = boardY(untapped) - board->currentSpeed + 0.5f * h;
-        play(1);
+        step(1);
         missed = !board->missedTiles.empty();
         EXPECT_EQ(missed, topAfter < 0) << "frame " << frame << ", top edge at " << topAfter;
         // The tapped row below it left the screen earlier without ending the game.
@@ -205,7 +168,7 @@ TEST_F(ScrollingBoard, MissedRowEndsTheGameAsItsTopEdgeLeavesTheScreen) {
     }
     ASSERT_TRUE(missed);
     EXPECT_EQ(board->missedTiles.front(), untapped);
-    play(20); // the blink and the pull-back, then the result screen
+    step(20); // the blink and the pull-back, then the result screen
     EXPECT_TRUE(board->gameOver);
     ASSERT_NE(result(), nullptr);
     // Pulled back so the missed tile shows in the second row from the bottom.
@@ -222,8 +185,8 @@ TEST_F(ScrollingBoard, EndColoursByModeAndWhiteTapsAreRed) {
     };
     for (const Case& c : cases) {
         make(c.mode, 2);
-        ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
-        for (int i = 0; i < 600 && !result(); ++i) play(1);
+        ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0), 0, 0)));
+        for (int i = 0; i < 600 && !result(); ++i) step(1);
         EXPECT_EQ(resultColour(), c.miss) << MODE_NAMES[c.mode];
 
         make(c.mode, 2);
@@ -231,7 +194,7 @@ TEST_F(ScrollingBoard, EndColoursByModeAndWhiteTapsAreRed) {
         const int column = static_cast<int>(black->getPositionX() / board->tileSize.width);
         // A little below the neighbour's centre: the doubled tap box of a black tile above reaches down to
         // the centre itself.
-        ASSERT_TRUE(tap(at(black, column < 2 ? 1.0f : -1.0f, -0.2f)));
+        ASSERT_TRUE(tapWorld(at(black, column < 2 ? 1.0f : -1.0f, -0.2f)));
         EXPECT_EQ(resultColour(), TILE_COLORS[3]) << MODE_NAMES[c.mode];
     }
 }
@@ -241,10 +204,10 @@ TEST_F(ScrollingBoard, SpeedModeScoresZeroBeforeTheFirstTapAndHasNoCeiling) {
     EXPECT_EQ(board->scoreLabel->getString(), "0.000/s");
     Sprite* black = board->getTouchableTile(0);
     const int column = static_cast<int>(black->getPositionX() / board->tileSize.width);
-    ASSERT_TRUE(tap(at(black, column < 3 ? 1.0f : -1.0f, 0)));
+    ASSERT_TRUE(tapWorld(at(black, column < 3 ? 1.0f : -1.0f, 0)));
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(result()->scoreLabel->getString(), "0.000");
-    EXPECT_FALSE(KeyValueStore::instance().hasKey("bestSpeed")) << "a zero is not a best";
+    EXPECT_FALSE(KeyValueStore::instance().hasKey(bestScoreKey(kModeSpeed, 0))) << "a zero is not a best";
 
     // Far above any ceiling of the other modes, the speed still grows.
     struct Case {
@@ -253,12 +216,12 @@ TEST_F(ScrollingBoard, SpeedModeScoresZeroBeforeTheFirstTapAndHasNoCeiling) {
     } cases[] = {{kModeArcade, 25}, {kModeSpeed, 100.005f}};
     for (const Case& c : cases) {
         make(c.mode);
-        ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+        ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0), 0, 0)));
         board->currentSpeed = 100;
-        play(1);
+        step(1);
         EXPECT_FLOAT_EQ(board->currentSpeed, c.expected) << MODE_NAMES[c.mode];
     }
-    play(2);
+    step(2);
     // The display shows tiles per second: 100.015 x 3 x 60 / 341.33 (the tile count of the tap is overwritten).
     EXPECT_EQ(board->scoreLabel->getString(), "52.742/s");
     board->end(Color3B{253, 150, 10});
@@ -268,33 +231,33 @@ TEST_F(ScrollingBoard, SpeedModeScoresZeroBeforeTheFirstTapAndHasNoCeiling) {
 TEST_F(ScrollingBoard, ReverseRowsMoveUpTheScreen) {
     make(kModeReverse);
     Sprite* first = board->getTouchableTile(0);
-    const float startY = at(first).y;
+    const float startY = at(first, 0, 0).y;
     EXPECT_GT(startY, board->getContentSize().height / 2) << "the first black tile is near the top";
-    ASSERT_TRUE(tap(at(first)));
+    ASSERT_TRUE(tapWorld(at(first, 0, 0)));
     Sprite* next = board->getTouchableTile(0);
-    const Vec2 before = at(next);
-    play(10);
-    const Vec2 after = at(next);
+    const Vec2 before = at(next, 0, 0);
+    step(10);
+    const Vec2 after = at(next, 0, 0);
     EXPECT_NEAR(after.y - before.y, 10 * 10 + 0.0025f * 45, 1e-2) << "up by the speed of each frame";
     EXPECT_NEAR(after.x, before.x, 1e-3);
     // New rows enter from below the screen.
     Sprite* newest = board->activeTiles.back();
-    EXPECT_LT(at(newest).y, 0.5f * board->tileSize.height + 1);
+    EXPECT_LT(at(newest, 0, 0).y, 0.5f * board->tileSize.height + 1);
 }
 
 TEST_F(ScrollingBoard, LightningDarkensEveryFiveSecondsAndClearsAtTheEnd) {
     make(kModeLightning);
     auto* lightning = static_cast<GameLightning*>(board);
     EXPECT_FALSE(lightning->overlay->isVisible());
-    ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+    ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0), 0, 0)));
     board->pause(); // keep playing without scrolling: the overlay runs on its own
-    play(60 * 3);
+    step(60 * 3);
     EXPECT_LT(lightning->overlay->getOpacity(), 10);
-    play(89); // dark a frame before the 1.5 s fade's end, when the flashes begin
+    step(89); // dark a frame before the 1.5 s fade's end, when the flashes begin
     EXPECT_EQ(lightning->overlay->getOpacity(), 255);
     EXPECT_TRUE(lightning->overlay->isVisible());
     board->end(Color3B{40, 155, 235});
-    play(60);
+    step(60);
     EXPECT_FALSE(lightning->overlay->isVisible());
     EXPECT_EQ(lightning->overlay->getNumberOfRunningActions(), 0u);
 }
@@ -314,7 +277,7 @@ TEST_F(ScrollingBoard, AutoplayKeepsUpAtTopSpeedAndLetsATilePassWhenAsked) {
         int framesAtTop = 0;
         for (int frame = 0; frame < 1200 && framesAtTop < 300 && !board->gameOver; ++frame) {
             player.step();
-            play(1);
+            step(1);
             framesAtTop += board->currentSpeed >= std::min(board->maxSpeed, 60.0f);
         }
         EXPECT_FALSE(board->gameOver) << name;
@@ -326,7 +289,7 @@ TEST_F(ScrollingBoard, AutoplayKeepsUpAtTopSpeedAndLetsATilePassWhenAsked) {
         AutoPlayer::setMissAfter(5);
         for (int frame = 0; frame < 1200 && !result(); ++frame) {
             player.step();
-            play(1);
+            step(1);
         }
         EXPECT_EQ(board->score, 5) << name;
         EXPECT_EQ(board->missedTiles.size(), 1u) << name;

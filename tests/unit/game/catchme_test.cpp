@@ -5,6 +5,7 @@
 #include "game/AutoPlayer.h"
 #include "game/GameCatchMe.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -49,7 +50,7 @@ TEST_F(CatchMeBoard, MovesABlackTileToAnotherColumnOfItsRow) {
     EXPECT_EQ(countOf(kTileBlack), before);
     ASSERT_NE(landed, nullptr);
     EXPECT_EQ(landed->getColor(), TILE_COLORS[0]) << "still white while the copy flies";
-    play(40);
+    step(40);
     EXPECT_EQ(landed->getColor(), TILE_COLORS[1]);
 }
 
@@ -89,7 +90,7 @@ TEST_F(CatchMeBoard, AMovedTileTappedOrRecycledInFlightKeepsItsLook) {
     b->tileMove(1);
     Sprite* landed = firstWithTag(1, kTileBlack);
     tap(at(landed));
-    play(40);
+    step(40);
     EXPECT_EQ(landed->getTag(), kTileTapped);
     EXPECT_EQ(landed->getColor(), (Color3B{210, 210, 210})) << "the pale of the black it carried";
     // Its row recycled and the sprite reused for a white tile of a new row.
@@ -101,7 +102,7 @@ TEST_F(CatchMeBoard, AMovedTileTappedOrRecycledInFlightKeepsItsLook) {
     reused->setPosition(landed->getPositionX(), landed->getPositionY() + 10 * b->tileSize.height);
     reused->setTag(kTileWhite);
     reused->setColor(TILE_COLORS[0]);
-    play(40);
+    step(40);
     EXPECT_EQ(reused->getColor(), TILE_COLORS[0]) << "a reused white tile is not drawn black";
 }
 
@@ -111,7 +112,7 @@ TEST_F(CatchMeBoard, JumpsEveryTwoSecondsAndEndsOnItsPicture) {
     auto playWithBot = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
             player.step();
-            play(1);
+            step(1);
         }
     };
     playWithBot(60);
@@ -125,5 +126,5 @@ TEST_F(CatchMeBoard, JumpsEveryTwoSecondsAndEndsOnItsPicture) {
     tap(at(firstWithTag(activeRow(), kTileWhite)));
     ASSERT_NE(result(), nullptr);
     EXPECT_GT(b->score, 0);
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestCatchMeSINGLE-2", 0), b->score);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeCatchMe, 0), 0), b->score);
 }

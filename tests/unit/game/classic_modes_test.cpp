@@ -14,6 +14,7 @@
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -53,7 +54,7 @@ TEST_F(ClassicModes, TwentyFiveFinishesOnTheLastTapWithTheTimeAndTheSlide) {
     EXPECT_EQ(screen->background->getColor(), Color3B(16, 77, 246));
     // 24 gaps of 6 frames from the first to the last tap, then the 0.15 s slide.
     const int expected = (24 * kFramesBetweenTaps * 1000) / 60 + 150;
-    const int scoreMs = KeyValueStore::instance().getIntegerForKey("bestClassic25", 0);
+    const int scoreMs = KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeClassic, 0), 0);
     EXPECT_NEAR(scoreMs, expected, 1); // a millisecond cut off at most
     EXPECT_GT(scoreMs, 24 * kFramesBetweenTaps * 1000 / 60 + 50) << "the slide counts";
     EXPECT_EQ(resultScoreText(), GameLayer::timeToCStr(scoreMs / 1000.0f));
@@ -179,7 +180,7 @@ TEST_F(ClassicModes, ColorfulFinishesOnFourBandsAndPauses) {
     EXPECT_EQ(colorful->elapsedTime, finalTime) << "the layer pauses, so the clock stops";
     EXPECT_FALSE(colorful->scoreLabel->isVisible());
     EXPECT_TRUE(colorful->scoreBackground->isVisible());
-    EXPECT_GT(KeyValueStore::instance().getIntegerForKey("bestColorful", 0), 0);
+    EXPECT_GT(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeColorful, 0), 0), 0);
 }
 
 // Frozen ------------------------------------------------------------------------------------------------------
@@ -312,7 +313,7 @@ TEST_F(FrozenMode, PlayedToTheEndEachIceRowCostsOneMoreTapAndTheResultIsIce) {
     ASSERT_NE(background, nullptr);
     ASSERT_NE(background->getTexture(), nullptr);
     EXPECT_NE(background->getTexture()->getPath().find("IceBlockBig.png"), std::string::npos);
-    EXPECT_GT(KeyValueStore::instance().getIntegerForKey("bestFrozen", 0), 0);
+    EXPECT_GT(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeFrozen, 0), 0), 0);
 }
 
 TEST_F(FrozenMode, TheIcePictureLeavesTheCacheWithTheMode) {

@@ -20,10 +20,7 @@ protected:
     /// Frames played by the bot, which keeps a scrolling board alive.
     void playWithBot(int frames) {
         AutoPlayer player;
-        for (int i = 0; i < frames && !board_->gameOver; ++i) {
-            player.step();
-            play(1);
-        }
+        ModeFixture::playWithBot(player, frames);
     }
     int rowWithTag(int tag) {
         for (int r = 0; r < rowCount(); ++r)
@@ -105,7 +102,7 @@ TEST_F(CoveredBoard, ARetryLeavesNoCoverOfTheLastGame) {
     AutoPlayer player;
     for (int i = 0; i < 60 * 12 && !storm->gameOver && storm->covers.pool.active.empty(); ++i) {
         player.step();
-        play(1);
+        step(1);
     }
     ASSERT_FALSE(storm->covers.pool.active.empty()) << "some ice within twelve seconds";
     storm->reload();
@@ -125,7 +122,7 @@ TEST_F(CoveredBoard, StormFreezesAboutHalfTheBlackTilesOnlyAfterThreeSeconds) {
         b->stormTimer = 0;
         playWithBot(60 * 3 - 1);
         EXPECT_TRUE(b->covers.pool.active.empty()) << "nothing freezes before three seconds";
-        play(2);
+        step(2);
         for (Sprite* tile : b->activeTiles) {
             black += tile->getTag() == kTileBlack;
             frozen += tile->getTag() == kTileFrozen;
@@ -141,7 +138,7 @@ TEST_F(CoveredBoard, StormFreezesAboutHalfTheBlackTilesOnlyAfterThreeSeconds) {
 TEST_F(CoveredBoard, StormIceTakesTwoTapsAndOnlyTheSecondScores) {
     auto* b = make<GameStorm>(kModeStorm);
     tapNext();
-    play(1);
+    step(1);
     Sprite* tile = b->getTouchableTile(0);
     ASSERT_NE(tile, nullptr);
     CoverPool::link(b->getFreeCover(), tile);
@@ -164,7 +161,7 @@ TEST_F(CoveredBoard, StormMissedIceEndsInTheStormColour) {
     Sprite* tile = b->getTouchableTile(0);
     CoverPool::link(b->getFreeCover(), tile);
     tile->setTag(kTileFrozen);
-    play(60 * 5);
+    step(60 * 5);
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(resultColour(), (Color3B{50, 150, 208}));
 }

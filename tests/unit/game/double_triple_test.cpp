@@ -8,6 +8,7 @@
 #include "game/GameDouble.h"
 #include "game/GameTriple.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -120,7 +121,7 @@ TEST_F(MultiTargetBoard, AWhiteFingerEndsTheRunOnceHoweverManyFingersCameWithIt)
         EXPECT_EQ(resultCount(), 1) << c.name;
         EXPECT_EQ(b->score, 0) << c.name << ": the finger after the white one is not judged";
         EXPECT_EQ(resultColour(), kRed) << c.name;
-        play(60); // the screen comes up and counts the game
+        step(60); // the screen comes up and counts the game
         EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("total_played_times", 0), 1) << c.name;
     }
 }
@@ -154,22 +155,22 @@ TEST_F(MultiTargetBoard, AMissedTileEndsOnTheModesBands) {
         GameMode mode;
         int sub;
         std::vector<Color3B> bands;
-        const char* key;
     } cases[] = {
-        {kModeDouble, 0, {{134, 179, 85}, {125, 95, 61}}, "bestDoubleCLASSIC"},
-        {kModeDouble, 1, {{251, 5, 60}, {14, 98, 254}}, "bestDoubleTWINS"},
-        {kModeTriple, 0, {{185, 117, 90}, {227, 172, 57}, {98, 135, 30}}, "bestTriple"},
+        {kModeDouble, 0, {{134, 179, 85}, {125, 95, 61}}},
+        {kModeDouble, 1, {{251, 5, 60}, {14, 98, 254}}},
+        {kModeTriple, 0, {{185, 117, 90}, {227, 172, 57}, {98, 135, 30}}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(bestScoreKey(c.mode, c.sub));
         auto* b = make(c.mode, c.sub);
         tap(at(firstWithTag(1, kTileBlack))); // starts the board; the row's other black tiles stay
-        for (int frame = 0; frame < 600 && !result(); ++frame) play(1);
-        ASSERT_NE(result(), nullptr) << c.key;
-        EXPECT_EQ(bandColours(), c.bands) << c.key;
+        for (int frame = 0; frame < 600 && !result(); ++frame) step(1);
+        ASSERT_NE(result(), nullptr);
+        EXPECT_EQ(bandColours(), c.bands);
         const float width = b->getContentSize().width / static_cast<float>(c.bands.size());
         const auto& bands = result()->background->getChildren();
-        EXPECT_FLOAT_EQ(bands.back()->getPositionX(), width * static_cast<float>(c.bands.size() - 1)) << c.key;
-        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.key, 0), 1) << c.key;
+        EXPECT_FLOAT_EQ(bands.back()->getPositionX(), width * static_cast<float>(c.bands.size() - 1));
+        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(c.mode, c.sub), 0), 1);
     }
 }
 
@@ -192,7 +193,7 @@ TEST_F(MultiTargetBoard, TheBotKeepsUpWithTripleAtTopSpeed) {
     int framesAtTop = 0;
     for (int frame = 0; frame < 1200 && framesAtTop < 600 && !b->gameOver; ++frame) {
         player.step();
-        play(1);
+        step(1);
         framesAtTop += b->started && b->currentSpeed >= b->maxSpeed;
     }
     EXPECT_FALSE(b->gameOver);

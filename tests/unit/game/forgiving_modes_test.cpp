@@ -8,6 +8,7 @@
 #include "game/GameHeartbeat.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -30,7 +31,7 @@ protected:
         for (int frame = 0; frame < 600 && static_cast<GameArcade*>(board_)->missedTiles.size() == missed &&
                             !board_->gameOver;
              ++frame)
-            play(1);
+            step(1);
     }
 };
 
@@ -70,7 +71,7 @@ TEST_F(ForgivingBoard, HeartbeatGoesOnPastAMissedTileAndReportsItOnce) {
     EXPECT_EQ(b->life, 11);
     EXPECT_FALSE(b->gameOver);
     const float y = b->tileNode->getParent()->getPositionY();
-    play(10);
+    step(10);
     EXPECT_LT(b->tileNode->getParent()->getPositionY(), y) << "no pull-back: the board keeps scrolling";
     EXPECT_EQ(b->life, 11) << "the same tile is not reported again";
     // 40 tiles give 840.
@@ -79,7 +80,7 @@ TEST_F(ForgivingBoard, HeartbeatGoesOnPastAMissedTileAndReportsItOnce) {
     tapWhite();
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(*result()->scoreLabel->getDumpText(), "840");
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestHeartBeat", 0), 840);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeHeartBeat, 0), 0), 840);
 }
 
 TEST_F(ForgivingBoard, CandleDarkensPerPenaltyAndEndsOnTheFifteenth) {
@@ -102,7 +103,7 @@ TEST_F(ForgivingBoard, CandleDarkensPerPenaltyAndEndsOnTheFifteenth) {
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(result()->background->getChildren().front()->getColor(), (Color3B{174, 63, 65}));
     EXPECT_EQ(*result()->scoreLabel->getDumpText(), "1");
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestCandle", 0), 1);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeCandle, 0), 0), 1);
     EXPECT_FALSE(b->scoreLabel->isVisible()) << "the tile count is never shown during play";
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "GameFixture.h"
 #include "GameOver.h"
+#include "ModeFixture.h"
 #include "game/GameLayer.h"
 #include "scene/Sprite.h"
 #include "scene/ProgressTimer.h"
@@ -21,25 +21,21 @@ public:
 
 } // namespace
 
-class TileBoard : public test::GameFixture {
+class TileBoard : public test::ModeFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        ModeFixture::SetUp();
         board = GameLayer::create(static_cast<GameMode>(40), 0); // the plain stepping board
         scene = Scene::create();
         scene->addChild(board);
         Director::instance().runWithScene(scene);
+        step(1, 0); // the scene is running: the board's listeners hear touches
+        board_ = board;
     }
     /// World point of a tile's centre, shifted by fractions of a tile.
     Vec2 at(Sprite* tile, float dx = 0, float dy = 0) {
         Vec2 local = tile->getPosition() + Vec2{dx * board->tileSize.width, dy * board->tileSize.height};
         return board->tileNode->convertToWorldSpace(local);
-    }
-    bool tap(Vec2 world) {
-        Touch* t = touchAt(world);
-        bool claimed = board->onTouchBegan(t, nullptr);
-        if (claimed) board->onTouchEnded(t, nullptr);
-        return claimed;
     }
     Sprite* whiteOfRow(int row) {
         for (int i = 0; i < board->columns; ++i) {
@@ -70,7 +66,7 @@ TEST_F(TileBoard, ReloadBuildsStartRowAndThreeRowsWithOneBlackEach) {
 
 TEST_F(TileBoard, CorrectTapScoresScrollsAndRecyclesARow) {
     Sprite* black = board->getTouchableTile(0);
-    ASSERT_TRUE(tap(at(black)));
+    ASSERT_TRUE(tapWorld(at(black)));
     EXPECT_EQ(board->score, 1);
     EXPECT_TRUE(board->started);
     EXPECT_FALSE(board->startLabel->isVisible());
@@ -82,30 +78,30 @@ TEST_F(TileBoard, CorrectTapScoresScrollsAndRecyclesARow) {
 
 TEST_F(TileBoard, WhiteTapOfTheActiveRowEndsTheGameInRed) {
     Sprite* white = whiteOfRow(1);
-    ASSERT_TRUE(tap(at(white)));
+    ASSERT_TRUE(tapWorld(at(white)));
     EXPECT_TRUE(board->gameOver);
     auto* result = dynamic_cast<GameOver*>(board->getChildByTag(board->resultTag));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->getLocalZOrder(), 2);
     EXPECT_EQ(result->background->getColor(), TILE_COLORS[3]);
-    EXPECT_FALSE(tap(at(board->getTouchableTile(0)))); // touches refused once over
+    EXPECT_FALSE(tapWorld(at(board->getTouchableTile(0)))); // touches refused once over
 }
 
 TEST_F(TileBoard, WhiteTapOfAHigherRowIsIgnored) {
-    EXPECT_FALSE(tap(at(whiteOfRow(2))));
+    EXPECT_FALSE(tapWorld(at(whiteOfRow(2))));
     EXPECT_FALSE(board->gameOver);
 }
 
 TEST_F(TileBoard, TapHalfATileBelowTheBlackTileCounts) {
     Sprite* black = board->getTouchableTile(0);
-    ASSERT_TRUE(tap(at(black, 0, -0.45f))); // the upper half of the yellow tile underneath
+    ASSERT_TRUE(tapWorld(at(black, 0, -0.45f))); // the upper half of the yellow tile underneath
     EXPECT_EQ(board->score, 1);
 }
 
 TEST_F(TileBoard, TapOnAnyOtherPartOfTheStartRowIsIgnored) {
     Sprite* black = board->getTouchableTile(0);
     Sprite* start = board->activeTiles[(black == board->activeTiles[4]) ? 3 : 0];
-    EXPECT_FALSE(tap(at(start, 0, -0.3f)));
+    EXPECT_FALSE(tapWorld(at(start, 0, -0.3f)));
     EXPECT_EQ(board->score, 0);
     EXPECT_FALSE(board->gameOver);
 }
@@ -118,7 +114,7 @@ TEST_F(TileBoard, NearMissesBesideTheBlackTileCountOnlyUpToTheLimit) {
         const int before = board->score;
         const int limit = board->slackLimit;
         const int count = board->slackCount;
-        const bool claimed = tap(at(black, side, 0));
+        const bool claimed = tapWorld(at(black, side, 0));
         if (count + 1 > limit) {
             EXPECT_EQ(board->score, before) << "a near miss past the limit must be refused";
             EXPECT_EQ(board->slackCount, 0);
@@ -182,9 +178,9 @@ TEST_F(TileBoard, EverySixthRowDiffersFromThePreviousForcedRow) {
 TEST_F(TileBoard, QuickTapsDrawExtraSpritesOnlyBeyondThreeScrollsInFlight) {
     const size_t pool = board->tileNode->getChildrenCount();
     EXPECT_EQ(pool, 28u);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0))));
     EXPECT_EQ(board->tileNode->getChildrenCount(), pool);
-    ASSERT_TRUE(tap(at(board->getTouchableTile(0))));
+    ASSERT_TRUE(tapWorld(at(board->getTouchableTile(0))));
     EXPECT_GT(board->tileNode->getChildrenCount(), pool);
     runFrames(30);
     EXPECT_EQ(board->activeTiles.size(), 16u);

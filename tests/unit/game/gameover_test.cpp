@@ -15,6 +15,7 @@
 #include "text/Label.h"
 #include "text/Utf8.h"
 #include "ui/Menu.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -50,18 +51,18 @@ TEST_F(ResultScreen, BestScoreSequenceOfALowerIsBetterMode) {
     for (const Game& g : games) {
         GameOver* screen = finish(kModeClassic, 1, g.score);
         EXPECT_EQ(text(screen->bestLabel), g.bestLine) << g.score;
-        EXPECT_EQ(stored("bestClassic50"), g.storedAfter) << g.score;
+        EXPECT_EQ(stored(bestScoreKey(kModeClassic, 1)), g.storedAfter) << g.score;
     }
     EXPECT_EQ(text(finish(kModeClassic, 1, -1)->scoreLabel), "Failed!");
     // What was flushed survives a reload of the store.
     KeyValueStore::instance().reloadForTesting();
-    EXPECT_EQ(stored("bestClassic50"), 15000);
+    EXPECT_EQ(stored(bestScoreKey(kModeClassic, 1)), 15000);
 }
 
 TEST_F(ResultScreen, NoBestLineForAZeroScoreWithNothingStored) {
     GameOver* screen = finish(kModeArcade, 0, 0);
     EXPECT_EQ(screen->bestLabel, nullptr);
-    EXPECT_EQ(stored("bestArcadeNORMAL"), -12345);
+    EXPECT_EQ(stored(bestScoreKey(kModeArcade, 0)), -12345);
     finish(kModeArcade, 0, 30);
     EXPECT_EQ(text(finish(kModeArcade, 0, 10)->bestLabel), "best:  30");
 }

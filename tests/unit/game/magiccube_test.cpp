@@ -10,6 +10,7 @@
 #include "scene/Sprite.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -229,7 +230,7 @@ TEST_F(MagicCube, FallingOffTheBottomEndsAtOnceAndSilently) {
     step();
     EXPECT_EQ(results().size(), 1u);
     EXPECT_EQ(played("error.m4a"), 0);
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestMagicCube"), 0);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeMagicCube, 0)), 0);
 }
 
 TEST_F(MagicCube, RetryDrawsTheGameColourAgain) {

@@ -50,18 +50,6 @@ protected:
         AutoPlayer::setMissAfter(-1);
         ModeFixture::TearDown();
     }
-    int resultScreens() {
-        int count = 0;
-        for (const auto& child : board_->getChildren()) count += dynamic_cast<GameOver*>(child.get()) != nullptr;
-        return count;
-    }
-    void play(int frames, AutoPlayer* player = nullptr) {
-        for (int i = 0; i < frames; ++i) {
-            if (player) player->step();
-            Director::instance().stepLogic(1.0f / 60);
-            AutoreleasePool::instance().drain();
-        }
-    }
 };
 
 TEST_F(ModeParts, ARunShowsOneResultScreenWhateverEndsItAgain) {
@@ -80,7 +68,7 @@ TEST_F(ModeParts, ARunShowsOneResultScreenWhateverEndsItAgain) {
         ASSERT_TRUE(tapNext());
         classic->endWithColor({9, 9, 9}, 7);
         c.secondEnd(*classic);
-        EXPECT_EQ(resultScreens(), 1);
+        EXPECT_EQ(resultCount(), 1);
         EXPECT_EQ(resultScoreText(), "0.007") << "the first end's screen stays";
     }
 }
@@ -90,7 +78,7 @@ TEST_F(ModeParts, TheBotStopsActingAtTheAskedScoreOnASteppingBoard) {
     ASSERT_TRUE(classic);
     AutoPlayer::setMissAfter(7);
     AutoPlayer player;
-    play(600, &player);
+    playWithBot(player, 600);
     EXPECT_EQ(classic->score, 7);
     EXPECT_FALSE(classic->gameOver) << "a stepping board waits for the next tap";
 }
@@ -142,7 +130,7 @@ TEST_F(ModeParts, AModeWithoutABotIdles) {
     Director::instance().getEventDispatcher().addEventListenerWithFixedPriority(spy, -1);
     AutoPlayer player;
     EXPECT_EQ(AutoPlayer::findModeLayer(), idle);
-    for (int i = 0; i < 30; ++i) player.step(), Director::instance().stepLogic(1.0f / 60);
+    for (int i = 0; i < 30; ++i) player.step(), step();
     EXPECT_EQ(touches, 0);
     Director::instance().getEventDispatcher().removeEventListener(spy);
 }

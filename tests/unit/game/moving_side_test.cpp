@@ -76,13 +76,13 @@ TEST_F(SlidingTile, SlidesToTheLeftEndThenSweepsRightAndLeftInASecondEach) {
         ASSERT_EQ(from->getPositionX(), (column + 0.5f) * b->tileSize.width);
         const float w = b->tileSize.width, y = from->getPositionY();
         const float toLeft = (from->getPositionX() - w / 2) / (width() - 2 * w);
-        const float step = 10; // about a frame of the sweep
-        play(static_cast<int>(std::lround(toLeft * 60)));
-        EXPECT_NEAR(b->slidingTile->getPositionX(), w / 2, step);
-        play(60);
-        EXPECT_NEAR(b->slidingTile->getPositionX(), width() - w / 2, step);
-        play(60);
-        EXPECT_NEAR(b->slidingTile->getPositionX(), w / 2, step);
+        const float slack = 10; // about a frame of the sweep
+        step(static_cast<int>(std::lround(toLeft * 60)));
+        EXPECT_NEAR(b->slidingTile->getPositionX(), w / 2, slack);
+        step(60);
+        EXPECT_NEAR(b->slidingTile->getPositionX(), width() - w / 2, slack);
+        step(60);
+        EXPECT_NEAR(b->slidingTile->getPositionX(), w / 2, slack);
         EXPECT_EQ(b->slidingTile->getPositionY(), y) << "it keeps to its row";
     }
 }
@@ -91,7 +91,7 @@ TEST_F(SlidingTile, ATapOnItMidSlideScoresAndStopsIt) {
     GameMoving* b = makeMoving();
     takeEveryBlackTile();
     slidingRowNow();
-    play(20);
+    step(20);
     ASSERT_TRUE(b->slidingTile->getNumberOfRunningActions() > 0) << "still sliding";
     tap(sliderWorld());
     EXPECT_EQ(b->score, 1);
@@ -108,7 +108,7 @@ TEST_F(SlidingTile, ATapOnTheTileItLeftOrBesideItEndsTheGame) {
     Sprite* from = slidingRowNow();
     ASSERT_NE(from, nullptr);
     // A whole sweep there and back, so that a tile from any column gets that far from where it started.
-    for (int i = 0; i < 150 && std::fabs(b->slidingTile->getPositionX() - from->getPositionX()) < 200; ++i) play(1);
+    for (int i = 0; i < 150 && std::fabs(b->slidingTile->getPositionX() - from->getPositionX()) < 200; ++i) step(1);
     ASSERT_GE(std::fabs(b->slidingTile->getPositionX() - from->getPositionX()), 200);
     tap(board_->tileNode->convertToWorldSpace(from->getPosition()));
     EXPECT_TRUE(b->gameOver);
@@ -130,11 +130,11 @@ TEST_F(SlidingTile, AnUntappedSlidingTileIsMissedEvenWhenTheNextSlidingRowIsDueT
     for (int i = 0; i < b->columns; ++i) b->recycleTile(b->activeTiles.back());
     b->rowsSinceSliding = b->nextInterval - 1;
     const size_t tilesBefore = b->activeTiles.size();
-    play(1);
+    step(1);
     ASSERT_GT(b->activeTiles.size(), tilesBefore) << "the frame made a row";
     ASSERT_EQ(b->missedTiles.size(), 1u);
     EXPECT_EQ(b->missedTiles[0], slider);
-    play(20);
+    step(20);
     EXPECT_TRUE(b->gameOver);
     EXPECT_EQ(resultCount(), 1);
     EXPECT_EQ(resultColour(), kMissRed);
@@ -151,7 +151,7 @@ TEST_F(SlidingTile, ARetryLeavesNoHiddenSlidingTileInPlay) {
     EXPECT_EQ(b->slidingTile->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(b->rowsSinceSliding, 0);
     tap(at(firstWithTag(1, kTileBlack)));
-    play(30);
+    step(30);
     EXPECT_FALSE(b->gameOver);
     EXPECT_TRUE(b->missedTiles.empty());
 }
@@ -210,7 +210,7 @@ TEST_F(SideBoard, LinesWalkInFromTheRightAndOutToTheLeftUntilAMissPullsTheBoardB
     int entered = 0;
     float leftmost = 0;
     for (int frame = 0; frame < 600 && b->missedTiles.empty(); ++frame) {
-        play(1);
+        step(1);
         for (int l = 0; l < rowCount(); ++l)
             for (Sprite* tile : line(l)) ASSERT_EQ(tile->getPositionX(), line(l)[0]->getPositionX()) << "upright";
         EXPECT_GE(boardX(b->activeTiles.front()) + 2.5f * w, 0) << "a line far off the left is recycled";
@@ -229,7 +229,7 @@ TEST_F(SideBoard, LinesWalkInFromTheRightAndOutToTheLeftUntilAMissPullsTheBoardB
     EXPECT_LT(boardX(missed) + 0.5f * w, 0);
     EXPECT_GE(entered, 1);
     EXPECT_LT(leftmost, 0) << "lines leave on the left";
-    play(20);
+    step(20);
     EXPECT_NEAR(boardX(missed), 1.5f * w + 1, 0.01f) << "pulled back into the second line";
     EXPECT_TRUE(b->gameOver);
     EXPECT_EQ(resultCount(), 1);

@@ -12,6 +12,7 @@
 #include "game/GameUpDown.h"
 #include "input/EventListener.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -21,14 +22,14 @@ protected:
     /// Past the banner, so touches count.
     GameRace* makeRace() {
         auto* b = make<GameRace>(kModeRace);
-        play(60 * 2 + 10);
+        step(60 * 2 + 10);
         return b;
     }
     /// Taps the level's tiles one by one, letting each step slide.
     void tapTiles(int count) {
         for (int i = 0; i < count; ++i) {
             ASSERT_TRUE(tapNext()) << "tile " << i;
-            play(10);
+            step(10);
         }
     }
     std::string text(Label* label) { return *label->getDumpText(); }
@@ -41,7 +42,7 @@ TEST_F(LevelledBoard, RaceIgnoresTapsWhileTheBannerShows) {
     tap(worldOf(first));
     EXPECT_EQ(b->score, 0);
     EXPECT_FALSE(b->started);
-    play(60 * 2 + 10); // 0.3 s in, 1.5 s, 0.3 s out
+    step(60 * 2 + 10); // 0.3 s in, 1.5 s, 0.3 s out
     EXPECT_FALSE(b->banner->isVisible());
     EXPECT_TRUE(b->topBar->isVisible());
     tap(worldOf(b->getTouchableTile(0)));
@@ -56,7 +57,7 @@ TEST_F(LevelledBoard, RaceLevelOneDoneGoesToLevelTwoWithTheTimeLeftCarried) {
     EXPECT_EQ(text(b->countLabel), "29");
     const float left = b->timeLeft;
     tapTiles(1);
-    play(20);
+    step(20);
     EXPECT_EQ(b->level, 2);
     EXPECT_EQ(b->target, 40);
     EXPECT_EQ(b->score, 0);
@@ -72,7 +73,7 @@ TEST_F(LevelledBoard, RaceLevelOneDoneGoesToLevelTwoWithTheTimeLeftCarried) {
     EXPECT_FLOAT_EQ(b->finishBlock->getPositionY(), 41 * b->tileSize.height);
 
     // The result counts the tiles of every level.
-    play(60 * 2 + 10);
+    step(60 * 2 + 10);
     tapTiles(3);
     tapWorld(worldOf(whiteOfActiveRow()));
     ASSERT_NE(result(), nullptr);
@@ -100,10 +101,10 @@ TEST_F(LevelledBoard, RaceCarriedTimeAndItsBanner) {
 TEST_F(LevelledBoard, RaceTimeOutEndsOnTheLowestTile) {
     makeRace();
     tapTiles(2);
-    play(60 * 10);
+    step(60 * 10);
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(resultScoreText(), "2");
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestRace", 0), 2);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeRace, 0), 0), 2);
 }
 
 TEST_F(LevelledBoard, UpDownSpeedSwingsBetweenTenAndTwentyFiveAllGameLong) {
@@ -114,7 +115,7 @@ TEST_F(LevelledBoard, UpDownSpeedSwingsBetweenTenAndTwentyFiveAllGameLong) {
     bool rising = true;
     for (int i = 0; i < 60 * 14 && !b->gameOver; ++i) {
         player.step();
-        play(1);
+        step(1);
         if (!b->started) continue;
         lowest = std::min(lowest, b->currentSpeed);
         highest = std::max(highest, b->currentSpeed);
@@ -138,7 +139,7 @@ TEST_F(LevelledBoard, UpDownDiscoRecoloursBlackTilesTenTimesASecond) {
         AutoPlayer player;
         for (int i = 0; i < 60 && !b->started; ++i) {
             player.step();
-            play(1);
+            step(1);
         }
         ASSERT_TRUE(b->started);
         // A blink is a frame that recolours black tiles that stayed where they were: with every black tile
@@ -149,7 +150,7 @@ TEST_F(LevelledBoard, UpDownDiscoRecoloursBlackTilesTenTimesASecond) {
             for (Sprite* tile : b->activeTiles)
                 if (tile->getTag() == kTileBlack) before.push_back({tile, tile->getPosition(), tile->getColor()});
             player.step();
-            play(1);
+            step(1);
             const bool blinked = std::any_of(before.begin(), before.end(), [](const Shown& s) {
                 return s.tile->getTag() == kTileBlack && s.tile->getPosition() == s.at &&
                        !(s.tile->getColor() == s.colour);
@@ -179,7 +180,7 @@ TEST_F(LevelledBoard, UpDownEndsOnItsPictureWhateverEndedIt) {
     tapWorld(worldOf(whiteOfActiveRow()));
     ASSERT_NE(result(), nullptr);
     EXPECT_EQ(resultScoreText(), "1");
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestUpDownDISCO", 0), 1);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeUpDown, 1), 0), 1);
     EXPECT_TRUE(b->gameOver);
 }
 

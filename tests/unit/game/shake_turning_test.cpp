@@ -13,12 +13,7 @@ using namespace eng;
 
 class MovingBoard : public test::TileModeFixture {
 protected:
-    void playWithBot(int frames) {
-        for (int i = 0; i < frames && !board_->gameOver; ++i) {
-            bot_.step();
-            play(1);
-        }
-    }
+    void playWithBot(int frames) { ModeFixture::playWithBot(bot_, frames); }
     /// The lowest row that still holds a black tile.
     int activeRow() {
         for (int r = 0; r < rowCount(); ++r)
@@ -115,7 +110,7 @@ TEST_F(MovingBoard, AShakenTileTappedBeforeItsCopyLandsStaysPale) {
     b->shake();
     Sprite* landed = firstWithTag(1, kTileBlack);
     tap(at(landed)); // touchable at once, while it still looks white
-    play(40);
+    step(40);
     EXPECT_EQ(landed->getTag(), kTileTapped);
     EXPECT_NE(landed->getColor(), TILE_COLORS[1]) << "not dark again when the copy lands";
 }
@@ -149,7 +144,7 @@ TEST_F(MovingBoard, LaneKeysFollowTheScreensColumnsOnAnUpsideDownBoard) {
             tap(at(firstWithTag(1, kTileBlack)));
             ASSERT_TRUE(b->started);
             static_cast<GameTurning*>(b)->flip();
-            play(20);
+            step(20);
             ASSERT_FLOAT_EQ(static_cast<GameTurning*>(b)->boardRotation(), 180);
         }
         Sprite* black = b->getTouchableTile(0);
@@ -173,12 +168,12 @@ TEST_F(MovingBoard, ATapDuringAFlipIsIgnoredAndOneAfterItCounts) {
     tap(at(firstWithTag(1, kTileBlack)));
     ASSERT_TRUE(b->started);
     b->flip();
-    play(5);
+    step(5);
     const int score = b->score;
     tap(at(b->getTouchableTile(0)));
     EXPECT_EQ(b->score, score) << "lost during the flip";
     EXPECT_FALSE(b->gameOver);
-    play(14);
+    step(14);
     ASSERT_FALSE(b->gameOver);
     tap(at(b->getTouchableTile(0)));
     EXPECT_EQ(b->score, score + 1);
@@ -188,17 +183,17 @@ TEST_F(MovingBoard, AMissDuringAFlipKeepsTouchesOffUntilTheOneResult) {
     auto* b = make<GameTurning>(kModeTurning, 0);
     tap(at(firstWithTag(1, kTileBlack)));
     b->flip();
-    play(12);
+    step(12);
     Sprite* missed = b->getTouchableTile(0);
     b->missedTiles.push_back(missed);
     b->miss(missed);
-    play(7); // the flip ends while the pull-back has not
+    step(7); // the flip ends while the pull-back has not
     ASSERT_FALSE(b->flipping);
     ASSERT_FALSE(b->gameOver);
     const int score = b->score;
     tap(at(b->getTouchableTile(0)));
     EXPECT_EQ(b->score, score) << "the flip's end did not let a touch through";
-    play(20);
+    step(20);
     EXPECT_TRUE(b->gameOver);
     EXPECT_EQ(resultCount(), 1);
     EXPECT_EQ(resultColour(), (Color3B{48, 80, 190}));
@@ -208,9 +203,9 @@ TEST_F(MovingBoard, ARetryDuringAFlipGivesTouchesBack) {
     auto* b = make<GameTurning>(kModeTurning, 2);
     tap(at(firstWithTag(1, kTileBlack)));
     b->flip();
-    play(5);
+    step(5);
     b->reload();
-    play(1);
+    step(1);
     ASSERT_FALSE(b->started);
     tap(at(firstWithTag(1, kTileBlack)));
     EXPECT_TRUE(b->started);

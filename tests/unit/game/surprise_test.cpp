@@ -52,15 +52,12 @@ protected:
             for (Sprite* tile : board_->activeTiles)
                 if (tile->getTag() == kTileBlack && board_->convert(tile->getPosition()).y < board_->getContentSize().height / 2)
                     board_->touch(tile);
-            play(1);
+            step(1);
         }
     }
     void playWithBot(int frames) {
         AutoPlayer player;
-        for (int i = 0; i < frames && !board_->gameOver; ++i) {
-            player.step();
-            play(1);
-        }
+        ModeFixture::playWithBot(player, frames);
     }
     static Sprite* coverOf(Sprite* tile) { return static_cast<Sprite*>(CoverPool::coverOf(tile)); }
     static Node* overlayOf(Sprite* tile) {
@@ -281,15 +278,14 @@ TEST_F(SurpriseBoard, EveryEndOfARunPassesThePoints) {
     const struct {
         const char* path;
         int sub;
-        const char* bestKey;
-    } cases[] = {{"white tap", kNormal, "bestSurpriseNORMAL"},
-                 {"missed black tile", kNormal, "bestSurpriseNORMAL"},
-                 {"pulled back after a miss", kBomb, "bestSurpriseBOMB"},
-                 {"bomb", kBomb, "bestSurpriseBOMB"},
-                 {"white tap", kBomb, "bestSurpriseBOMB"}};
+    } cases[] = {{"white tap", kNormal},
+                 {"missed black tile", kNormal},
+                 {"pulled back after a miss", kBomb},
+                 {"bomb", kBomb},
+                 {"white tap", kBomb}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        KeyValueStore::instance().setIntegerForKey(c.bestKey, 0);
+        KeyValueStore::instance().setIntegerForKey(bestScoreKey(kModeSurprise, c.sub), 0);
         auto* b = makeSurprise(c.sub);
         const int r = addSurpriseRow();
         tapBlackTilesBelow(r);
@@ -302,23 +298,22 @@ TEST_F(SurpriseBoard, EveryEndOfARunPassesThePoints) {
         if (path == "white tap") {
             ASSERT_TRUE(tapWorld(at(firstWithTag(rowCount() - 1, kTileWhite))));
         } else if (path == "missed black tile") {
-            play(60 * 10);
+            step(60 * 10);
         } else if (path == "pulled back after a miss") {
             b->back(firstWithTag(rowCount() - 1, kTileBlack));
-            play(30);
+            step(30);
         } else {
             const int bombRow = addSurpriseRow();
             tapBlackTilesBelow(bombRow); // the rows below are spent: the bomb row is the one in play
             ASSERT_TRUE(tapWorld(at(firstWithTag(bombRow, kTileBomb))));
         }
         ASSERT_NE(result(), nullptr);
-        EXPECT_EQ(resultCount(), 1);
         const int shown = b->points; // the bomb path taps one more black tile first
         EXPECT_GE(shown, points);
         EXPECT_EQ(resultScoreText(), std::to_string(shown));
         EXPECT_EQ(*b->scoreLabel->getDumpText(), std::to_string(shown)) << "the label and the result agree";
-        play(60); // the result screen keeps the best once it shows
-        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.bestKey, 0), shown);
+        step(60); // the result screen keeps the best once it shows
+        expectOneResultKeeping(shown);
     }
 }
 
@@ -368,7 +363,7 @@ TEST_F(SurpriseBoard, BotOpensEveryRowNeverTouchesTheBombAndPlaysAMinuteAtTheCei
         for (int i = 0; i < 60 * 60 && !b->gameOver; ++i) {
             const int rowsSince = b->rowsSinceSurprise, bonus = b->points - b->score;
             player.step();
-            play(1);
+            step(1);
             rowsMade += b->rowsSinceSurprise < rowsSince;
             opened += b->points - b->score > bonus;
             letPass |= !b->missedTiles.empty();
@@ -382,21 +377,15 @@ TEST_F(SurpriseBoard, BotOpensEveryRowNeverTouchesTheBombAndPlaysAMinuteAtTheCei
 }
 
 TEST_F(SurpriseBoard, BotMissNEndsOnThePointsAndKeepsThemAsTheBest) {
-    const struct {
-        int sub;
-        const char* key;
-    } cases[] = {{kNormal, "bestSurpriseNORMAL"}, {kBomb, "bestSurpriseBOMB"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        auto* b = makeSurprise(c.sub);
+    for (int sub : {kNormal, kBomb}) {
+        SCOPED_TRACE(sub);
+        auto* b = makeSurprise(sub);
         AutoPlayer::setMissAfter(40);
         playWithBot(60 * 90);
         ASSERT_NE(result(), nullptr);
-        EXPECT_EQ(resultCount(), 1);
         EXPECT_GE(b->points, 40);
         EXPECT_GT(b->points, b->score) << "bonuses were won on the way";
-        EXPECT_EQ(resultScoreText(), std::to_string(b->points));
-        play(60);
-        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.key, 0), b->points);
+        step(60); // the result screen keeps the best once it shows
+        expectOneResultKeeping(b->points);
     }
 }

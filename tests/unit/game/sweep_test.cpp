@@ -11,6 +11,7 @@
 #include "game/GridNode.h"
 #include "math/Random.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -187,7 +188,7 @@ TEST_F(Sweep, AMatchScoresAndDealsAnewWhileBothGridsAreFaded) {
     // The descent runs again from home, after the fades: a full five seconds, its first frame moving too.
     EXPECT_EQ(results().size(), 1u);
     EXPECT_EQ(sinking, kDescentFrames);
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestSweepSAME"), 1);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeSweep, 0)), 1);
 }
 
 // Quick touches around a slide -----------------------------------------------------------------------------
@@ -250,7 +251,7 @@ TEST_F(Sweep, AMatchCompletedAfterTheEndDoesNotCount) {
     EXPECT_EQ(played("sfx_point.mp3"), 0);
     EXPECT_EQ(results().size(), 1u) << "the game ends once";
     EXPECT_EQ(played("error.m4a"), 1);
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestSweepSAME"), 0);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeSweep, 0)), 0);
 }
 
 TEST_F(Sweep, RetryDealsAgainWithTheTargetAtHome) {

@@ -16,7 +16,7 @@ TEST_F(TappedTiles, ASecondTapOnATappedTileDoesNothingInAnyTileMode) {
         SCOPED_TRACE(modeInfo(mode).name);
         ++boards;
         GameLayer* b = make<GameLayer>(mode, 0);
-        play(3 * 60); // past a banner that holds touches back
+        step(3 * 60); // past a banner that holds touches back
         Sprite* tile = b->getTouchableTile(0);
         ASSERT_NE(tile, nullptr);
         const Vec2 point = at(tile);

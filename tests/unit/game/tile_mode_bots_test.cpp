@@ -6,6 +6,7 @@
 
 #include "TileModeFixture.h"
 #include "game/AutoPlayer.h"
+#include "game/GameMode.h"
 #include "storage/KeyValueStore.h"
 #include "text/Label.h"
 
@@ -15,30 +16,18 @@ namespace {
 struct BotCase {
     GameMode mode;
     int sub;
-    const char* key;
     int resultPerTile; // the result's score per tile tapped
+    std::string key() const { return bestScoreKey(mode, sub); } // also the case's name in messages
 };
 const BotCase kBotCases[] = {
-    {kModeDouble, 0, "bestDoubleCLASSIC", 1},      {kModeDouble, 1, "bestDoubleTWINS", 1},
-    {kModeTriple, 0, "bestTriple", 1},             {kModeTrueColor, 0, "bestTrueColorCERTAIN", 1},
-    {kModeTrueColor, 1, "bestTrueColor2 COLOR", 1}, {kModeTrueColor, 2, "bestTrueColorSWITCH", 1},
-    {kModeTrueColor, 3, "bestTrueColor2 SWITCH", 1}, {kModeHeartBeat, 0, "bestHeartBeat", 21},
-    {kModeCandle, 0, "bestCandle", 1},             {kModeCatchMe, 0, "bestCatchMeSINGLE-2", 1},
-    {kModeCatchMe, 1, "bestCatchMeDOUBLE-2", 1},  {kModeCrazy, 0, "bestCrazy", 1},
-    {kModeStorm, 0, "bestStorm", 1},              {kModeMoving, 0, "bestMoving", 1},
-    {kModeSide, 0, "bestSide", 1},
+    {kModeDouble, 0, 1},    {kModeDouble, 1, 1},    {kModeTriple, 0, 1},    {kModeTrueColor, 0, 1},
+    {kModeTrueColor, 1, 1}, {kModeTrueColor, 2, 1}, {kModeTrueColor, 3, 1}, {kModeHeartBeat, 0, 21},
+    {kModeCandle, 0, 1},    {kModeCatchMe, 0, 1},   {kModeCatchMe, 1, 1},   {kModeCrazy, 0, 1},
+    {kModeStorm, 0, 1},     {kModeMoving, 0, 1},    {kModeSide, 0, 1},
 };
 } // namespace
 
-class TileModeBots : public test::TileModeFixture {
-protected:
-    void playWithBot(AutoPlayer& player, int frames) {
-        for (int i = 0; i < frames && !board_->gameOver; ++i) {
-            player.step();
-            play(1);
-        }
-    }
-};
+class TileModeBots : public test::TileModeFixture {};
 
 TEST_F(TileModeBots, PlayAMinuteAtTheCeilingWithoutAFault) {
     for (const BotCase& c : kBotCases) {
@@ -47,20 +36,20 @@ TEST_F(TileModeBots, PlayAMinuteAtTheCeilingWithoutAFault) {
         AutoPlayer player;
         for (int i = 0; i < 60 * 60 && b->missedTiles.empty() && !b->gameOver; ++i) {
             player.step();
-            play(1);
+            step(1);
         }
         const bool switching = c.mode == kModeTrueColor && c.sub >= 2;
         if (switching && !b->missedTiles.empty()) {
             // A switch may make a target of a tile with a sliver left on the screen, gone in the next frame:
             // no player takes that one. Anything else is the bot's fault.
             const float y = b->convert(b->missedTiles[0]->getPosition()).y + 0.5f * b->tileSize.height;
-            EXPECT_GT(y, -b->currentSpeed) << c.key << ": a tile the bot had time for";
+            EXPECT_GT(y, -b->currentSpeed) << c.key() << ": a tile the bot had time for";
             continue;
         }
-        EXPECT_FALSE(b->gameOver) << c.key;
-        EXPECT_EQ(b->currentSpeed, b->maxSpeed) << c.key;
-        EXPECT_TRUE(b->missedTiles.empty()) << c.key << ": the bot let a tile pass";
-        EXPECT_GT(b->score, 30) << c.key;
+        EXPECT_FALSE(b->gameOver) << c.key();
+        EXPECT_EQ(b->currentSpeed, b->maxSpeed) << c.key();
+        EXPECT_TRUE(b->missedTiles.empty()) << c.key() << ": the bot let a tile pass";
+        EXPECT_GT(b->score, 30) << c.key();
     }
 }
 
@@ -70,10 +59,8 @@ TEST_F(TileModeBots, MissNEndsTheRunOnItsResultAndKeepsTheBest) {
         AutoPlayer::setMissAfter(5);
         AutoPlayer player;
         playWithBot(player, 60 * 90);
-        ASSERT_NE(result(), nullptr) << c.key;
-        EXPECT_EQ(resultCount(), 1) << c.key;
-        EXPECT_GE(b->score, 5) << c.key; // fingers of one frame may pass the mark together
-        EXPECT_EQ(*result()->scoreLabel->getDumpText(), std::to_string(b->score * c.resultPerTile)) << c.key;
-        EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(c.key, 0), b->score * c.resultPerTile) << c.key;
+        SCOPED_TRACE(c.key());
+        EXPECT_GE(b->score, 5); // fingers of one frame may pass the mark together
+        expectOneResultKeeping(b->score * c.resultPerTile);
     }
 }

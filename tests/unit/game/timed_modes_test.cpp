@@ -6,6 +6,7 @@
 #include "game/GameZen.h"
 #include "scene/ProgressTimer.h"
 #include "storage/KeyValueStore.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -50,7 +51,7 @@ TEST_F(TimedModes, TenSecondsCountTheTilesTappedFromTheFirstTap) {
     EXPECT_EQ(result()->background->getColor(), kTimeOutGreen);
     EXPECT_EQ(zen->timeLeft, 0);
     EXPECT_FLOAT_EQ(zen->progressBar->getPercentage(), 0);
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestTimed10\"", 0), taps);
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeTimed, 0), 0), taps);
 }
 
 TEST_F(TimedModes, TimeLimitFollowsTheSubMode) {

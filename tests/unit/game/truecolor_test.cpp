@@ -34,7 +34,7 @@ protected:
         int frame = 0;
         for (; frame < limit && !done(); ++frame) {
             player.step();
-            play(1);
+            step(1);
         }
         return frame;
     }
@@ -75,7 +75,7 @@ TEST_F(TrueColorBoard, EndsOnRedForAWrongTileAndOnTheSubModesColourForAMissedTar
     for (int sub = 0; sub < 4; ++sub) {
         make<GameColors>(kModeTrueColor, sub);
         tap(at(firstWithTag(1, kTileBlack)));
-        for (int frame = 0; frame < 900 && !result(); ++frame) play(1);
+        for (int frame = 0; frame < 900 && !result(); ++frame) step(1);
         ASSERT_NE(result(), nullptr) << sub;
         EXPECT_EQ(resultColour(), missColours[sub]) << sub;
     }
@@ -138,7 +138,7 @@ TEST_F(TrueColorBoard, ARetryStopsTheSwitchOfThePreviousRun) {
     result()->removeFromParent();
     b->reload();
     const std::vector<int> targets = b->targetColors;
-    play(5 * 60); // the new run waits for its first tap
+    step(5 * 60); // the new run waits for its first tap
     EXPECT_EQ(b->targetColors, targets);
     EXPECT_FALSE(b->switchPending);
     EXPECT_EQ(label(b->rightCountLabel), "hidden");
@@ -166,7 +166,7 @@ TEST_F(TrueColorBoard, ASwitchLeavesRowsBelowTheScreenAlone) {
 
 TEST_F(TrueColorBoard, TargetIndicatorsAreDrawnAsCircles) {
     auto* b = make<GameColors>(kModeTrueColor, 1); // two targets
-    play(60);                                     // their entrance is over
+    step(60);                                     // their entrance is over
     runFrames(1);
     const float sx = Director::instance().getScaleX(), sy = Director::instance().getScaleY();
     auto colourAt = [&](Vec2 design) {

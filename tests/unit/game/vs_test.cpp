@@ -19,6 +19,7 @@
 #include "math/Random.h"
 #include "scene/Sprite.h"
 #include "text/Label.h"
+#include "game/GameMode.h"
 
 using namespace eng;
 
@@ -166,7 +167,7 @@ TEST_F(Versus, TwentyTilesWinAndTheOtherBoardLoses) {
     EXPECT_TRUE(sameColour(panelColour(lower), {10, 10, 220}));
     EXPECT_TRUE(sameColour(panelColour(upper), {252, 62, 57}));
     EXPECT_FLOAT_EQ(panel(lower)->getContentSize().width, lower->getContentSize().width) << "the panel fits the board";
-    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey("bestVS", -1), -1) << "a match keeps no best";
+    EXPECT_EQ(KeyValueStore::instance().getIntegerForKey(bestScoreKey(kModeVS, 0), -1), -1) << "a match keeps no best";
 }
 
 TEST_F(Versus, AWhiteTileLosesAtOnceEvenBeforeTheRunStarts) {
