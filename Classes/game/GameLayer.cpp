@@ -11,6 +11,7 @@
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "game/Pool.h"
+#include "game/Results.h"
 #include "game/TileRules.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
@@ -676,19 +677,8 @@ void GameLayer::progress(float fraction) {
 }
 
 const char* GameLayer::timeToCStr(float seconds) {
-    static char buffer[32];
-    const int h = static_cast<int>(seconds / 3600);
-    const float r = seconds - 3600.0f * h;
-    const int m = static_cast<int>(r / 60);
-    const float s = r - 60.0f * m;
-    if (h >= 1) {
-        snprintf(buffer, sizeof buffer, "%02d:%02d:%05.2f", h, m, s);
-    } else if (m >= 1) {
-        snprintf(buffer, sizeof buffer, "%02d:%05.2f", m, s);
-    } else {
-        snprintf(buffer, sizeof buffer, "%.3f", s);
-    }
-    return buffer;
+    static char buffer[Results::kTimeTextCapacity];
+    return Results::timeText(buffer, seconds);
 }
 
 Vec2 GameLayer::convert(Vec2 point) { return scrollNode->getNodeToParentTransform().apply(point); }
