@@ -195,19 +195,6 @@ void GameLayer::placeLine(float at, int blackIndex) {
     }
 }
 
-Sprite* GameLayer::placeRowAroundTile(int column) {
-    const float y = activeTiles.empty() ? 0.5f * tileSize.height : activeTiles.back()->getPositionY() + tileSize.height;
-    Sprite* special = nullptr;
-    for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, y);
-        tile->setTag(kTileWhite);
-        tile->setColor(TILE_COLORS[kTileWhite]);
-        if (i == column) special = tile;
-    }
-    return special;
-}
-
 void GameLayer::clearBoard() {
     lastBlackIndex = -1;
     scrollNode->setPosition(0, 0);

@@ -177,10 +177,6 @@ protected:
     /// A hidden green block two screens high above row `length`, in the tile node.
     eng::Sprite* makeFinishBlock(int length);
 
-    /// A new row above the last one, white but for the tile at `column`, which is returned for the caller to
-    /// dress (a covered row: ice, a bomb); a column of -1 gives a white row and null (the caller dresses the
-    /// row's tiles, the last `columns` of activeTiles).
-    eng::Sprite* placeRowAroundTile(int column);
     /// A line across the travel axis at `at` along it: black at `blackIndex`, white elsewhere. A sideways
     /// board's lines stand upright; it is square, so a line of `columns` tiles spans its height too.
     void placeLine(float at, int blackIndex);
