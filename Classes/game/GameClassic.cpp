@@ -45,12 +45,12 @@ void GameClassic::tick(float dt) {
     setScore(timeToCStr(elapsedTime));
 }
 
-void GameClassic::push() { pushTowardsFinish(courseLength, finishBlock); }
+void GameClassic::push() { course.push(*this, courseLength, finishBlock); }
 
 int GameClassic::timeScore() const { return static_cast<int>(1000 * elapsedTime); }
 
 void GameClassic::showFinishBlock() {
-    if (!finishBlock) finishBlock = makeFinishBlock(courseLength);
+    if (!finishBlock) finishBlock = FinishCourse::makeFinishBlock(*this, courseLength);
     finishBlock->setVisible(true);
     scrollNode->stopAllActions(); // a slide still under way would carry the block off its place
     const float bottom = convert(finishBlock->getPosition()).y;

@@ -1,6 +1,7 @@
 #pragma once
 // A race over a fixed number of black tiles: the clock runs from the first tap, a green block slides in
 // after the last one and the time is the result (lower is better).
+#include "game/FinishCourse.h"
 #include "game/GameLayer.h"
 
 class GameClassic : public GameLayer {
@@ -21,6 +22,7 @@ public:
     int courseLength = 50;
     float elapsedTime = 0;
     eng::Sprite* finishBlock = nullptr; // owned by tileNode, made on first use
+    FinishCourse course;
 
 protected:
     /// The result in thousandths of a second.

@@ -228,7 +228,7 @@ void GameRace::touch(Sprite* tile) {
     if (score % target != 0) countLabel->setString(std::to_string(score));
 }
 
-void GameRace::push() { pushTowardsFinish(target, finishBlock); }
+void GameRace::push() { course.push(*this, target, finishBlock); }
 
 void GameRace::complete() {
     if (gameOver || score != target) return; // once per level

@@ -1,6 +1,7 @@
 #pragma once
 // Race: the stepping board in levels. Level n asks for 10 n + 20 tiles within 10 seconds plus the time left
 // over from the level before; the result is the tiles of all levels.
+#include "game/FinishCourse.h"
 #include "game/GameLayer.h"
 
 class GameRace : public GameLayer {
@@ -42,6 +43,7 @@ public:
     eng::Label* levelLabel = nullptr;
     eng::Label* timeLabel = nullptr;
     eng::Sprite* finishBlock = nullptr; // owned by tileNode, made on first use
+    FinishCourse course;
 
     int level = 1;
     int totalTiles = 0;
