@@ -28,6 +28,7 @@ const Color3B BLINK_COLORS[6] = {{81, 102, 86}, {140, 255, 12}, {76, 51, 255},
 
 namespace {
 constexpr const char* kTilePicture = "whiteBlock.png";
+constexpr const char* kDroppedPicture = "dropped.png";
 constexpr int kColorRed = 3;
 
 using tiles::randomBelow;
@@ -470,17 +471,9 @@ void GameLayer::back(Sprite* tile) {
 
 void GameLayer::errorAnimation(Sprite* tile) {
     if (!tile) return;
-    Sprite* marker = Sprite::create("dropped.png");
+    Sprite* marker = markers.take(Director::instance().getTextureCache().addImage(kDroppedPicture));
     marker->setPosition(convert(tile->getPosition()).x, marker->getContentSize().height * 0.5f + 150);
-    popUpMarker(marker, 2);
-}
-
-void GameLayer::popUpMarker(Sprite* marker, int z) {
-    marker->setScale(0.1f);
-    addChild(marker, z);
-    marker->runAction(Sequence::create({EaseExponentialInOut::create(ScaleTo::create(0.2f, 1.5f)),
-                                        DelayTime::create(0.3f),
-                                        EaseExponentialInOut::create(ScaleTo::create(0.2f, 0)), RemoveSelf::create()}));
+    markers.pop(marker, this, 2);
 }
 
 void GameLayer::moveBlackTile(int from, int to) {

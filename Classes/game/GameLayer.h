@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/BaseGameLayer.h"
+#include "game/PopUpMarkers.h"
 #include "game/TileRules.h"
 #include "ui/ButtonDelegate.h"
 
@@ -174,11 +175,11 @@ protected:
     void placeLine(float at, int blackIndex);
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
-    /// Adds `marker` (placed by the caller) to the layer at `z` and pops it: from a tenth of its size up to
-    /// one and a half, a moment's pause, down to nothing and away.
-    void popUpMarker(eng::Sprite* marker, int z);
     /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.
     void clearBoard();
+
+    /// The markers that pop up over the board (a dropped tile's, a mode's bonus), kept for reuse.
+    PopUpMarkers markers;
 
 private:
     /// A scroll step (move down one row, then done()) that is not running, from the pool.

@@ -191,10 +191,10 @@ void GameSurprise::openSurprise(Sprite* tile, int draw) {
 void GameSurprise::popUpBonus(Sprite* tile, int bonus) {
     Texture* picture = popupPictures_[bonus].get();
     if (!picture) return; // logged when it failed to load
-    Sprite* popup = Sprite::createWithTexture(picture);
+    Sprite* popup = markers.take(picture);
     const Vec2 where = convertToNodeSpace(tile->getParent()->convertToWorldSpace(tile->getPosition()));
     popup->setPosition(where + Vec2{0, 0.5f * tileSize.height});
-    popUpMarker(popup, 3);
+    markers.pop(popup, this, 3);
 }
 
 void GameSurprise::showPoints() {
