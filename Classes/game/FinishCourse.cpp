@@ -29,6 +29,14 @@ Sprite* FinishCourse::makeFinishBlock(GameLayer& board, int length) {
     return block;
 }
 
+Action* FinishCourse::finishingSlide(GameLayer& board) {
+    // One that is still running (a course completed twice at once) is left to finish.
+    if (!finish_ || finish_->getTarget())
+        finish_ = Sequence::create({EaseSineOut::create(MoveBy::create(board.pushDuration, {0, -2 * board.tileSize.height})),
+                                    CallFunc::create([&board] { board.complete(); })});
+    return finish_.get();
+}
+
 void FinishCourse::push(GameLayer& board, int length, Sprite*& block) {
     // The course's last row exists once rowsGenerated reaches its length; from then on the board only slides.
     if (static_cast<unsigned>(board.rowsGenerated) < static_cast<unsigned>(length)) {
@@ -45,9 +53,7 @@ void FinishCourse::push(GameLayer& board, int length, Sprite*& block) {
             tiles::idleRecycleStep(recycles_, duration, [&board](Node* node) { board.recycleTile(node); }));
     }
     if (board.score == length) {
-        board.scrollNode->runAction(
-            Sequence::create({EaseSineOut::create(MoveBy::create(duration, {0, -2 * board.tileSize.height})),
-                              CallFunc::create([&board] { board.complete(); })}));
+        board.scrollNode->runAction(finishingSlide(board));
         return;
     }
     tiles::markTappedRowsPassed(board.activeTiles, board.columns);

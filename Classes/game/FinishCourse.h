@@ -27,7 +27,11 @@ public:
     static eng::Sprite* makeFinishBlock(GameLayer& board, int length);
 
 private:
+    /// The last tap's slide of two rows that completes `board`'s course: made once, run again by each course.
+    eng::Action* finishingSlide(GameLayer& board);
+
     // The finish stretch's steps, one pool per kind: a pool hands out any idle step of the right length.
     std::vector<eng::RefPtr<eng::Action>> slides_;
     std::vector<eng::RefPtr<eng::Action>> recycles_;
+    eng::RefPtr<eng::Action> finish_;
 };
