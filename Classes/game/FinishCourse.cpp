@@ -30,10 +30,11 @@ Sprite* FinishCourse::makeFinishBlock(GameLayer& board, int length) {
 }
 
 Action* FinishCourse::finishingSlide(GameLayer& board) {
-    // One that is still running (a course completed twice at once) is left to finish.
-    if (!finish_ || finish_->getTarget())
-        finish_ = Sequence::create({EaseSineOut::create(MoveBy::create(board.pushDuration, {0, -2 * board.tileSize.height})),
-                                    CallFunc::create([&board] { board.complete(); })});
+    if (finish_ && !finish_->getTarget()) return finish_.get();
+    // None yet, or the kept one still running: that one is left to finish.
+    const Vec2 twoRows{0, -2 * board.tileSize.height};
+    finish_ = Sequence::create({EaseSineOut::create(MoveBy::create(board.pushDuration, twoRows)),
+                                CallFunc::create([&board] { board.complete(); })});
     return finish_.get();
 }
 

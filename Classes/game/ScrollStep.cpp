@@ -52,8 +52,8 @@ void fillBoard(GameLayer& board, BoardAxis axis) {
     const Size size = board.getContentSize();
     const float length = along(Vec2(size.width, size.height), axis);
     const float tile = board.tileExtent(axis);
-    while (!board.activeTiles.empty() && boardCoordinate(board, board.activeTiles.size() - 1, axis) + 0.5f * tile < length)
-        board.newRow();
+    const std::vector<Sprite*>& tiles = board.activeTiles;
+    while (!tiles.empty() && boardCoordinate(board, tiles.size() - 1, axis) + 0.5f * tile < length) board.newRow();
 }
 } // namespace
 

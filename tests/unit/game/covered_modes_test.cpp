@@ -206,7 +206,7 @@ TEST(CoveredRows, ACoveredRowComesOnceItsIntervalIsCountedAndTheNextIntervalIsDr
         EXPECT_LE(next, std::max(c.shortest, c.longest - 1));
         const int interval = next;
         for (int row = 1; row < interval; ++row)
-            EXPECT_FALSE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest)) << c.shortest << " row " << row;
+            EXPECT_FALSE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest)) << c.shortest << ":" << row;
         EXPECT_TRUE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest)) << c.shortest;
     }
 }
