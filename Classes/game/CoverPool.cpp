@@ -26,6 +26,11 @@ void CoverPool::build(Node* scrollNode, std::string picture, int madeAhead) {
     }
 }
 
+ParticleSystem* CoverPool::buildIce(Node* scrollNode) {
+    build(scrollNode, kIcePicture, 2);
+    return makeBurst(scrollNode, kIceBurstFile, 1.5f, 2);
+}
+
 Sprite* CoverPool::make() {
     Sprite* cover = Sprite::create(picture_);
     layer->addChild(cover);
@@ -38,6 +43,39 @@ Sprite* CoverPool::take() {
                          reused->setVisible(true);
                          reused->setOpacity(255);
                      });
+}
+
+Sprite* CoverPool::takeFitted(const Size& tile) {
+    Sprite* cover = take();
+    fitToTile(cover, tile);
+    return cover;
+}
+
+void CoverPool::cover(Sprite* cover, Sprite* tile, int tag) {
+    link(cover, tile);
+    tile->setTag(tag);
+}
+
+bool CoverPool::coveredRowDue(int& rowsSince, int& nextInterval, int shortest, int longest) {
+    if (++rowsSince < nextInterval) return false;
+    rowsSince = 0;
+    nextInterval = drawCoverInterval(shortest, longest);
+    return true;
+}
+
+Sprite* CoverPool::placeRowAroundTile(GameLayer& board, int column) {
+    const float height = board.tileSize.height;
+    const std::vector<Sprite*>& tiles = board.activeTiles;
+    const float y = tiles.empty() ? 0.5f * height : tiles.back()->getPositionY() + height;
+    Sprite* special = nullptr;
+    for (int i = 0; i < board.columns; ++i) {
+        Sprite* tile = board.getFreeTile();
+        tile->setPosition((i + 0.5f) * board.tileSize.width, y);
+        tile->setTag(kTileWhite);
+        tile->setColor(TILE_COLORS[kTileWhite]);
+        if (i == column) special = tile;
+    }
+    return special;
 }
 
 void CoverPool::link(Sprite* cover, Node* tile) {

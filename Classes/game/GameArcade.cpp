@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/AutoplayInput.h"
+#include "game/ScrollStep.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -68,7 +69,7 @@ void GameArcade::newRow() {
 
 void GameArcade::touch(Sprite* tile) {
     GameLayer::touch(tile);
-    showTwoDigitScore();
+    ScrollStep::showTwoDigitScore(*this);
 }
 
 void GameArcade::push() {}
@@ -83,14 +84,9 @@ void GameArcade::scroll(float dt) {
     if (!started) return;
     // Exactly 1 for the headless 1/60 s step; a 120 Hz display moves half as far per frame.
     const float frames = dt * 60;
-    const BoardAxis axis = travelAxis();
-    if (axis == BoardAxis::Vertical) scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
-    else scrollNode->setPositionX(scrollNode->getPositionX() - currentSpeed * frames);
+    const float distance = currentSpeed * frames;
     currentSpeed = std::min(currentSpeed + acceleration * frames, maxSpeed);
-    recycleLeavingRow(axis, &missedTiles);
-    checkMissedRow(axis, &missedTiles);
-    const Size size = getContentSize();
-    fillBoard(axis, axis == BoardAxis::Vertical ? size.height : size.width);
+    ScrollStep::advance(*this, travelAxis(), distance, &missedTiles);
 }
 
 bool GameArcade::judgeEveryTile(Vec2 point) {
@@ -133,5 +129,5 @@ void GameArcade::autoplayEveryDueTile(AutoplayInput& input) {
 }
 
 std::optional<Vec2> GameArcade::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
-    return autoplayPointWhileScrolling(tile, input);
+    return ScrollStep::autoplayPoint(*this, tile, input);
 }

@@ -30,20 +30,11 @@ Color3B GameBomb::getEndColor(Node*) { return {35, 135, 125}; }
 // Bomb rows ---------------------------------------------------------------------------------------------------
 
 void GameBomb::newRow() {
-    if (++rowsSinceBomb < nextBombInterval) {
+    if (!CoverPool::coveredRowDue(rowsSinceBomb, nextBombInterval, shortestInterval, longestInterval)) {
         GameArcade::newRow();
         return;
     }
-    buildBombRow();
-}
-
-void GameBomb::buildBombRow() {
-    rowsSinceBomb = 0;
-    nextBombInterval = drawCoverInterval(shortestInterval, longestInterval);
-    Sprite* tile = placeRowAroundTile(getBlackTileIndex());
-    CoverPool::link(getFreeBomb(), tile);
-    tile->setColor(getTileColor(kTileBlack));
-    tile->setTag(kTileBomb);
+    CoverPool::placeCoveredRow(*this, [this] { return getFreeBomb(); }, kTileBomb);
 }
 
 // Bombs -------------------------------------------------------------------------------------------------------
@@ -57,7 +48,7 @@ Sprite* GameBomb::getFreeBomb() {
 void GameBomb::recycleBomb(Node* bomb) { bombs.giveBack(bomb); }
 
 void GameBomb::recycleTile(Node* tile) {
-    if (Node* bomb = CoverPool::coverOf(tile)) recycleBomb(bomb);
+    CoverPool::giveBackCoverOf(tile, [this](Node* bomb) { recycleBomb(bomb); });
     GameArcade::recycleTile(tile);
 }
 

@@ -29,6 +29,5 @@ public:
     int nextBombInterval = 0;
 
 private:
-    void buildBombRow();
     void detonate(eng::Sprite* tile);
 };

@@ -50,7 +50,7 @@ void GameClassic::tick(float) {
 }
 
 void GameClassic::push() {
-    pushTowardsFinish(courseLength, finishBlock);
+    course.push(*this, courseLength, finishBlock);
     // The course ends when the last tap's slide does. That moment is known to the instant here; the frame
     // that sees the slide end comes up to a frame later, by a different part of a frame at each rate.
     if (score == courseLength) courseEnd = elapsedTime + pushDuration;
@@ -62,7 +62,7 @@ int GameClassic::timeScore() {
 }
 
 void GameClassic::showFinishBlock() {
-    if (!finishBlock) finishBlock = makeFinishBlock(courseLength);
+    if (!finishBlock) finishBlock = FinishCourse::makeFinishBlock(*this, courseLength);
     finishBlock->setVisible(true);
     scrollNode->stopAllActions(); // a slide still under way would carry the block off its place
     const float bottom = convert(finishBlock->getPosition()).y;

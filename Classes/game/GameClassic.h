@@ -3,6 +3,7 @@
 // after the last one and the time is the result (lower is better).
 #include <limits>
 
+#include "game/FinishCourse.h"
 #include "game/GameLayer.h"
 
 class GameClassic : public GameLayer {
@@ -27,6 +28,7 @@ public:
     eng::Sprite* finishBlock = nullptr; // owned by tileNode, made on first use
     /// When the course ends on the clock: its last tap's time plus the last slide's; until then never.
     float courseEnd = std::numeric_limits<float>::infinity();
+    FinishCourse course;
 
 protected:
     /// The result in thousandths of a second: the clock stopped at the course's end.

@@ -10,22 +10,18 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kCoverPicture = "IceBlock.png";
 constexpr const char* kResultPicture = "IceBlockBig.png";
-constexpr const char* kBurstFile = "bombParticleIce.plist";
-constexpr int kCoversMadeAhead = 2;
 } // namespace
 
 GameFrozen::GameFrozen(int subMode_) : GameClassic(subMode_) {
-    Director::instance().getTextureCache().addImage(kCoverPicture);
+    Director::instance().getTextureCache().addImage(kIcePicture);
 }
 
-GameFrozen::~GameFrozen() { Director::instance().getTextureCache().removeTextureForKey(kCoverPicture); }
+GameFrozen::~GameFrozen() { Director::instance().getTextureCache().removeTextureForKey(kIcePicture); }
 
 bool GameFrozen::init() {
     if (!GameClassic::init()) return false;
-    covers.build(scrollNode, kCoverPicture, kCoversMadeAhead);
-    iceBurst = CoverPool::makeBurst(scrollNode, kBurstFile, 1.5f, 2);
+    iceBurst = covers.buildIce(scrollNode);
     return true;
 }
 
@@ -50,50 +46,31 @@ void GameFrozen::complete() {
 // Ice rows ----------------------------------------------------------------------------------------------------
 
 void GameFrozen::newRow() {
-    if (++rowsSinceIce < nextIceInterval) {
+    if (!CoverPool::coveredRowDue(rowsSinceIce, nextIceInterval, shortestIceInterval, longestIceInterval)) {
         GameClassic::newRow();
         return;
     }
-    buildIceRow();
-}
-
-void GameFrozen::buildIceRow() {
-    ++rowsGenerated;
-    rowsSinceIce = 0;
-    drawNextIceInterval();
-    Sprite* tile = placeRowAroundTile(getBlackTileIndex());
-    CoverPool::link(getFreeCover(), tile);
-    tile->setColor(getTileColor(kTileBlack));
-    tile->setTag(kTileFrozen);
+    ++rowsGenerated; // an ice row is a row of the course
+    CoverPool::placeCoveredRow(*this, [this] { return getFreeCover(); }, kTileFrozen);
 }
 
 // Covers ------------------------------------------------------------------------------------------------------
 
-Sprite* GameFrozen::getFreeCover() {
-    Sprite* cover = covers.take();
-    CoverPool::fitToTile(cover, tileSize);
-    return cover;
-}
+Sprite* GameFrozen::getFreeCover() { return covers.takeFitted(tileSize); }
 
 void GameFrozen::recycleCover(Node* cover) { covers.giveBack(cover); }
 
 void GameFrozen::recycleTile(Node* tile) {
-    if (Node* cover = CoverPool::coverOf(tile)) recycleCover(cover);
+    CoverPool::giveBackCoverOf(tile, [this](Node* cover) { recycleCover(cover); });
     GameClassic::recycleTile(tile);
 }
 
 // Taps --------------------------------------------------------------------------------------------------------
 
-bool GameFrozen::isTouchable(Node* tile) { return (tile && tile->getTag() == kTileFrozen) || GameClassic::isTouchable(tile); }
-
-void GameFrozen::breakIce(Sprite* tile) {
-    CoverPool::thaw(tile, iceBurst, tileScale, [this](Node* cover) { recycleCover(cover); });
-}
+bool GameFrozen::isTouchable(Node* tile) { return CoverPool::isFrozen(tile) || GameClassic::isTouchable(tile); }
 
 void GameFrozen::touch(Sprite* tile) {
-    if (tile && tile->getTag() == kTileFrozen) {
-        breakIce(tile); // scores nothing and leaves the board still: the tile now needs its own tap
-        return;
-    }
+    // Breaking ice scores nothing and leaves the board still: the tile now needs its own tap.
+    if (CoverPool::thawIfFrozen(tile, iceBurst, tileScale, [this](Node* cover) { recycleCover(cover); })) return;
     GameClassic::touch(tile);
 }

@@ -34,6 +34,4 @@ public:
 
 private:
     void drawNextIceInterval();
-    void buildIceRow();
-    void breakIce(eng::Sprite* tile);
 };

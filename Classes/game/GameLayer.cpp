@@ -11,6 +11,7 @@
 #include "base/Director.h"
 #include "game/AutoplayInput.h"
 #include "game/Pool.h"
+#include "game/Results.h"
 #include "game/TileRules.h"
 #include "input/EventDispatcher.h"
 #include "render/TextureCache.h"
@@ -27,12 +28,11 @@ const Color3B BLINK_COLORS[6] = {{81, 102, 86}, {140, 255, 12}, {76, 51, 255},
 
 namespace {
 constexpr const char* kTilePicture = "whiteBlock.png";
+constexpr const char* kDroppedPicture = "dropped.png";
 constexpr int kColorRed = 3;
 
 using tiles::randomBelow;
 
-float along(Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
-Vec2 alongAxis(BoardAxis axis, float distance) { return axis == BoardAxis::Vertical ? Vec2(0, distance) : Vec2(distance, 0); }
 } // namespace
 
 GameLayer::GameLayer(int subMode_) : BaseGameLayer(subMode_) {}
@@ -192,19 +192,6 @@ void GameLayer::placeLine(float at, int blackIndex) {
         tile->setTag(tag);
         tile->setColor(getTileColor(tag));
     }
-}
-
-Sprite* GameLayer::placeRowAroundTile(int column) {
-    const float y = activeTiles.empty() ? 0.5f * tileSize.height : activeTiles.back()->getPositionY() + tileSize.height;
-    Sprite* special = nullptr;
-    for (int i = 0; i < columns; ++i) {
-        Sprite* tile = getFreeTile();
-        tile->setPosition((i + 0.5f) * tileSize.width, y);
-        tile->setTag(kTileWhite);
-        tile->setColor(TILE_COLORS[kTileWhite]);
-        if (i == column) special = tile;
-    }
-    return special;
 }
 
 void GameLayer::clearBoard() {
@@ -383,25 +370,12 @@ void GameLayer::complete() {}
 
 Sprite* GameLayer::autoplayTarget() { return getTouchableTile(0); }
 
-std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
+std::optional<Vec2> GameLayer::autoplayPoint(Sprite& tile, const AutoplayInput& input) { return rhythmPoint(tile, input); }
+
+std::optional<Vec2> GameLayer::rhythmPoint(Sprite& tile, const AutoplayInput& input) {
     if (!input.tapDue()) return std::nullopt;
     const Vec2 centre = tile.getParent()->convertToWorldSpace(tile.getPosition());
     return AutoplayInput::onScreen(centre) ? std::optional<Vec2>(centre) : std::nullopt;
-}
-
-std::optional<Vec2> GameLayer::autoplayPointWhileScrolling(Sprite& tile, const AutoplayInput& input) {
-    if (!started) return GameLayer::autoplayPoint(tile, input); // the first tap, at the rhythm
-    // Board space: rows travel towards 0 along the axis (on a turned board the whole board is turned), the
-    // edge they leave by.
-    const BoardAxis axis = travelAxis();
-    const float at = along(convert(tile.getPosition()), axis);
-    const Size size = getContentSize();
-    if (at > along(Vec2(size.width, size.height), axis) * 0.5f) return std::nullopt;
-    // A tile half gone: aim at its part still on screen (the doubled extent accepts it).
-    const float extent = tileExtent(axis);
-    const Vec2 local = tile.getPosition() + alongAxis(axis, std::clamp(0.25f * extent - at, 0.0f, 0.9f * extent));
-    const Vec2 point = tileNode->convertToWorldSpace(local);
-    return AutoplayInput::onScreen(point) ? std::optional<Vec2>(point) : std::nullopt;
 }
 
 std::optional<Vec2> GameLayer::lanePoint(int lane) {
@@ -441,89 +415,9 @@ void GameLayer::autoplayStep(AutoplayInput& input) {
     if (std::optional<Vec2> point = autoplayPoint(*tile, input)) input.tap(*point);
 }
 
-// Scrolling and courses ---------------------------------------------------------------------------------------
-
-float GameLayer::boardCoordinate(size_t index, BoardAxis axis) { return along(convert(activeTiles[index]->getPosition()), axis); }
-
-void GameLayer::recycleLeavingRow(BoardAxis axis, std::vector<Sprite*>* missed) {
-    const float extent = tileExtent(axis);
-    if (activeTiles.empty() || boardCoordinate(0, axis) + 2.5f * extent >= 0) return;
-    for (int i = 0; i < columns && !activeTiles.empty(); ++i) {
-        Sprite* tile = activeTiles.front();
-        if (missed) std::erase(*missed, tile);
-        recycleTile(tile);
-    }
-}
-
-void GameLayer::checkMissedRow(BoardAxis axis, std::vector<Sprite*>* missed) {
-    if (activeTiles.empty()) return;
-    const float extent = tileExtent(axis);
-    size_t row = 0;
-    if (boardCoordinate(0, axis) + 1.5f * extent < 0) row = std::min<size_t>(columns, activeTiles.size());
-    if (row >= activeTiles.size() || boardCoordinate(row, axis) + 0.5f * extent >= 0) return;
-    // The row has left the screen completely: its black tile, if still there, was missed.
-    const size_t rowEnd = std::min(row + columns, activeTiles.size());
-    for (size_t i = row; i < rowEnd; ++i) {
-        Sprite* tile = activeTiles[i];
-        if (!isTouchable(tile)) continue;
-        if (!missed) {
-            miss(tile);
-        } else if (std::find(missed->begin(), missed->end(), tile) == missed->end()) {
-            miss(tile);
-            missed->push_back(tile);
-        }
-        return;
-    }
-}
-
-void GameLayer::fillBoard(BoardAxis axis, float extent) {
-    const float tile = tileExtent(axis);
-    while (!activeTiles.empty() && boardCoordinate(activeTiles.size() - 1, axis) + 0.5f * tile < extent) newRow();
-}
-
-Sprite* GameLayer::makeFinishBlock(int length) {
-    const Size size = getContentSize();
-    Sprite* block = Sprite::create(kTilePicture, {0, 0, size.width, size.height * 2});
-    block->setColor(TILE_COLORS[4]);
-    block->setAnchorPoint({0, 0});
-    block->setPosition(0, static_cast<float>(length + 1) * tileSize.height);
-    block->setVisible(false);
-    tileNode->addChild(block, 2);
-    return block;
-}
-
-void GameLayer::pushTowardsFinish(int length, Sprite*& block) {
-    // The course's last row exists once rowsGenerated reaches its length; from then on the board only slides.
-    if (static_cast<unsigned>(rowsGenerated) < static_cast<unsigned>(length)) {
-        GameLayer::push();
-        return;
-    }
-    if (!block) block = makeFinishBlock(length);
-    block->setVisible(true);
-    const int count = std::min(columns, static_cast<int>(activeTiles.size()));
-    for (int i = 0; i < count; ++i) {
-        // Run on the tile itself: recycling stops it, so a row is never handed back twice.
-        activeTiles[i]->runAction(
-            tiles::idleRecycleStep(finishRecycles_, pushDuration, [this](Node* node) { recycleTile(node); }));
-    }
-    if (score == length) {
-        scrollNode->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -2 * tileSize.height})),
-                                                CallFunc::create([this] { complete(); })}));
-        return;
-    }
-    markTappedRowsPassed();
-    scrollNode->runAction(tiles::idleSlideStep(finishSlides_, pushDuration, tileSize.height));
-}
-
 // Ends --------------------------------------------------------------------------------------------------------
 
 void GameLayer::setScore(const char* text) { scoreLabel->setString(text ? text : ""); }
-
-void GameLayer::showTwoDigitScore() {
-    char text[16];
-    snprintf(text, sizeof text, "%02d", score);
-    setScore(text);
-}
 
 void GameLayer::end() {}
 
@@ -577,17 +471,9 @@ void GameLayer::back(Sprite* tile) {
 
 void GameLayer::errorAnimation(Sprite* tile) {
     if (!tile) return;
-    Sprite* marker = Sprite::create("dropped.png");
+    Sprite* marker = markers.take(Director::instance().getTextureCache().addImage(kDroppedPicture));
     marker->setPosition(convert(tile->getPosition()).x, marker->getContentSize().height * 0.5f + 150);
-    popUpMarker(marker, 2);
-}
-
-void GameLayer::popUpMarker(Sprite* marker, int z) {
-    marker->setScale(0.1f);
-    addChild(marker, z);
-    marker->runAction(Sequence::create({EaseExponentialInOut::create(ScaleTo::create(0.2f, 1.5f)),
-                                        DelayTime::create(0.3f),
-                                        EaseExponentialInOut::create(ScaleTo::create(0.2f, 0)), RemoveSelf::create()}));
+    markers.pop(marker, this, 2);
 }
 
 void GameLayer::moveBlackTile(int from, int to) {
@@ -676,19 +562,8 @@ void GameLayer::progress(float fraction) {
 }
 
 const char* GameLayer::timeToCStr(float seconds) {
-    static char buffer[32];
-    const int h = static_cast<int>(seconds / 3600);
-    const float r = seconds - 3600.0f * h;
-    const int m = static_cast<int>(r / 60);
-    const float s = r - 60.0f * m;
-    if (h >= 1) {
-        snprintf(buffer, sizeof buffer, "%02d:%02d:%05.2f", h, m, s);
-    } else if (m >= 1) {
-        snprintf(buffer, sizeof buffer, "%02d:%05.2f", m, s);
-    } else {
-        snprintf(buffer, sizeof buffer, "%.3f", s);
-    }
-    return buffer;
+    static char buffer[Results::kTimeTextCapacity];
+    return Results::timeText(buffer, seconds);
 }
 
 Vec2 GameLayer::convert(Vec2 point) { return scrollNode->getNodeToParentTransform().apply(point); }

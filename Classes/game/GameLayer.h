@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/BaseGameLayer.h"
+#include "game/PopUpMarkers.h"
 #include "game/TileRules.h"
 #include "ui/ButtonDelegate.h"
 
@@ -27,6 +28,12 @@ extern const eng::Color3B BLINK_COLORS[6];
 
 /// The direction a board's rows travel in, towards the edge at 0 that they leave by (board space).
 enum class BoardAxis { Vertical, Horizontal };
+/// The part of `point` along `axis`.
+inline float along(eng::Vec2 point, BoardAxis axis) { return axis == BoardAxis::Vertical ? point.y : point.x; }
+/// A step of `distance` along `axis`.
+inline eng::Vec2 alongAxis(BoardAxis axis, float distance) {
+    return axis == BoardAxis::Vertical ? eng::Vec2(0, distance) : eng::Vec2(distance, 0);
+}
 
 class GameLayer : public BaseGameLayer, public ButtonDelegate {
 public:
@@ -88,6 +95,14 @@ public:
     /// Taps the bot's target tile when autoplayPoint() says it is time.
     void autoplayStep(AutoplayInput& input) override;
 
+    /// The direction the rows travel in; a board that scrolls sideways answers Horizontal. The tap box, the
+    /// miss pull-back, new rows and the bots follow it.
+    virtual BoardAxis travelAxis() const { return BoardAxis::Vertical; }
+    /// A tile's size along `axis`.
+    float tileExtent(BoardAxis axis) const;
+    /// The bot's tap on `tile` at its rhythm: the tile's centre when a tap is due and the centre is on screen.
+    std::optional<eng::Vec2> rhythmPoint(eng::Sprite& tile, const AutoplayInput& input);
+
     /// Keyboard lanes: one per column.
     int laneCount() override { return columns; }
     /// The centre of the `lane`-th tile as the player sees them (left first; top first on a board on its
@@ -117,6 +132,8 @@ public:
     eng::Sprite* scoreBackground = nullptr;
     eng::Label* startLabel = nullptr;
     eng::ProgressTimer* progressBar = nullptr;
+    eng::Node* boardNode = nullptr;  // the whole board, turned by reverse()
+    eng::Node* scrollNode = nullptr; // moves the rows: a step, a scroll
     eng::Node* tileNode = nullptr;
     std::vector<eng::Sprite*> activeTiles; // oldest (lowest) row first, each row left to right
     std::vector<eng::Sprite*> freeTiles;
@@ -134,11 +151,6 @@ protected:
     eng::Vec2 pressablePoint(const eng::Sprite& tile);
     /// Where `tile` stands in the order of the keyboard's lanes on screen (smaller first).
     float screenLane(const eng::Sprite& tile) const;
-    /// A board that moves on its own: before the first tap as autoplayPoint(); then the tile as it comes
-    /// down past the middle, as fast as the board needs.
-    std::optional<eng::Vec2> autoplayPointWhileScrolling(eng::Sprite& tile, const AutoplayInput& input);
-    /// `score` as the scrolling boards show it: at least two digits.
-    void showTwoDigitScore();
     /// Ends the run on the result screen (once): pauses the board, marks the game over, raises the screen.
     void endOnResultScreen(const ResultBackground& background, int finalScore);
     /// Gives the passed tag to every tile up to the end of the row of the tile tapped last (push's first step).
@@ -158,48 +170,16 @@ protected:
     /// ends the run, with the error sound when `errorSound`. With nothing touchable left the board
     /// completes. Answers whether the touch was claimed.
     bool judgeTouch(eng::Touch* touch, bool wholeBoard, bool errorSound);
-    // The scrolling step, shared by every board that moves on its own (down, up or sideways). Rows lie in
-    // activeTiles from the one nearest the leaving edge on; `missed`, when given, lists the tiles already
-    // handed to miss() so that a row is missed once.
-    /// The board-space coordinate along `axis` of the tile at `index` of activeTiles.
-    float boardCoordinate(size_t index, BoardAxis axis);
-    /// Recycles the first row once it lies 2.5 tiles past the leaving edge; its tiles leave `missed` too.
-    void recycleLeavingRow(BoardAxis axis, std::vector<eng::Sprite*>* missed);
-    /// Calls miss() on the touchable tile of the first row that has left the screen completely.
-    void checkMissedRow(BoardAxis axis, std::vector<eng::Sprite*>* missed);
-    /// Adds rows at the far end until the last one reaches `extent` (the board's length along `axis`).
-    void fillBoard(BoardAxis axis, float extent);
-
-    // A fixed course, as Classic runs it: plain steps until its last row exists, then a green finish block
-    // above that row, the bottom row recycled after each step, and the last tap slides two rows and completes.
-    /// The push of a course `length` rows long; `block` is the course's finish block, made on first use.
-    void pushTowardsFinish(int length, eng::Sprite*& block);
-    /// A hidden green block two screens high above row `length`, in the tile node.
-    eng::Sprite* makeFinishBlock(int length);
-
-    /// A new row above the last one, white but for the tile at `column`, which is returned for the caller to
-    /// dress (a covered row: ice, a bomb); a column of -1 gives a white row and null (the caller dresses the
-    /// row's tiles, the last `columns` of activeTiles).
-    eng::Sprite* placeRowAroundTile(int column);
     /// A line across the travel axis at `at` along it: black at `blackIndex`, white elsewhere. A sideways
     /// board's lines stand upright; it is square, so a line of `columns` tiles spans its height too.
     void placeLine(float at, int blackIndex);
     /// Tints a wrongly tapped tile red, back and red again, twice.
     void flashWrongTile(eng::Sprite* tile);
-    /// Adds `marker` (placed by the caller) to the layer at `z` and pops it: from a tenth of its size up to
-    /// one and a half, a moment's pause, down to nothing and away.
-    void popUpMarker(eng::Sprite* marker, int z);
     /// reset()'s first half: every tile back to the pool, the board at its origin, the start row built.
     void clearBoard();
 
-    /// The direction the rows travel in; a board that scrolls sideways answers Horizontal. The tap box, the
-    /// miss pull-back, new rows and the bots follow it.
-    virtual BoardAxis travelAxis() const { return BoardAxis::Vertical; }
-    /// A tile's size along `axis`.
-    float tileExtent(BoardAxis axis) const;
-
-    eng::Node* boardNode = nullptr;
-    eng::Node* scrollNode = nullptr;
+    /// The markers that pop up over the board (a dropped tile's, a mode's bonus), kept for reuse.
+    PopUpMarkers markers;
 
 private:
     /// A scroll step (move down one row, then done()) that is not running, from the pool.
@@ -217,7 +197,4 @@ private:
     int randomColumnOtherThan(int column);
 
     std::vector<eng::RefPtr<eng::Action>> pushActions_;
-    // The finish stretch's steps, one pool per kind: a pool hands out any idle step of the right length.
-    std::vector<eng::RefPtr<eng::Action>> finishSlides_;
-    std::vector<eng::RefPtr<eng::Action>> finishRecycles_;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "actions/Actions.h"
+#include "game/CoverPool.h"
 #include "input/Touch.h"
 #include "math/Random.h"
 #include "scene/Sprite.h"
@@ -47,7 +48,7 @@ void GameMoving::newRow() {
     }
     rowsSinceSliding = 0;
     drawNextInterval();
-    startSliding(*placeRowAroundTile(getBlackTileIndex()));
+    startSliding(*CoverPool::placeRowAroundTile(*this, getBlackTileIndex()));
 }
 
 void GameMoving::startSliding(const Sprite& from) {

@@ -225,7 +225,7 @@ void GameRace::touch(Sprite* tile) {
 }
 
 void GameRace::push() {
-    pushTowardsFinish(target, finishBlock);
+    course.push(*this, target, finishBlock);
     // The level ends when its last tap's slide does. That moment is known to the instant here; the frame that
     // sees the slide end comes up to a frame later, by a different part of a frame at each rate.
     if (score == target) levelEndLeft = timeLeft - pushDuration;

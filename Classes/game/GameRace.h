@@ -3,6 +3,7 @@
 // over from the level before; the result is the tiles of all levels.
 #include <limits>
 
+#include "game/FinishCourse.h"
 #include "game/GameLayer.h"
 
 class GameRace : public GameLayer {
@@ -47,6 +48,7 @@ public:
     eng::Label* levelLabel = nullptr;
     eng::Label* timeLabel = nullptr;
     eng::Sprite* finishBlock = nullptr; // owned by tileNode, made on first use
+    FinishCourse course;
 
     int level = 1;
     int totalTiles = 0;

@@ -10,20 +10,16 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kCoverPicture = "IceBlock.png";
-constexpr const char* kBurstFile = "bombParticleIce.plist";
 constexpr const char* kStormFile = "strom_s.plist";
-constexpr int kCoversMadeAhead = 2;
 } // namespace
 
-GameStorm::GameStorm() : GameArcade(0) { Director::instance().getTextureCache().addImage(kCoverPicture); }
+GameStorm::GameStorm() : GameArcade(0) { Director::instance().getTextureCache().addImage(kIcePicture); }
 
-GameStorm::~GameStorm() { Director::instance().getTextureCache().removeTextureForKey(kCoverPicture); }
+GameStorm::~GameStorm() { Director::instance().getTextureCache().removeTextureForKey(kIcePicture); }
 
 bool GameStorm::init() {
     if (!GameArcade::init()) return false;
-    covers.build(scrollNode, kCoverPicture, kCoversMadeAhead);
-    iceBurst = CoverPool::makeBurst(scrollNode, kBurstFile, 1.5f, 2);
+    iceBurst = covers.buildIce(scrollNode);
     storm = ParticleSystem::create(kStormFile);
     if (storm) {
         const Size size = getContentSize();
@@ -60,32 +56,24 @@ void GameStorm::freeze() {
     for (size_t i = static_cast<size_t>(start); i < activeTiles.size(); ++i) {
         Sprite* tile = activeTiles[i];
         if (tile->getTag() != kTileBlack || Random::shared().below(2) != 0) continue;
-        CoverPool::link(getFreeCover(), tile);
-        tile->setTag(kTileFrozen);
+        CoverPool::cover(getFreeCover(), tile, kTileFrozen);
     }
 }
 
-Sprite* GameStorm::getFreeCover() {
-    Sprite* cover = covers.take();
-    CoverPool::fitToTile(cover, tileSize);
-    return cover;
-}
+Sprite* GameStorm::getFreeCover() { return covers.takeFitted(tileSize); }
 
 void GameStorm::recycleCover(Node* cover) { covers.giveBack(cover); }
 
 void GameStorm::recycleTile(Node* tile) {
-    if (Node* cover = CoverPool::coverOf(tile)) recycleCover(cover);
+    CoverPool::giveBackCoverOf(tile, [this](Node* cover) { recycleCover(cover); });
     GameArcade::recycleTile(tile);
 }
 
 // Taps --------------------------------------------------------------------------------------------------------
 
-bool GameStorm::isTouchable(Node* tile) { return (tile && tile->getTag() == kTileFrozen) || GameArcade::isTouchable(tile); }
+bool GameStorm::isTouchable(Node* tile) { return CoverPool::isFrozen(tile) || GameArcade::isTouchable(tile); }
 
 void GameStorm::touch(Sprite* tile) {
-    if (tile && tile->getTag() == kTileFrozen) {
-        CoverPool::thaw(tile, iceBurst, tileScale, [this](Node* cover) { recycleCover(cover); });
-        return;
-    }
+    if (CoverPool::thawIfFrozen(tile, iceBurst, tileScale, [this](Node* cover) { recycleCover(cover); })) return;
     GameArcade::touch(tile);
 }

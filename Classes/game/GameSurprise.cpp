@@ -74,7 +74,7 @@ GameSurprise::BonusDraw GameSurprise::bonusForDraw(int draw) {
 // Surprise rows ------------------------------------------------------------------------------------------------
 
 void GameSurprise::newRow() {
-    if (++rowsSinceSurprise < nextSurpriseInterval) {
+    if (!CoverPool::coveredRowDue(rowsSinceSurprise, nextSurpriseInterval, shortestInterval, longestInterval)) {
         GameArcade::newRow();
         return;
     }
@@ -82,20 +82,14 @@ void GameSurprise::newRow() {
 }
 
 void GameSurprise::buildSurpriseRow() {
-    rowsSinceSurprise = 0;
-    nextSurpriseInterval = drawCoverInterval(shortestInterval, longestInterval);
     const int bombColumn = subMode == kSubModeBomb ? getBlackTileIndex() : -1;
-    placeRowAroundTile(-1);
+    CoverPool::placeRowAroundTile(*this, -1);
     const size_t first = activeTiles.size() - static_cast<size_t>(columns);
     for (int column = 0; column < columns; ++column) {
         Sprite* tile = activeTiles[first + column];
         Sprite* cover = getFreeSurprise();
-        CoverPool::link(cover, tile);
-        if (column != bombColumn) {
-            tile->setTag(kTileSurprise);
-            continue;
-        }
-        tile->setTag(kTileBomb);
+        CoverPool::cover(cover, tile, column == bombColumn ? kTileBomb : kTileSurprise);
+        if (column != bombColumn) continue;
         CoverPool::showBomb(cover, tileSize);
         cover->setScale(1);
         showOverlay(cover, kOverBombOpacity);
@@ -138,7 +132,7 @@ void GameSurprise::recycleSurprise(Node* cover) {
 }
 
 void GameSurprise::recycleTile(Node* tile) {
-    if (Node* cover = CoverPool::coverOf(tile)) recycleSurprise(cover);
+    CoverPool::giveBackCoverOf(tile, [this](Node* cover) { recycleSurprise(cover); });
     GameArcade::recycleTile(tile);
 }
 
@@ -197,10 +191,10 @@ void GameSurprise::openSurprise(Sprite* tile, int draw) {
 void GameSurprise::popUpBonus(Sprite* tile, int bonus) {
     Texture* picture = popupPictures_[bonus].get();
     if (!picture) return; // logged when it failed to load
-    Sprite* popup = Sprite::createWithTexture(picture);
+    Sprite* popup = markers.take(picture);
     const Vec2 where = convertToNodeSpace(tile->getParent()->convertToWorldSpace(tile->getPosition()));
     popup->setPosition(where + Vec2{0, 0.5f * tileSize.height});
-    popUpMarker(popup, 3);
+    markers.pop(popup, this, 3);
 }
 
 void GameSurprise::showPoints() {

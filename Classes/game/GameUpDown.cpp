@@ -1,5 +1,6 @@
 #include "game/GameUpDown.h"
 
+#include "game/ScrollStep.h"
 #include "scene/Sprite.h"
 
 using namespace eng;
@@ -27,7 +28,7 @@ void GameUpDown::end(const Color3B&) { endWithFileName(kResultPicture, score); }
 
 void GameUpDown::touch(Sprite* tile) {
     GameLayer::touch(tile);
-    showTwoDigitScore();
+    ScrollStep::showTwoDigitScore(*this);
 }
 
 void GameUpDown::push() {}
@@ -40,11 +41,9 @@ void GameUpDown::scroll(float dt) {
     if (!started) return;
     // Exactly 1 for the headless 1/60 s step.
     const float frames = dt * 60;
-    scrollNode->setPositionY(scrollNode->getPositionY() - currentSpeed * frames);
+    const float distance = currentSpeed * frames;
     swingSpeed(frames);
-    recycleLeavingRow(BoardAxis::Vertical, nullptr);
-    checkMissedRow(BoardAxis::Vertical, nullptr); // a miss pauses the layer, which stops this step
-    fillBoard(BoardAxis::Vertical, getContentSize().height);
+    ScrollStep::advance(*this, BoardAxis::Vertical, distance, nullptr); // a miss pauses the layer: no more steps
     if (subMode != kDisco) return;
     // The remainder is carried, as the interval timers do, so the blinks keep to ten a second whatever the
     // frame step; a frame longer than a whole period blinks once and starts the count afresh.
@@ -72,5 +71,5 @@ void GameUpDown::swingSpeed(float frames) {
 }
 
 std::optional<Vec2> GameUpDown::autoplayPoint(Sprite& tile, const AutoplayInput& input) {
-    return autoplayPointWhileScrolling(tile, input);
+    return ScrollStep::autoplayPoint(*this, tile, input);
 }

@@ -1,11 +1,11 @@
 #include "game/Results.h"
 
 #include <climits>
+#include <cstdio>
 
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/Sharer.h"
 #include "base/Log.h"
-#include "game/GameLayer.h"
 #include "storage/KeyValueStore.h"
 
 using eng::KeyValueStore;
@@ -56,7 +56,23 @@ bool countPlayedGame() {
 std::string scoreText(GameMode mode, int score) {
     const int divisor = isKnownMode(mode) ? MODE_SCORE_DIVISOR[mode] : 1;
     if (divisor == 1) return std::to_string(score);
-    return GameLayer::timeToCStr(static_cast<float>(score) / static_cast<float>(divisor));
+    char text[kTimeTextCapacity];
+    return timeText(text, static_cast<float>(score) / static_cast<float>(divisor));
+}
+
+char* timeText(char (&buffer)[kTimeTextCapacity], float seconds) {
+    const int h = static_cast<int>(seconds / 3600);
+    const float r = seconds - 3600.0f * h;
+    const int m = static_cast<int>(r / 60);
+    const float s = r - 60.0f * m;
+    if (h >= 1) {
+        snprintf(buffer, sizeof buffer, "%02d:%02d:%05.2f", h, m, s);
+    } else if (m >= 1) {
+        snprintf(buffer, sizeof buffer, "%02d:%05.2f", m, s);
+    } else {
+        snprintf(buffer, sizeof buffer, "%.3f", s);
+    }
+    return buffer;
 }
 
 } // namespace Results

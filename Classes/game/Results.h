@@ -1,6 +1,7 @@
 #pragma once
 // The rules of a finished run, kept apart from the screen that shows it: the best score per mode and
-// sub-mode, the played-games count behind the full-screen ad rhythm, and the score's text.
+// sub-mode, the played-games count behind the full-screen ad rhythm, and the score's and a time's text.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -24,5 +25,12 @@ bool countPlayedGame();
 
 /// The score as the result screen writes it: a time for modes that keep scores in fractions of a second.
 std::string scoreText(GameMode mode, int score);
+
+/// Room that timeText() needs: its longest text and the terminating zero.
+inline constexpr size_t kTimeTextCapacity = 32;
+
+/// Writes `seconds` as the games show a time: "%.3f" under a minute, then "%02d:%05.2f", then
+/// "%02d:%02d:%05.2f"; answers `buffer`.
+char* timeText(char (&buffer)[kTimeTextCapacity], float seconds);
 
 } // namespace Results

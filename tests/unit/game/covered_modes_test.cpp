@@ -1,10 +1,17 @@
 // Crazy and Storm: bombs that must not be tapped, ice that takes a tap of its own; their covers after a retry.
+// The covered-row glue of all four covered modes (Frozen, Storm, Crazy, Surprise): the rows' cadence and a
+// cover that leaves the board with its tile.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "TileModeFixture.h"
 #include "game/AutoPlayer.h"
 #include "game/GameBomb.h"
+#include "game/GameFrozen.h"
 #include "game/GameStorm.h"
+#include "game/GameSurprise.h"
 #include "particles/ParticleSystem.h"
 
 using namespace eng;
@@ -177,4 +184,87 @@ TEST_F(CoveredBoard, StormsSnowIsDrawnUnderTheScorePlate) {
     ASSERT_NE(at(scoreGroup), children.end());
     EXPECT_LT(at(storm->storm), at(scoreGroup)) << "the snow first, the plate and its digits over it";
     EXPECT_LT(at(storm->tileNode->getParent()->getParent()), at(storm->storm)) << "the snow still falls over the board";
+}
+
+TEST(CoveredRows, ACoveredRowComesOnceItsIntervalIsCountedAndTheNextIntervalIsDrawn) {
+    struct Case {
+        int shortest;
+        int longest;
+    } cases[] = {{5, 15}, {2, 4}, {3, 3}};
+    for (const Case& c : cases) {
+        int rowsSince = 0;
+        int next = 3;
+        EXPECT_FALSE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest));
+        EXPECT_FALSE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest));
+        EXPECT_EQ(next, 3) << "the interval holds until its row comes";
+        ASSERT_TRUE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest));
+        EXPECT_EQ(rowsSince, 0);
+        EXPECT_GE(next, c.shortest);
+        EXPECT_LE(next, std::max(c.shortest, c.longest - 1));
+        const int interval = next;
+        for (int row = 1; row < interval; ++row)
+            EXPECT_FALSE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest)) << c.shortest << ":" << row;
+        EXPECT_TRUE(CoverPool::coveredRowDue(rowsSince, next, c.shortest, c.longest)) << c.shortest;
+    }
+}
+
+TEST_F(CoveredBoard, EveryCoveredModesCoverLeavesTheBoardWithItsTile) {
+    struct Case {
+        const char* name;
+        std::function<GameLayer*()> make;
+        std::function<void(GameLayer*)> coverARow; // a row (or a tile) of the board under a cover
+        std::function<CoverPool&(GameLayer*)> pool;
+    };
+    auto& fixture = *this;
+    const Case cases[] = {
+        {"Frozen", [&] { return fixture.make<GameFrozen>(kModeFrozen); },
+         [](GameLayer* b) {
+             auto* frozen = static_cast<GameFrozen*>(b);
+             frozen->rowsSinceIce = 0;
+             frozen->nextIceInterval = 1;
+             frozen->newRow();
+         },
+         [](GameLayer* b) -> CoverPool& { return static_cast<GameFrozen*>(b)->covers; }},
+        {"Storm", [&] { return fixture.make<GameStorm>(kModeStorm); },
+         [](GameLayer* b) {
+             auto* storm = static_cast<GameStorm*>(b);
+             CoverPool::cover(storm->getFreeCover(), storm->getTouchableTile(0), kTileFrozen);
+         },
+         [](GameLayer* b) -> CoverPool& { return static_cast<GameStorm*>(b)->covers; }},
+        {"Crazy", [&] { return fixture.make<GameBomb>(kModeCrazy); },
+         [](GameLayer* b) {
+             auto* crazy = static_cast<GameBomb*>(b);
+             crazy->rowsSinceBomb = 0;
+             crazy->nextBombInterval = 1;
+             crazy->newRow();
+         },
+         [](GameLayer* b) -> CoverPool& { return static_cast<GameBomb*>(b)->bombs; }},
+        {"Surprise BOMB", [&] { return fixture.make<GameSurprise>(kModeSurprise, GameSurprise::kSubModeBomb); },
+         [](GameLayer* b) {
+             auto* surprise = static_cast<GameSurprise*>(b);
+             surprise->rowsSinceSurprise = 0;
+             surprise->nextSurpriseInterval = 1;
+             surprise->newRow();
+         },
+         [](GameLayer* b) -> CoverPool& { return static_cast<GameSurprise*>(b)->surprises; }},
+    };
+    for (const Case& c : cases) {
+        GameLayer* b = c.make();
+        c.coverARow(b);
+        CoverPool& covers = c.pool(b);
+        ASSERT_FALSE(covers.pool.active.empty()) << c.name;
+        for (Sprite* cover : covers.pool.active) {
+            auto* tile = static_cast<Sprite*>(cover->getUserData());
+            ASSERT_NE(tile, nullptr) << c.name;
+            EXPECT_EQ(CoverPool::coverOf(tile), cover) << c.name << ": linked both ways";
+            EXPECT_EQ(cover->getPosition(), tile->getPosition()) << c.name;
+            EXPECT_TRUE(b->isTouchable(tile) || tile->getTag() == kTileBomb) << c.name;
+        }
+        while (!b->activeTiles.empty()) b->recycleTile(b->activeTiles.front());
+        EXPECT_TRUE(covers.pool.active.empty()) << c.name;
+        for (Sprite* cover : covers.pool.free) {
+            EXPECT_FALSE(cover->isVisible()) << c.name;
+            EXPECT_EQ(cover->getUserData(), nullptr) << c.name;
+        }
+    }
 }

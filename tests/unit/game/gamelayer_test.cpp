@@ -191,12 +191,12 @@ TEST_F(TileBoard, ScoreLabelStartsAtDoubleZero) {
     EXPECT_TRUE(board->scoreLabel->isVisible());
 }
 
-TEST(TileBoardText, TimeTexts) {
-    struct Case {
-        float seconds;
-        const char* text;
-    } cases[] = {{5.25f, "5.250"}, {75.5f, "01:15.50"}, {3725.0f, "01:02:05.00"}, {0, "0.000"}, {59.9994f, "59.999"}};
-    for (const Case& c : cases) EXPECT_STREQ(GameLayer::timeToCStr(c.seconds), c.text) << c.seconds;
+TEST(TileBoardText, TheBoardsTimeTextIsTheResultsOne) {
+    // The modes' labels and the result screen print one format; the board's form keeps one shared buffer.
+    const char* first = GameLayer::timeToCStr(75.5f);
+    EXPECT_STREQ(first, "01:15.50");
+    EXPECT_EQ(GameLayer::timeToCStr(5.25f), first);
+    EXPECT_STREQ(first, "5.250");
 }
 
 TEST_F(TileBoard, ProgressColoursRunFromRedThroughYellowToGreen) {

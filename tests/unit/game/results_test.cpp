@@ -98,6 +98,19 @@ TEST_F(RunResults, AnUnknownModeKeepsNothing) {
     EXPECT_EQ(submitted_, 0);
 }
 
+TEST(RunScoreText, TimeTexts) {
+    struct Case {
+        float seconds;
+        const char* text;
+    } cases[] = {{5.25f, "5.250"},       {75.5f, "01:15.50"}, {3725.0f, "01:02:05.00"},
+                 {0, "0.000"},           {59.9994f, "59.999"}, {60, "01:00.00"},
+                 {3600, "01:00:00.00"}};
+    for (const Case& c : cases) {
+        char text[Results::kTimeTextCapacity];
+        EXPECT_STREQ(Results::timeText(text, c.seconds), c.text) << c.seconds;
+    }
+}
+
 TEST(RunScoreText, FollowsTheModesDivisor) {
     EXPECT_EQ(Results::scoreText(kModeClassic, 12345), "12.345");
     EXPECT_EQ(Results::scoreText(kModeArcade, 87), "87");

@@ -1,5 +1,5 @@
 // Surprise: rows of surprise blocks, the bonus each opened block adds, BOMB's hidden bomb, the points on every
-// end of a run, the blocks after a retry and the bot.
+// end of a run, the blocks after a retry and the bot; the pop-up markers its bonuses (and dropped tiles) use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include "audio/AudioEngine.h"
 #include "game/AutoPlayer.h"
 #include "game/GameSurprise.h"
+#include "game/PopUpMarkers.h"
 #include "render/Texture.h"
+#include "render/TextureCache.h"
 #include "storage/KeyValueStore.h"
 
 using namespace eng;
@@ -388,4 +390,41 @@ TEST_F(SurpriseBoard, BotMissNEndsOnThePointsAndKeepsThemAsTheBest) {
         step(60); // the result screen keeps the best once it shows
         expectOneResultKeeping(b->points);
     }
+}
+
+TEST_F(SurpriseBoard, PopUpMarkersLeaveTheirLayerAfterThePopAndServeTheNextOne) {
+    makeSurprise(kNormal);
+    Node* layer = Node::create();
+    board_->getParent()->addChild(layer);
+    TextureCache& cache = Director::instance().getTextureCache();
+    Texture* two = cache.addImage("addNum2.png");
+    Texture* twenty = cache.addImage("addNum20.png");
+    ASSERT_TRUE(two && twenty);
+    PopUpMarkers markers;
+    Sprite* first = markers.take(two);
+    first->setPosition(10, 20);
+    markers.pop(first, layer, 3);
+    Sprite* second = markers.take(twenty);
+    EXPECT_NE(second, first) << "a marker still popping is not handed out";
+    markers.pop(second, layer, 3);
+    EXPECT_EQ(first->getParent(), layer);
+    EXPECT_EQ(first->getLocalZOrder(), 3);
+    EXPECT_FLOAT_EQ(first->getScaleX(), 0.1f);
+    play(15); // past the 0.2-s rise, in the pause
+    EXPECT_FLOAT_EQ(first->getScaleX(), 1.5f);
+    EXPECT_EQ(first->getPosition(), Vec2(10, 20));
+    play(30); // past the 0.7 s of the whole pop
+    EXPECT_EQ(first->getParent(), nullptr);
+    EXPECT_EQ(layer->getChildrenCount(), 0u);
+
+    Sprite* again = markers.take(twenty);
+    EXPECT_TRUE(again == first || again == second) << "a marker that has gone serves the next pop";
+    EXPECT_EQ(pictureOf(again), "addNum20.png");
+    EXPECT_EQ(again->getContentSize(), twenty->getContentSize());
+    markers.pop(again, layer, 3);
+    EXPECT_EQ(again->getParent(), layer);
+    EXPECT_FLOAT_EQ(again->getScaleX(), 0.1f) << "the pop starts over";
+    play(15);
+    EXPECT_FLOAT_EQ(again->getScaleX(), 1.5f);
+    layer->removeFromParent();
 }
