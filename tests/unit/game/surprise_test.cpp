@@ -410,10 +410,10 @@ TEST_F(SurpriseBoard, PopUpMarkersLeaveTheirLayerAfterThePopAndServeTheNextOne) 
     EXPECT_EQ(first->getParent(), layer);
     EXPECT_EQ(first->getLocalZOrder(), 3);
     EXPECT_FLOAT_EQ(first->getScaleX(), 0.1f);
-    play(15); // past the 0.2-s rise, in the pause
+    step(15); // past the 0.2-s rise, in the pause
     EXPECT_FLOAT_EQ(first->getScaleX(), 1.5f);
     EXPECT_EQ(first->getPosition(), Vec2(10, 20));
-    play(30); // past the 0.7 s of the whole pop
+    step(30); // past the 0.7 s of the whole pop
     EXPECT_EQ(first->getParent(), nullptr);
     EXPECT_EQ(layer->getChildrenCount(), 0u);
 
@@ -424,7 +424,7 @@ TEST_F(SurpriseBoard, PopUpMarkersLeaveTheirLayerAfterThePopAndServeTheNextOne) 
     markers.pop(again, layer, 3);
     EXPECT_EQ(again->getParent(), layer);
     EXPECT_FLOAT_EQ(again->getScaleX(), 0.1f) << "the pop starts over";
-    play(15);
+    step(15);
     EXPECT_FLOAT_EQ(again->getScaleX(), 1.5f);
     layer->removeFromParent();
 }
