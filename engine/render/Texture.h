@@ -18,9 +18,10 @@ public:
     /// Uploads `surface` (not freed). Null on failure.
     static Texture* createWithSurface(SDL_Surface* surface, float contentScale);
     ~Texture() override;
-    /// Copies `surface` over the pixels when it has this texture's size and pixel format (a label's next
-    /// text of the same extent), so that nothing new is made; false, changing nothing, otherwise.
-    bool replacePixels(SDL_Surface* surface);
+    /// Copies the top-left `width` x `height` pixels of `surface` over the pixels when that is this texture's
+    /// size and `surface` has its pixel format (a label's next text of the same extent), so that nothing new
+    /// is made; false, changing nothing, otherwise.
+    bool replacePixels(SDL_Surface* surface, int width, int height);
 
     SDL_Texture* getSDLTexture() const { return texture_; }
     int getPixelsWide() const { return pixelsWide_; }

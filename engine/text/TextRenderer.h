@@ -36,4 +36,15 @@ int textHeight(const FontChain& fill, const std::vector<TextLine>& lines);
 SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
                         const TextStyle& style, bool* clipped = nullptr);
 
+/// A picture of text: the top-left `width` x `height` pixels of `surface`.
+struct KeptText {
+    SDL_Surface* surface = nullptr;
+    int width = 0, height = 0;
+};
+
+/// renderText into pixels kept from one call to the next and shared by every caller (the picture lasts until
+/// the next call), so that a changing text whose glyphs are known draws without allocating.
+KeptText renderTextKept(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
+                        const TextStyle& style, bool* clipped = nullptr);
+
 } // namespace eng

@@ -1,0 +1,267 @@
+#include "text/GlyphCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "text/Utf8.h"
+
+namespace eng {
+
+bool isPlainGlyph(char32_t cp) {
+    if (cp < 0x20 || cp == 0x7F || cp == 0xAD) return false; // controls, the soft hyphen (drawn as nothing)
+    if (cp < 0x0300) return true;                             // Latin
+    if (cp >= 0x0370 && cp <= 0x03FF) return true;            // Greek
+    if (cp >= 0x0400 && cp <= 0x052F) return cp < 0x0483 || cp > 0x0489; // Cyrillic without its marks
+    if (cp >= 0x2010 && cp <= 0x2027) return true;            // dashes, quotes, ellipsis
+    if (cp >= 0x2030 && cp <= 0x205E) return true;
+    if (cp >= 0x20A0 && cp <= 0x20BF) return true;            // currency
+    if (cp >= 0x3000 && cp <= 0x303F) return cp < 0x302A || cp > 0x302F; // CJK punctuation, no tone marks
+    if (cp >= 0x3040 && cp <= 0x30FF) return cp != 0x3099 && cp != 0x309A; // kana, no voicing marks
+    if (cp >= 0x4E00 && cp <= 0x9FFF) return true;            // ideographs
+    if (cp >= 0xAC00 && cp <= 0xD7A3) return true;            // Hangul syllables (not jamo)
+    return cp >= 0xFF01 && cp <= 0xFF60;                      // full-width forms
+}
+
+GlyphCache& GlyphCache::instance() {
+    static GlyphCache cache;
+    return cache;
+}
+
+GlyphCache::~GlyphCache() { clear(); }
+
+size_t GlyphCache::KeyHash::operator()(const Key& key) const {
+    size_t h = std::hash<const void*>()(key.font);
+    h = h * 1000003u ^ key.first;
+    h = h * 1000003u ^ key.second;
+    return h * 31u ^ key.alpha;
+}
+
+void GlyphCache::clear() {
+    glyphs_.clear();
+    pairs_.clear();
+    figuresLearnt_.clear();
+    refused_.clear();
+    placed_.clear();
+    glyphBytes_ = 0;
+    if (run_) SDL_FreeSurface(run_);
+    run_ = nullptr;
+}
+
+template <class Visit>
+void GlyphCache::forEachPair(std::string_view piece, Visit visit) {
+    size_t i = 0;
+    char32_t previous = nextCodePoint(piece, i);
+    while (i < piece.size()) {
+        const char32_t cp = nextCodePoint(piece, i);
+        visit(previous, cp);
+        previous = cp;
+    }
+}
+
+const GlyphCache::Glyph* GlyphCache::glyphFor(TTF_Font* font, char32_t cp, Uint8 alpha) const {
+    const auto it = glyphs_.find({font, cp, 0, alpha});
+    return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+const GlyphCache::Glyph* GlyphCache::makeGlyph(TTF_Font* font, char32_t cp, SDL_Color color) {
+    if (const Glyph* known = glyphFor(font, cp, color.a)) return known;
+    if (glyphBytes_ >= kMaxGlyphBytes) return nullptr;
+    Glyph glyph;
+    std::string text;
+    appendUtf8(text, cp);
+    int minY = 0, maxY = 0;
+    SDL_Surface* alone = TTF_GlyphMetrics32(font, static_cast<Uint32>(cp), &glyph.minX, &glyph.maxX, &minY, &maxY,
+                                            &glyph.advance) == 0
+                             ? TTF_RenderUTF8_Blended(font, text.c_str(), color)
+                             : nullptr;
+    // The box SDL_ttf gives one glyph: the pen's advance and the glyph's ink, the font's height. A glyph that
+    // reaches outside it is left to SDL_ttf.
+    if (alone && alone->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(alone) &&
+        alone->w == std::max(glyph.advance, glyph.maxX) - std::min(0, glyph.minX) &&
+        alone->h == TTF_FontHeight(font) && glyph.advance > 0) {
+        glyph.composable = true;
+        glyph.width = alone->w;
+        glyph.height = alone->h;
+        glyph.originX = std::max(0, -glyph.minX);
+        glyph.alpha.resize(static_cast<size_t>(alone->w) * static_cast<size_t>(alone->h));
+        const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
+        for (int y = 0; y < alone->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(alone->pixels) + y * alone->pitch);
+            for (int x = 0; x < alone->w; ++x) {
+                glyph.alpha[static_cast<size_t>(y * alone->w + x)] = static_cast<Uint8>(row[x] >> 24);
+                // The composition paints the colour under every pixel, as SDL_ttf does.
+                glyph.composable = glyph.composable && (row[x] & 0xFFFFFF) == rgb;
+            }
+        }
+        if (!glyph.composable) glyph.alpha.clear();
+    }
+    if (alone) SDL_FreeSurface(alone);
+    glyphBytes_ += glyph.alpha.size() + sizeof(Glyph);
+    return &glyphs_.emplace(Key{font, cp, 0, color.a}, std::move(glyph)).first->second;
+}
+
+bool GlyphCache::layout(TTF_Font* font, std::string_view piece, Uint8 alpha, bool strict, int& width, int& height) {
+    placed_.clear();
+    if (piece.empty() || refused_.count(font)) return false;
+    int pen = 0, left = 0, right = 0;
+    height = TTF_FontHeight(font);
+    char32_t previous = 0;
+    for (size_t i = 0; i < piece.size();) {
+        const char32_t cp = nextCodePoint(piece, i);
+        const Glyph* glyph = isPlainGlyph(cp) ? glyphFor(font, cp, alpha) : nullptr;
+        if (!glyph || !glyph->composable) return false;
+        if (!placed_.empty()) {
+            const auto pair = pairs_.find({font, previous, cp, alpha});
+            if (pair != pairs_.end() && pair->second == kUnfit) return false;
+            if (pair == pairs_.end() && strict) return false;
+            pen += pair == pairs_.end() ? 0 : pair->second; // unknown pairs are tried unkerned
+        }
+        placed_.push_back({glyph, pen});
+        left = std::min(left, pen + glyph->minX);
+        right = std::max(right, pen + glyph->maxX);
+        pen += glyph->advance;
+        previous = cp;
+    }
+    right = std::max(right, pen);
+    for (Placed& p : placed_) p.x += -left - p.glyph->originX;
+    width = right - left;
+    return true;
+}
+
+bool GlyphCache::measure(TTF_Font* font, std::string_view piece, Uint8 alpha, int& width, int& height) {
+    return layout(font, piece, alpha, true, width, height);
+}
+
+bool GlyphCache::ensureRunSurface(int width, int height) {
+    if (run_ && run_->w >= width && run_->h >= height) return true;
+    const int w = std::max(width, run_ ? run_->w : 0), h = std::max(height, run_ ? run_->h : 0);
+    if (run_) SDL_FreeSurface(run_);
+    run_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (run_) SDL_SetSurfaceBlendMode(run_, SDL_BLENDMODE_BLEND);
+    return run_ != nullptr;
+}
+
+/// SDL_ttf's picture of a run: the colour everywhere, each glyph's alpha or-ed in where it lands.
+void GlyphCache::drawPlaced(SDL_Color color, int width, int height) {
+    const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(run_->pixels) + y * run_->pitch);
+        std::fill(row, row + width, rgb);
+    }
+    for (const Placed& p : placed_) {
+        const Glyph& g = *p.glyph;
+        const int from = std::max(0, -p.x), to = std::min(g.width, width - p.x);
+        for (int y = 0; y < std::min(g.height, height); ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(run_->pixels) + y * run_->pitch) + p.x;
+            const Uint8* alpha = g.alpha.data() + static_cast<size_t>(y * g.width);
+            for (int x = from; x < to; ++x) row[x] |= Uint32{alpha[x]} << 24;
+        }
+    }
+}
+
+bool GlyphCache::compose(TTF_Font* font, std::string_view piece, SDL_Color color, SDL_Rect& area) {
+    int width = 0, height = 0;
+    if (!measure(font, piece, color.a, width, height) || !ensureRunSurface(width, height)) return false;
+    drawPlaced(color, width, height);
+    area = {0, 0, width, height};
+    return true;
+}
+
+bool GlyphCache::composedMatches(TTF_Font* font, std::string_view piece, SDL_Color color, bool strict,
+                                 const SDL_Surface* rendered) {
+    int width = 0, height = 0;
+    if (!rendered || !layout(font, piece, color.a, strict, width, height) || rendered->w != width ||
+        rendered->h != height || rendered->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(rendered) ||
+        !ensureRunSurface(width, height))
+        return false;
+    drawPlaced(color, width, height);
+    for (int y = 0; y < height; ++y) {
+        const void* a = static_cast<const Uint8*>(rendered->pixels) + y * rendered->pitch;
+        const void* b = static_cast<const Uint8*>(run_->pixels) + y * run_->pitch;
+        if (std::memcmp(a, b, static_cast<size_t>(width) * 4) != 0) return false;
+    }
+    return true;
+}
+
+void GlyphCache::learnPair(TTF_Font* font, char32_t a, char32_t b, SDL_Color color) {
+    std::string pair;
+    appendUtf8(pair, a);
+    appendUtf8(pair, b);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, pair.c_str(), color);
+    int8_t& kerning = pairs_[{font, a, b, color.a}];
+    // The shift SDL_ttf's shaping gives the second glyph: kerning, a few pixels either way.
+    static constexpr int8_t kShifts[] = {0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6};
+    for (const int8_t shift : kShifts) {
+        kerning = shift;
+        if (composedMatches(font, pair, color, true, rendered)) break;
+        kerning = kUnfit;
+    }
+    if (rendered) SDL_FreeSurface(rendered);
+}
+
+void GlyphCache::learn(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered) {
+    if (!rendered || piece.empty() || refused_.count(font)) return;
+    // A number seen once will change: pictures of every pair of figures teach them all at once.
+    if (piece.find_first_of("0123456789") != std::string_view::npos) learnFigures(font, color);
+    learnFrom(font, piece, color, rendered);
+}
+
+void GlyphCache::learnFrom(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered) {
+    for (size_t i = 0; i < piece.size();) {
+        const Glyph* glyph = makeGlyph(font, nextCodePoint(piece, i), color);
+        if (!glyph || !glyph->composable) return;
+    }
+    int width = 0, height = 0;
+    if (layout(font, piece, color.a, true, width, height)) return; // known already
+    if (composedMatches(font, piece, color, false, rendered)) {
+        forEachPair(piece, [&](char32_t a, char32_t b) { pairs_.try_emplace({font, a, b, color.a}, int8_t{0}); });
+        return;
+    }
+    forEachPair(piece, [&](char32_t a, char32_t b) {
+        if (!pairs_.count({font, a, b, color.a})) learnPair(font, a, b, color);
+    });
+    // Right pairs composing a wrong run: something beyond neighbours (a longer ligature) is at work.
+    if (layout(font, piece, color.a, true, width, height) && !composedMatches(font, piece, color, true, rendered))
+        refused_.insert(font);
+}
+
+namespace {
+
+/// The characters of numbers as labels show them (counts, clocks, scores).
+constexpr std::string_view kFigures = "0123456789.,:;+-%/'\" ";
+
+/// A text in which every ordered pair of `alphabet`'s characters stands side by side somewhere.
+std::string everyPair(std::string_view alphabet) {
+    std::string out;
+    const size_t k = alphabet.size();
+    for (size_t a = 0; a < k; ++a) {
+        out += alphabet[a];
+        for (size_t b = a + 1; b < k; ++b) {
+            out += alphabet[a];
+            out += alphabet[b];
+        }
+    }
+    if (k > 0) out += alphabet[0];
+    return out;
+}
+
+} // namespace
+
+void GlyphCache::learnFigures(TTF_Font* font, SDL_Color color) {
+    if (!figuresLearnt_.insert({font, 0, 0, color.a}).second) return;
+    const std::string text = everyPair(kFigures);
+    // In pieces sharing their end characters, so that one kerned pair costs the pairs of its piece alone.
+    constexpr size_t kPiece = 24;
+    for (size_t at = 0; at + 1 < text.size(); at += kPiece - 1) {
+        const std::string piece = text.substr(at, kPiece);
+        SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, piece.c_str(), color);
+        learnFrom(font, piece, color, rendered);
+        if (rendered) SDL_FreeSurface(rendered);
+    }
+}
+
+} // namespace eng
