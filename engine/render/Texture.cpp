@@ -72,17 +72,25 @@ bool Texture::replacePixels(SDL_Surface* surface, int width, int height) {
         surface->format->BytesPerPixel != 4)
         return false;
     if (SDL_UpdateTexture(texture_, nullptr, surface->pixels, surface->pitch) != 0) return false;
+    if (twin_ && SDL_UpdateTexture(twin_, nullptr, surface->pixels, surface->pitch) != 0) setModulatedTwin(nullptr);
     classify(surface, width, height, opaque_, solid_, solidColor_);
     return true;
 }
 
 Texture::~Texture() {
+    setModulatedTwin(nullptr);
     if (texture_) SDL_DestroyTexture(texture_);
+}
+
+void Texture::setModulatedTwin(SDL_Texture* twin) {
+    if (twin_) SDL_DestroyTexture(twin_);
+    twin_ = twin;
 }
 
 void Texture::setAdditive(bool additive) {
     additive_ = additive;
     SDL_SetTextureBlendMode(texture_, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (twin_) SDL_SetTextureBlendMode(twin_, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 
 } // namespace eng

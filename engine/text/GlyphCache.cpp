@@ -104,7 +104,7 @@ const GlyphCache::Glyph* GlyphCache::makeGlyph(TTF_Font* font, char32_t cp, SDL_
     return &glyphs_.emplace(Key{font, cp, 0, color.a}, std::move(glyph)).first->second;
 }
 
-bool GlyphCache::layout(TTF_Font* font, std::string_view piece, Uint8 alpha, bool strict, int& width, int& height) {
+bool GlyphCache::layout(TTF_Font* font, std::string_view piece, Uint8 alpha, int& width, int& height) {
     placed_.clear();
     if (piece.empty() || refused_.count(font)) return false;
     int pen = 0, left = 0, right = 0;
@@ -116,9 +116,7 @@ bool GlyphCache::layout(TTF_Font* font, std::string_view piece, Uint8 alpha, boo
         if (!glyph || !glyph->composable) return false;
         if (!placed_.empty()) {
             const auto pair = pairs_.find({font, previous, cp, alpha});
-            if (pair != pairs_.end() && pair->second == kUnfit) return false;
-            if (pair == pairs_.end() && strict) return false;
-            pen += pair == pairs_.end() ? 0 : pair->second; // unknown pairs are tried unkerned
+            if (pair == pairs_.end() || !pair->second) return false;
         }
         placed_.push_back({glyph, pen});
         left = std::min(left, pen + glyph->minX);
@@ -133,7 +131,7 @@ bool GlyphCache::layout(TTF_Font* font, std::string_view piece, Uint8 alpha, boo
 }
 
 bool GlyphCache::measure(TTF_Font* font, std::string_view piece, Uint8 alpha, int& width, int& height) {
-    return layout(font, piece, alpha, true, width, height);
+    return layout(font, piece, alpha, width, height);
 }
 
 bool GlyphCache::ensureRunSurface(int width, int height) {
@@ -171,10 +169,10 @@ bool GlyphCache::compose(TTF_Font* font, std::string_view piece, SDL_Color color
     return true;
 }
 
-bool GlyphCache::composedMatches(TTF_Font* font, std::string_view piece, SDL_Color color, bool strict,
+bool GlyphCache::composedMatches(TTF_Font* font, std::string_view piece, SDL_Color color,
                                  const SDL_Surface* rendered) {
     int width = 0, height = 0;
-    if (!rendered || !layout(font, piece, color.a, strict, width, height) || rendered->w != width ||
+    if (!rendered || !layout(font, piece, color.a, width, height) || rendered->w != width ||
         rendered->h != height || rendered->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(rendered) ||
         !ensureRunSurface(width, height))
         return false;
@@ -188,45 +186,40 @@ bool GlyphCache::composedMatches(TTF_Font* font, std::string_view piece, SDL_Col
 }
 
 void GlyphCache::learnPair(TTF_Font* font, char32_t a, char32_t b, SDL_Color color) {
-    std::string pair;
-    appendUtf8(pair, a);
-    appendUtf8(pair, b);
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, pair.c_str(), color);
-    int8_t& kerning = pairs_[{font, a, b, color.a}];
-    // The shift SDL_ttf's shaping gives the second glyph: kerning, a few pixels either way.
-    static constexpr int8_t kShifts[] = {0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6};
-    for (const int8_t shift : kShifts) {
-        kerning = shift;
-        if (composedMatches(font, pair, color, true, rendered)) break;
-        kerning = kUnfit;
+    // The pair drawn over and over: a kerning of a fraction of a pixel, which SDL_ttf carries on to the
+    // glyphs after it, adds up to a visible shift. Only unkerned pairs are composed; it tests both orders.
+    std::string text;
+    for (int i = 0; i < kPairRepeats; ++i) {
+        appendUtf8(text, a);
+        appendUtf8(text, b);
     }
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), color);
+    bool& forward = pairs_[{font, a, b, color.a}];
+    bool& backward = pairs_[{font, b, a, color.a}];
+    const bool backwardKnown = backward;
+    forward = backward = true;
+    const bool fits = composedMatches(font, text, color, rendered);
+    forward = fits;
+    backward = fits || backwardKnown;
     if (rendered) SDL_FreeSurface(rendered);
 }
 
 void GlyphCache::learn(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered) {
     if (!rendered || piece.empty() || refused_.count(font)) return;
-    // A number seen once will change: pictures of every pair of figures teach them all at once.
+    // A number that changed once will change again: every pair of figures is learnt at once.
     if (piece.find_first_of("0123456789") != std::string_view::npos) learnFigures(font, color);
-    learnFrom(font, piece, color, rendered);
-}
-
-void GlyphCache::learnFrom(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered) {
     for (size_t i = 0; i < piece.size();) {
         const Glyph* glyph = makeGlyph(font, nextCodePoint(piece, i), color);
         if (!glyph || !glyph->composable) return;
     }
-    int width = 0, height = 0;
-    if (layout(font, piece, color.a, true, width, height)) return; // known already
-    if (composedMatches(font, piece, color, false, rendered)) {
-        forEachPair(piece, [&](char32_t a, char32_t b) { pairs_.try_emplace({font, a, b, color.a}, int8_t{0}); });
-        return;
-    }
+    bool unfit = false;
     forEachPair(piece, [&](char32_t a, char32_t b) {
-        if (!pairs_.count({font, a, b, color.a})) learnPair(font, a, b, color);
+        const auto known = pairs_.find({font, a, b, color.a});
+        if (known == pairs_.end()) learnPair(font, a, b, color);
+        unfit = unfit || !pairs_[{font, a, b, color.a}];
     });
     // Right pairs composing a wrong run: something beyond neighbours (a longer ligature) is at work.
-    if (layout(font, piece, color.a, true, width, height) && !composedMatches(font, piece, color, true, rendered))
-        refused_.insert(font);
+    if (!unfit && !composedMatches(font, piece, color, rendered)) refused_.insert(font);
 }
 
 namespace {
@@ -234,33 +227,18 @@ namespace {
 /// The characters of numbers as labels show them (counts, clocks, scores).
 constexpr std::string_view kFigures = "0123456789.,:;+-%/'\" ";
 
-/// A text in which every ordered pair of `alphabet`'s characters stands side by side somewhere.
-std::string everyPair(std::string_view alphabet) {
-    std::string out;
-    const size_t k = alphabet.size();
-    for (size_t a = 0; a < k; ++a) {
-        out += alphabet[a];
-        for (size_t b = a + 1; b < k; ++b) {
-            out += alphabet[a];
-            out += alphabet[b];
-        }
-    }
-    if (k > 0) out += alphabet[0];
-    return out;
-}
-
 } // namespace
 
 void GlyphCache::learnFigures(TTF_Font* font, SDL_Color color) {
     if (!figuresLearnt_.insert({font, 0, 0, color.a}).second) return;
-    const std::string text = everyPair(kFigures);
-    // In pieces sharing their end characters, so that one kerned pair costs the pairs of its piece alone.
-    constexpr size_t kPiece = 24;
-    for (size_t at = 0; at + 1 < text.size(); at += kPiece - 1) {
-        const std::string piece = text.substr(at, kPiece);
-        SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, piece.c_str(), color);
-        learnFrom(font, piece, color, rendered);
-        if (rendered) SDL_FreeSurface(rendered);
+    for (size_t i = 0; i < kFigures.size(); ++i) {
+        const Glyph* glyph = makeGlyph(font, static_cast<char32_t>(kFigures[i]), color);
+        if (!glyph || !glyph->composable) continue;
+        for (size_t j = 0; j <= i; ++j) {
+            const char32_t a = static_cast<char32_t>(kFigures[j]), b = static_cast<char32_t>(kFigures[i]);
+            const Glyph* other = glyphFor(font, a, color.a);
+            if (other && other->composable && !pairs_.count({font, a, b, color.a})) learnPair(font, a, b, color);
+        }
     }
 }
 

@@ -5,11 +5,10 @@
 // A run is composed only where that gives the very picture SDL_ttf draws: its letters must come from scripts
 // drawn one glyph per character without joining or marks (Latin, Greek, Cyrillic, CJK, Hangul syllables, common
 // punctuation), and every pair of neighbours in it must have been seen drawn by SDL_ttf exactly as the
-// composition draws it, with the pair's kerning found from that picture. Pairs are learnt from the text SDL_ttf
-// draws anyway (and the pairs of figures at once, for the numbers that change); everything else (Arabic, Thai,
-// marks, right-to-left runs, a pair joined into a ligature) keeps being drawn by SDL_ttf.
+// composition draws it, which holds for pairs without kerning. Pairs are learnt when a label's text changes
+// (with every pair of figures at once, for the numbers that change); everything else (Arabic, Thai, marks,
+// right-to-left runs, kerned pairs and ligatures) keeps being drawn by SDL_ttf.
 #include <cstddef>
-#include <climits>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -76,25 +75,23 @@ private:
     const Glyph* glyphFor(TTF_Font* font, char32_t cp, Uint8 alpha) const;
     const Glyph* makeGlyph(TTF_Font* font, char32_t cp, SDL_Color color);
     /// Lays `piece` out from kept glyphs into placed_; false when a glyph is missing or not composable, or a
-    /// pair is unfit (`strict`: or not known yet; otherwise an unknown pair is placed unkerned).
-    bool layout(TTF_Font* font, std::string_view piece, Uint8 alpha, bool strict, int& width, int& height);
+    /// pair of neighbours is not known to fit.
+    bool layout(TTF_Font* font, std::string_view piece, Uint8 alpha, int& width, int& height);
     void drawPlaced(SDL_Color color, int width, int height);
     /// Whether the composition of `piece` is `rendered` pixel for pixel.
-    bool composedMatches(TTF_Font* font, std::string_view piece, SDL_Color color, bool strict,
-                         const SDL_Surface* rendered);
+    bool composedMatches(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered);
     bool ensureRunSurface(int width, int height);
-    /// Finds the kerning of the pair `a` `b` from SDL_ttf's picture of it (or that none reproduces it).
+    /// Whether the pair `a` `b` (and `b` `a`) composes as SDL_ttf draws it, from its picture.
     void learnPair(TTF_Font* font, char32_t a, char32_t b, SDL_Color color);
-    void learnFrom(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered);
     /// Learns every pair of the characters of numbers in `font`, once per font and alpha.
     void learnFigures(TTF_Font* font, SDL_Color color);
     template <class Visit>
     static void forEachPair(std::string_view piece, Visit visit);
 
-    static constexpr int8_t kUnfit = INT8_MIN; // no kerning makes the composition SDL_ttf's picture
+    static constexpr int kPairRepeats = 8;
 
     std::unordered_map<Key, Glyph, KeyHash> glyphs_;
-    std::unordered_map<Key, int8_t, KeyHash> pairs_; // kerning in pixels, or kUnfit
+    std::unordered_map<Key, bool, KeyHash> pairs_; // whether the pair composes
     std::unordered_set<Key, KeyHash> figuresLearnt_;
     std::unordered_set<TTF_Font*> refused_; // fonts whose composition went wrong with every pair right
     std::vector<Placed> placed_;

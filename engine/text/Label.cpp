@@ -236,6 +236,8 @@ void Label::renderTrueType() {
     style.boxHeight = static_cast<int>(std::lround(dimensions_.height));
     style.outline = outlined_ ? outline_ : 0;
     style.outlineColor = outlineColor_;
+    style.learnGlyphs = renderedBefore_; // a text that changed once will change again
+    renderedBefore_ = true;
     bool clipped = false;
     const KeptText text = renderTextKept(*fill_, outlined_.get(), trueTypeLines_, style, &clipped);
     if (clipped && !loggedClipped_) {

@@ -130,6 +130,7 @@ private:
     std::vector<LineSpan> trueTypeSpans_;
     std::vector<TextLine> trueTypeLines_;
     bool renderPending_ = false; // made before a renderer existed
+    bool renderedBefore_ = false;
     bool loggedNoFont_ = false;
     bool loggedClipped_ = false;
 

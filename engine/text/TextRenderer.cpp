@@ -83,9 +83,9 @@ PlacedLine placeRuns(const FontChain& fill, const TextLine& line, std::vector<Pl
 }
 
 /// One run's picture blended into `target` at (`x`, `y`): composed from kept glyphs where they give SDL_ttf's
-/// picture, drawn by SDL_ttf (which teaches the glyph cache) otherwise.
+/// picture, drawn by SDL_ttf (which may teach the glyph cache) otherwise.
 void blitRun(SDL_Surface* target, TTF_Font* font, const std::string& piece, bool rightToLeft, SDL_Color color,
-             int x, int y) {
+             int x, int y, bool learn) {
     GlyphCache& cache = GlyphCache::instance();
     SDL_Rect area;
     if (!rightToLeft && cache.compose(font, piece, color, area)) {
@@ -99,19 +99,20 @@ void blitRun(SDL_Surface* target, TTF_Font* font, const std::string& piece, bool
     SDL_Rect dst{x, y, glyphs->w, glyphs->h};
     SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
     SDL_BlitSurface(glyphs, nullptr, target, &dst);
-    if (!rightToLeft) cache.learn(font, piece, color, glyphs);
+    if (learn && !rightToLeft) cache.learn(font, piece, color, glyphs);
     SDL_FreeSurface(glyphs);
 }
 
 /// Blits `runs` of one line from `x` in `draw` (the fill chain or its outlined twin); placement always
 /// follows the fill fonts, and an outline sits `pad` pixels up and left of its letters.
 void blitLine(SDL_Surface* target, const FontChain& fill, const FontChain& draw, const std::string& text,
-              std::span<const PlacedRun> runs, int x, int baseline, int shift, SDL_Color color, std::string& piece) {
+              std::span<const PlacedRun> runs, int x, int baseline, int shift, SDL_Color color, bool learn,
+              std::string& piece) {
     for (const PlacedRun& placed : runs) {
         piece.assign(text, placed.run.begin, placed.run.end - placed.run.begin);
         const int top = baseline - TTF_FontAscent(fill.fontAt(placed.run.font));
         blitRun(target, draw.fontAt(placed.run.font), piece, isRightToLeft(placed.run), color, x + placed.x + shift,
-                top + shift);
+                top + shift, learn);
     }
 }
 
@@ -244,11 +245,11 @@ void drawText(SDL_Surface* surface, const FontChain& fill, const FontChain* outl
             if (baseline + m.descent + 2 * pad < 0) continue;
             const int shift = pass == 0 ? 0 : pad;
             if (x >= 0 && x + lineWidth + 2 * pad <= width) {
-                blitLine(surface, fill, chain, line.text, runs, x, baseline, shift, color, s.piece);
+                blitLine(surface, fill, chain, line.text, runs, x, baseline, shift, color, style.learnGlyphs, s.piece);
                 continue;
             }
             visibleRuns(fill, line.text, runs, lineWidth, -x - pad, width - x + pad, s.visible);
-            blitLine(surface, fill, chain, line.text, s.visible, x, baseline, shift, color, s.piece);
+            blitLine(surface, fill, chain, line.text, s.visible, x, baseline, shift, color, style.learnGlyphs, s.piece);
         }
     }
 }

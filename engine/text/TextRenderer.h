@@ -20,6 +20,8 @@ struct TextStyle {
     int boxWidth = 0, boxHeight = 0;
     int outline = 0; ///< pixels; 0 = none
     Color4B outlineColor{0, 0, 0, 255};
+    /// Keep what drawing this text teaches the glyph cache, for the next texts (a label whose text changes).
+    bool learnGlyphs = false;
 };
 
 /// The largest side of a text surface: larger textures fail on many phones.

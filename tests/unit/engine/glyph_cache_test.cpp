@@ -58,10 +58,10 @@ TEST_F(GlyphCacheTest, ComposedTextHasSDLTtfsPixels) {
         bool composed; // drawn from the cache the second time
     } cases[] = {
         {kSans, 50, 0, "9.950\"", true},
-        {kSans, 35, 0, "TARGET: 30", true},
-        {kSans, 24, 0, "AV Ta", true}, // kerned pairs
-        {kSans, 50, 0, "LEVEL 11", true},
-        {kSans, 30, 0, "\xC3\x9C" "ber \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", true},
+        {kSans, 50, 0, "LEVEL 11 0:12.34", true},
+        {kSans, 35, 0, "TARGET: 30", false},            // kerned pairs (TA, AR): SDL_ttf draws the text
+        {kSans, 24, 0, "AVATAR To Ta LT Wa yo", false},
+        {kSans, 30, 0, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xC3\x9C\xC3\x96 \xC3\xA4\xC3\xB6\xC3\xBC", true},
         {kCJK, 40, 0, "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95", true},
         {kSans, 40, 3, "12:34", false}, // outlined: SDL_ttf draws it
         {kSans, 30, 0, "e\xCC\x81t\xC3\xA9", false},  // a combining accent: SDL_ttf places it
@@ -75,6 +75,7 @@ TEST_F(GlyphCacheTest, ComposedTextHasSDLTtfsPixels) {
         ASSERT_FALSE(fill.empty());
         TextStyle style;
         style.outline = c.outline;
+        style.learnGlyphs = true;
         const std::vector<TextLine> lines = layoutText(fill, c.text);
         SDL_Surface* drawn = renderText(fill, outline.get(), lines, style); // SDL_ttf's, teaching the cache
         SDL_Surface* again = renderText(fill, outline.get(), lines, style);
@@ -91,6 +92,7 @@ TEST_F(GlyphCacheTest, AChangingLabelAllocatesNothingOnceWarm) {
     if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
     Label* clock = Label::createWithTTF("10.000\"", kSans, 50);
     Label* count = Label::createWithTTF("0", kSans, 50);
+    count->enableShadow({0, 0, 0, 255}, {2, -2}); // drawn twice a frame, shaded and plain
     Scene* scene = Scene::create();
     scene->addChild(clock);
     scene->addChild(count);
@@ -103,9 +105,10 @@ TEST_F(GlyphCacheTest, AChangingLabelAllocatesNothingOnceWarm) {
         count->setString(text);
         runFrames(1);
     };
-    for (const int step : {0, 1, 11}) show(step); // both extents of the clock and the count, the figures learnt
+    // Both extents of the clock and the count, the figures learnt, the shaded count's twin made.
+    for (const int step : {0, 1, 11, 12}) show(step);
     bench::countAllocationsOnThisThread();
     const long long before = bench::mallocCount;
-    for (int step = 12; step < 100; ++step) show(step);
+    for (int step = 13; step < 100; ++step) show(step);
     EXPECT_EQ(bench::mallocCount - before, 0);
 }
