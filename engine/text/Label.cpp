@@ -236,10 +236,18 @@ void Label::renderTrueType() {
     style.boxHeight = static_cast<int>(std::lround(dimensions_.height));
     style.outline = outlined_ ? outline_ : 0;
     style.outlineColor = outlineColor_;
-    style.learnGlyphs = renderedBefore_; // a text that changed once will change again
-    renderedBefore_ = true;
+    // A text that changed once will change again: it learns its glyphs and draws into the kept canvas. A
+    // first text gets a surface of its own, so that a large static text leaves no large canvas behind.
+    style.learnGlyphs = renderedBefore_;
     bool clipped = false;
-    const KeptText text = renderTextKept(*fill_, outlined_.get(), trueTypeLines_, style, &clipped);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> own(nullptr, SDL_FreeSurface);
+    KeptText text;
+    if (renderedBefore_) {
+        text = renderTextKept(*fill_, outlined_.get(), trueTypeLines_, style, &clipped);
+    } else if (own.reset(renderText(*fill_, outlined_.get(), trueTypeLines_, style, &clipped)); own) {
+        text = {own.get(), own->w, own->h};
+    }
+    renderedBefore_ = true;
     if (clipped && !loggedClipped_) {
         loggedClipped_ = true;
         log("Label::setString() - text larger than %d pixels is clipped (%zu bytes)", kMaxTextSide, text_.size());
