@@ -1,6 +1,7 @@
 #include "text/GlyphCache.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -107,6 +108,8 @@ const GlyphCache::Glyph* GlyphCache::makeGlyph(TTF_Font* font, char32_t cp, SDL_
 bool GlyphCache::layout(TTF_Font* font, std::string_view piece, Uint8 alpha, int& width, int& height) {
     placed_.clear();
     if (piece.empty() || refused_.count(font)) return false;
+    // The pen moves in 1/64 pixels, as SDL_ttf's does: a kerning may be a fraction of a pixel, and each
+    // glyph lands on the whole pixel at or left of the pen.
     int pen = 0, left = 0, right = 0;
     height = TTF_FontHeight(font);
     char32_t previous = 0;
@@ -116,15 +119,17 @@ bool GlyphCache::layout(TTF_Font* font, std::string_view piece, Uint8 alpha, int
         if (!glyph || !glyph->composable) return false;
         if (!placed_.empty()) {
             const auto pair = pairs_.find({font, previous, cp, alpha});
-            if (pair == pairs_.end() || !pair->second) return false;
+            if (pair == pairs_.end() || pair->second == kUnfit) return false;
+            pen += pair->second;
         }
-        placed_.push_back({glyph, pen});
-        left = std::min(left, pen + glyph->minX);
-        right = std::max(right, pen + glyph->maxX);
-        pen += glyph->advance;
+        const int x = pen >> 6;
+        placed_.push_back({glyph, x});
+        left = std::min(left, x + glyph->minX);
+        right = std::max(right, x + glyph->maxX);
+        pen += glyph->advance * 64;
         previous = cp;
     }
-    right = std::max(right, pen);
+    right = std::max(right, pen >> 6);
     for (Placed& p : placed_) p.x += -left - p.glyph->originX;
     width = right - left;
     return true;
@@ -185,23 +190,73 @@ bool GlyphCache::composedMatches(TTF_Font* font, std::string_view piece, SDL_Col
     return true;
 }
 
-void GlyphCache::learnPair(TTF_Font* font, char32_t a, char32_t b, SDL_Color color) {
-    // The pair drawn over and over: a kerning of a fraction of a pixel, which SDL_ttf carries on to the
-    // glyphs after it, adds up to a visible shift. Only unkerned pairs are composed; it tests both orders.
+std::string GlyphCache::repeated(std::initializer_list<char32_t> unit, int times) {
     std::string text;
-    for (int i = 0; i < kPairRepeats; ++i) {
-        appendUtf8(text, a);
-        appendUtf8(text, b);
-    }
+    for (int i = 0; i < times; ++i)
+        for (const char32_t cp : unit) appendUtf8(text, cp);
+    return text;
+}
+
+bool GlyphCache::unkerned(TTF_Font* font, char32_t a, char32_t b, SDL_Color color) {
+    // The pair drawn over and over: a kerning of a fraction of a pixel, which SDL_ttf carries on to the
+    // glyphs after it, adds up to a visible shift. It tests both orders.
+    const std::string text = repeated({a, b}, kPairRepeats);
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), color);
-    bool& forward = pairs_[{font, a, b, color.a}];
-    bool& backward = pairs_[{font, b, a, color.a}];
-    const bool backwardKnown = backward;
-    forward = backward = true;
+    const Key forward{font, a, b, color.a}, backward{font, b, a, color.a};
+    const auto known = pairs_.find(backward);
+    const bool backwardKnown = known != pairs_.end();
+    const int16_t backwardBefore = backwardKnown ? known->second : 0;
+    pairs_[forward] = pairs_[backward] = 0;
     const bool fits = composedMatches(font, text, color, rendered);
-    forward = fits;
-    backward = fits || backwardKnown;
+    if (!fits) {
+        pairs_[forward] = kUnfit;
+        if (backwardKnown) {
+            pairs_[backward] = backwardBefore;
+        } else if (a != b) {
+            pairs_.erase(backward); // still unknown
+        }
+    }
     if (rendered) SDL_FreeSurface(rendered);
+    return fits;
+}
+
+int16_t GlyphCache::kerningOf(TTF_Font* font, char32_t a, char32_t b, SDL_Color color) {
+    const Glyph* first = glyphFor(font, a, color.a);
+    const Glyph* second = glyphFor(font, b, color.a);
+    if (!first || !second) return kUnfit;
+    const auto isUnkerned = [&](char32_t x, char32_t y) {
+        const auto known = pairs_.find({font, x, y, color.a});
+        return known == pairs_.end() ? unkerned(font, x, y, color) : known->second == 0;
+    };
+    // Between unkerned separators, 64 times: SDL_ttf's width of that text is 64 times the whole pixels of
+    // the three advances plus the pair's kerning in 1/64 pixels, exactly, when no ink passes the last pen.
+    for (const char32_t separator : {U' ', U'H', U'l', U'|', U'n'}) {
+        const Glyph* between = makeGlyph(font, separator, color);
+        if (!between || !between->composable || between->maxX > between->advance ||
+            second->maxX > second->advance + between->advance || !isUnkerned(b, separator) ||
+            !isUnkerned(separator, a))
+            continue;
+        int width = 0;
+        if (TTF_SizeUTF8(font, repeated({a, b, separator}, 64).c_str(), &width, nullptr) != 0) return kUnfit;
+        const int kerning =
+            width - std::max(0, -first->minX) - 64 * (first->advance + second->advance + between->advance);
+        if (std::abs(kerning) > kMaxKerning) return kUnfit; // no kerning: a measuring fault
+        // Checked on a shorter text, whose picture shows the kerning to an eighth of a pixel.
+        const std::string text = repeated({a, b, separator}, kPairRepeats);
+        SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), color);
+        int16_t& pair = pairs_[{font, a, b, color.a}];
+        pair = static_cast<int16_t>(kerning);
+        if (!composedMatches(font, text, color, rendered)) pair = kUnfit;
+        if (rendered) SDL_FreeSurface(rendered);
+        return pair;
+    }
+    return kUnfit;
+}
+
+void GlyphCache::learnPair(TTF_Font* font, char32_t a, char32_t b, SDL_Color color) {
+    if (unkerned(font, a, b, color)) return;
+    pairs_[{font, a, b, color.a}] = kerningOf(font, a, b, color);
+    if (!pairs_.count({font, b, a, color.a})) pairs_[{font, b, a, color.a}] = kerningOf(font, b, a, color);
 }
 
 void GlyphCache::learn(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered) {
@@ -216,7 +271,7 @@ void GlyphCache::learn(TTF_Font* font, std::string_view piece, SDL_Color color, 
     forEachPair(piece, [&](char32_t a, char32_t b) {
         const auto known = pairs_.find({font, a, b, color.a});
         if (known == pairs_.end()) learnPair(font, a, b, color);
-        unfit = unfit || !pairs_[{font, a, b, color.a}];
+        unfit = unfit || pairs_[{font, a, b, color.a}] == kUnfit;
     });
     // Right pairs composing a wrong run: something beyond neighbours (a longer ligature) is at work.
     if (!unfit && !composedMatches(font, piece, color, rendered)) refused_.insert(font);

@@ -5,11 +5,14 @@
 // A run is composed only where that gives the very picture SDL_ttf draws: its letters must come from scripts
 // drawn one glyph per character without joining or marks (Latin, Greek, Cyrillic, CJK, Hangul syllables, common
 // punctuation), and every pair of neighbours in it must have been seen drawn by SDL_ttf exactly as the
-// composition draws it, which holds for pairs without kerning. Pairs are learnt when a label's text changes
-// (with every pair of figures at once, for the numbers that change); everything else (Arabic, Thai, marks,
-// right-to-left runs, kerned pairs and ligatures) keeps being drawn by SDL_ttf.
+// composition draws it, kerning included (measured in 1/64 pixels, as SDL_ttf's pen moves). Pairs are learnt
+// when a label's text changes (with every pair of figures at once, for the numbers that change); everything
+// else (Arabic, Thai, marks, right-to-left runs, ligatures) keeps being drawn by SDL_ttf.
 #include <cstddef>
+#include <climits>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,17 +84,25 @@ private:
     /// Whether the composition of `piece` is `rendered` pixel for pixel.
     bool composedMatches(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered);
     bool ensureRunSurface(int width, int height);
-    /// Whether the pair `a` `b` (and `b` `a`) composes as SDL_ttf draws it, from its picture.
+    /// Learns how the pair `a` `b` (and `b` `a`) composes as SDL_ttf draws it: unkerned, kerned by how much,
+    /// or not at all.
     void learnPair(TTF_Font* font, char32_t a, char32_t b, SDL_Color color);
+    /// Whether `a` `b` and `b` `a` draw unkerned (noted for both when they do, for `a` `b` when not).
+    bool unkerned(TTF_Font* font, char32_t a, char32_t b, SDL_Color color);
+    /// The kerning of `a` `b` in 1/64 pixels, checked against SDL_ttf's picture; kUnfit when not found.
+    int16_t kerningOf(TTF_Font* font, char32_t a, char32_t b, SDL_Color color);
+    static std::string repeated(std::initializer_list<char32_t> unit, int times);
     /// Learns every pair of the characters of numbers in `font`, once per font and alpha.
     void learnFigures(TTF_Font* font, SDL_Color color);
     template <class Visit>
     static void forEachPair(std::string_view piece, Visit visit);
 
     static constexpr int kPairRepeats = 8;
+    static constexpr int16_t kUnfit = INT16_MIN;   // the pair is left to SDL_ttf
+    static constexpr int kMaxKerning = 64 * 32;    // 1/64 pixels; more is no kerning but a measuring fault
 
     std::unordered_map<Key, Glyph, KeyHash> glyphs_;
-    std::unordered_map<Key, bool, KeyHash> pairs_; // whether the pair composes
+    std::unordered_map<Key, int16_t, KeyHash> pairs_; // kerning in 1/64 pixels, or kUnfit
     std::unordered_set<Key, KeyHash> figuresLearnt_;
     std::unordered_set<TTF_Font*> refused_; // fonts whose composition went wrong with every pair right
     std::vector<Placed> placed_;

@@ -59,8 +59,9 @@ TEST_F(GlyphCacheTest, ComposedTextHasSDLTtfsPixels) {
     } cases[] = {
         {kSans, 50, 0, "9.950\"", true},
         {kSans, 50, 0, "LEVEL 11 0:12.34", true},
-        {kSans, 35, 0, "TARGET: 30", false},            // kerned pairs (TA, AR): SDL_ttf draws the text
-        {kSans, 24, 0, "AVATAR To Ta LT Wa yo", false},
+        {kSans, 35, 0, "TARGET: 30", true}, // kerned pairs: TA, and AR only one way
+        {kSans, 24, 0, "AVATAR To Ta LT Wa yo. The quick brown fox jumps over the lazy dog", true},
+        {kSans, 17, 0, "Wolf 1/4 r. f. y, T. V; P. 111", true}, // kerning of fractions of a pixel
         {kSans, 30, 0, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xC3\x9C\xC3\x96 \xC3\xA4\xC3\xB6\xC3\xBC", true},
         {kCJK, 40, 0, "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95", true},
         {kSans, 40, 3, "12:34", false}, // outlined: SDL_ttf draws it
