@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
 #include "AllocationCounter.h"
 #include "HeadlessFixture.h"
+#include "files/Files.h"
 #include "scene/Scene.h"
 #include "text/FontCache.h"
 #include "text/FontChain.h"
@@ -86,6 +89,38 @@ TEST_F(GlyphCacheTest, ComposedTextHasSDLTtfsPixels) {
         EXPECT_TRUE(samePixels(drawn, again));
         SDL_FreeSurface(drawn);
         SDL_FreeSurface(again);
+    }
+}
+
+// Every text the game shows, in every language, as the same label changing from one to the next: each
+// composed picture (with what the texts before it taught) is SDL_ttf's own.
+TEST_F(GlyphCacheTest, EveryStringOfEveryLanguageDrawsSDLTtfsPicture) {
+    std::vector<std::string> texts;
+    for (const auto& entry : std::filesystem::directory_iterator(MAROVEL_RESOURCES_DIR "/res/localizations"))
+        for (const auto& [key, value] : Files::instance().getValueMapFromFile(entry.path().string()))
+            texts.push_back(value.asString());
+    ASSERT_GE(texts.size(), 18u * 50);
+    for (const std::string& font : {kSans, std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")}) {
+        FontCache::instance().clear();
+        const FontChain fill = FontChain::withFallbacks(font, 23);
+        std::vector<SDL_Surface*> drawnBySDLTtf; // with nothing learnt, every run is SDL_ttf's
+        for (const std::string& text : texts) drawnBySDLTtf.push_back(renderText(fill, nullptr, layoutText(fill, text), {}));
+        TextStyle changing;
+        changing.learnGlyphs = true;
+        int differ = 0, composed = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < texts.size(); ++i) {
+                SDL_Surface* again = renderText(fill, nullptr, layoutText(fill, texts[i]), changing);
+                if (!samePixels(drawnBySDLTtf[i], again) && drawnBySDLTtf[i] != again) {
+                    ++differ;
+                    ADD_FAILURE() << font << ": \"" << texts[i] << "\"";
+                }
+                composed += pass == 1 && composes(fill, texts[i]);
+                SDL_FreeSurface(again);
+            }
+        for (SDL_Surface* surface : drawnBySDLTtf) SDL_FreeSurface(surface);
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(composed, static_cast<int>(texts.size()) * 3 / 4) << font; // the cache is in use
     }
 }
 
