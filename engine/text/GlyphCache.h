@@ -42,13 +42,13 @@ public:
     /// The surface compose() draws into, kept from one run to the next (blending on), or null before the first.
     SDL_Surface* runSurface() const { return run_; }
     /// Learns from `rendered`, SDL_ttf's picture of `piece` in `color` (its script and direction set on
-    /// `font`): keeps its glyphs and the neighbour pairs whose composition matches it pixel for pixel.
+    /// `font`): keeps its glyphs and finds how each new neighbour pair composes (from SDL_ttf's pictures of
+    /// the pair); a run whose every pair composes but whose picture is not `rendered` stops the font's use.
     void learn(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered);
     /// Forgets everything (the fonts are about to close).
     void clear();
 
-    /// Bytes of glyph pictures kept; past kMaxGlyphBytes new glyphs are not kept and SDL_ttf draws their text.
-    size_t glyphBytes() const { return glyphBytes_; }
+    /// Past this many bytes of glyph pictures new glyphs are not kept, and SDL_ttf draws their text.
     static constexpr size_t kMaxGlyphBytes = 8u << 20;
 
 private:
