@@ -215,6 +215,7 @@ void Renderer::setViewport(int outputWidth, int outputHeight, float scaleX, floa
 
 void Renderer::beginFrame(Color4B clear) {
     drawCalls_ = 0;
+    ++frame_;
     clipStack_.clear();
     SDL_RenderSetClipRect(sdl_, nullptr);
     // The clear waits for the frame's first drawing that is not an opaque cover: it then writes only the
@@ -365,8 +366,8 @@ bool Renderer::copy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, 
     else
         resolveClear();
     flush();
-    SDL_Texture* sdlTexture = texture->getSDLTexture();
     const bool tinted = color.r != 255 || color.g != 255 || color.b != 255, faded = color.a != 255;
+    SDL_Texture* sdlTexture = copySource(texture, tinted || faded);
     if (tinted) SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
     if (faded) SDL_SetTextureAlphaMod(sdlTexture, color.a);
     if (SDL_RenderCopy(sdl_, sdlTexture, &src, &dst) != 0) logOnce("Renderer::drawTexturedQuad()", SDL_GetError());
@@ -374,6 +375,37 @@ bool Renderer::copy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, 
     if (faded) SDL_SetTextureAlphaMod(sdlTexture, 255);
     ++drawCalls_;
     return true;
+}
+
+SDL_Texture* Renderer::copySource(Texture* texture, bool modulated) {
+    texture->noteCopy(modulated, frame_);
+    if (modulated && !texture->getModulatedTwin() && texture->copiedBothWaysSince(frame_)) makeModulatedTwin(texture);
+    SDL_Texture* twin = texture->getModulatedTwin();
+    return modulated && twin ? twin : texture->getSDLTexture();
+}
+
+void Renderer::makeModulatedTwin(Texture* texture) {
+    // Made while drawing the frame only: SDL keeps the frame's viewport and clip across a target switch.
+    if (SDL_GetRenderTarget(sdl_)) return;
+    SDL_Texture* original = texture->getSDLTexture();
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (SDL_QueryTexture(original, &format, nullptr, &w, &h) != 0 || SDL_GetTextureBlendMode(original, &blend) != 0)
+        return;
+    SDL_Texture* twin = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!twin) return;
+    SDL_SetTextureBlendMode(original, SDL_BLENDMODE_NONE); // a copy of the pixels, alpha included
+    const bool copied = SDL_SetRenderTarget(sdl_, twin) == 0 && SDL_RenderCopy(sdl_, original, nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_SetTextureBlendMode(original, blend);
+    SDL_SetTextureBlendMode(twin, blend);
+    if (!copied) {
+        logOnce("Renderer::makeModulatedTwin()", SDL_GetError());
+        SDL_DestroyTexture(twin);
+        return;
+    }
+    texture->setModulatedTwin(twin);
 }
 
 bool Renderer::clipToRegion(size_t firstIndex) {

@@ -77,6 +77,9 @@ public:
 private:
     enum class BatchKind { Geometry, Fill };
     void setBatchTexture(SDL_Texture* texture, int blend);
+    /// The SDL texture a copy of `texture` draws from, tinted or faded (`modulated`) or not.
+    SDL_Texture* copySource(Texture* texture, bool modulated);
+    void makeModulatedTwin(Texture* texture);
     void fillRect(const SDL_Rect& rect, Color4B color);
     void addCover(const SDL_Rect& rect);
     void resolveClear();
@@ -133,6 +136,7 @@ private:
     };
     std::vector<TargetState> targets_;
     int drawCalls_ = 0;
+    unsigned frame_ = 0; // frames begun
 };
 
 } // namespace eng

@@ -18,9 +18,10 @@ public:
     /// Uploads `surface` (not freed). Null on failure.
     static Texture* createWithSurface(SDL_Surface* surface, float contentScale);
     ~Texture() override;
-    /// Copies `surface` over the pixels when it has this texture's size and pixel format (a label's next
-    /// text of the same extent), so that nothing new is made; false, changing nothing, otherwise.
-    bool replacePixels(SDL_Surface* surface);
+    /// Copies the top-left `width` x `height` pixels of `surface` over the pixels when that is this texture's
+    /// size and `surface` has its pixel format (a label's next text of the same extent), so that nothing new
+    /// is made; false, changing nothing, otherwise.
+    bool replacePixels(SDL_Surface* surface, int width, int height);
 
     SDL_Texture* getSDLTexture() const { return texture_; }
     int getPixelsWide() const { return pixelsWide_; }
@@ -39,9 +40,23 @@ public:
     bool isOpaque() const { return opaque_; }
     bool init() { return texture_ != nullptr; }
 
+    /// Notes a copy of this picture in `frame` (counted by the renderer from 1), tinted or faded or not.
+    void noteCopy(bool modulated, unsigned frame) { (modulated ? modulatedFrame_ : plainFrame_) = frame; }
+    /// Copied both plain and modulated in `frame` and the one before.
+    bool copiedBothWaysSince(unsigned frame) const {
+        return plainFrame_ != 0 && modulatedFrame_ != 0 && plainFrame_ + 1 >= frame && modulatedFrame_ + 1 >= frame;
+    }
+    /// A second SDL texture of the same pixels, which the renderer draws the modulated copies from when the
+    /// picture is copied both ways in a frame: one SDL texture switched between plain and modulated makes
+    /// SDL's software renderer rebuild its blit mapping (a heap allocation) at every switch. Owned here.
+    SDL_Texture* getModulatedTwin() const { return twin_; }
+    void setModulatedTwin(SDL_Texture* twin);
+
 private:
     Texture() = default;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* twin_ = nullptr;
+    unsigned plainFrame_ = 0, modulatedFrame_ = 0; // 0: never
     int pixelsWide_ = 0;
     int pixelsHigh_ = 0;
     float contentScale_ = 1;

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include "base/Log.h"
+#include "text/GlyphCache.h"
 
 namespace eng {
 
@@ -10,6 +11,9 @@ FontCache& FontCache::instance() {
     static FontCache cache;
     return cache;
 }
+
+// The glyph cache is made first, so that it outlives this cache, whose clear() empties it.
+FontCache::FontCache() { GlyphCache::instance(); }
 
 FontCache::~FontCache() { clear(); }
 
@@ -34,6 +38,7 @@ TTF_Font* FontCache::get(const std::string& path, int pointSize, int outline, in
 }
 
 void FontCache::clear() {
+    GlyphCache::instance().clear(); // its glyphs are keyed by the fonts about to close
     if (TTF_WasInit()) {
         for (auto& entry : fonts_) TTF_CloseFont(entry.second);
     }

@@ -21,7 +21,7 @@ public:
     void clear();
 
 private:
-    FontCache() = default;
+    FontCache();
     std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
 };

@@ -191,11 +191,11 @@ void Label::fitToBox() {
     openFonts();
 }
 
-std::vector<TextLine> Label::trueTypeLines() const {
+void Label::layoutTrueTypeLines() {
     // Lines below the largest text surface never show: they are not wrapped either.
     const size_t visibleLines = static_cast<size_t>(kMaxTextSide / std::max(1, TTF_FontLineSkip(fill_->fontAt(0))) + 1);
     const float wrap = dimensions_.width > 0 ? dimensions_.width : fitWrap_;
-    return layoutText(*fill_, text_, wrap, breakWithoutSpace_, visibleLines);
+    layoutTextInto(*fill_, text_, wrap, breakWithoutSpace_, visibleLines, trueTypeSpans_, trueTypeLines_);
 }
 
 void Label::wrapBitmapFontLines() {
@@ -227,8 +227,8 @@ void Label::renderTrueType() {
         return;
     }
     fitToBox();
-    const std::vector<TextLine> lines = trueTypeLines();
-    lineCount_ = static_cast<int>(lines.size());
+    layoutTrueTypeLines();
+    lineCount_ = static_cast<int>(trueTypeLines_.size());
     TextStyle style;
     style.hAlign = hAlign_;
     style.vAlign = vAlign_;
@@ -236,25 +236,54 @@ void Label::renderTrueType() {
     style.boxHeight = static_cast<int>(std::lround(dimensions_.height));
     style.outline = outlined_ ? outline_ : 0;
     style.outlineColor = outlineColor_;
+    // A text that changed once will change again: it learns its glyphs and draws into the kept canvas. A
+    // first text gets a surface of its own, so that a large static text leaves no large canvas behind.
+    style.learnGlyphs = renderedBefore_;
     bool clipped = false;
-    SDL_Surface* surface = renderText(*fill_, outlined_.get(), lines, style, &clipped);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> own(nullptr, SDL_FreeSurface);
+    KeptText text;
+    if (renderedBefore_) {
+        text = renderTextKept(*fill_, outlined_.get(), trueTypeLines_, style, &clipped);
+    } else if (own.reset(renderText(*fill_, outlined_.get(), trueTypeLines_, style, &clipped)); own) {
+        text = {own.get(), own->w, own->h};
+    }
+    renderedBefore_ = true;
     if (clipped && !loggedClipped_) {
         loggedClipped_ = true;
         log("Label::setString() - text larger than %d pixels is clipped (%zu bytes)", kMaxTextSide, text_.size());
     }
-    if (!surface) {
+    if (!text.surface) {
         setContentSize(dimensions_);
         return;
     }
-    setContentSize({static_cast<float>(surface->w), static_cast<float>(surface->h)});
-    if (Director::instance().getRenderer()) {
-        // Only a texture no one else holds is overwritten: a caller of getTexture() keeps what it saw.
-        const bool reused = previous && previous->refCount() == 1 && previous->replacePixels(surface);
-        texture_ = reused ? previous.get() : Texture::createWithSurface(surface, 1);
-    } else {
+    setContentSize({static_cast<float>(text.width), static_cast<float>(text.height)});
+    if (!Director::instance().getRenderer()) {
         renderPending_ = true;
+        return;
     }
-    SDL_FreeSurface(surface);
+    // Only a texture no one else holds is overwritten: a caller of getTexture() keeps what it saw. The one
+    // before is kept as a spare, so a text that moves between two extents (a clock passing 10) reuses both.
+    const auto reuse = [&text](RefPtr<Texture>& kept) {
+        return kept && kept->refCount() == 1 && kept->replacePixels(text.surface, text.width, text.height);
+    };
+    if (reuse(previous)) {
+        texture_ = std::move(previous);
+        return;
+    }
+    if (reuse(spare_)) {
+        texture_ = std::move(spare_);
+        spare_ = std::move(previous);
+        return;
+    }
+    spare_ = std::move(previous);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(text.surface->pixels, text.width, text.height, 32,
+                                                              text.surface->pitch, text.surface->format->format);
+    if (picture) {
+        texture_ = Texture::createWithSurface(picture, 1);
+        SDL_FreeSurface(picture);
+    } else {
+        log("Label::setString() - %s", SDL_GetError());
+    }
 }
 
 void Label::layoutBitmapFont() {

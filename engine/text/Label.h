@@ -94,7 +94,7 @@ private:
     void useBitmapFont(const std::string& fntFile);
     void openFonts();
     void refresh();
-    std::vector<TextLine> trueTypeLines() const;
+    void layoutTrueTypeLines();
     void wrapBitmapFontLines();
     void renderTrueType();
     void fitToBox();
@@ -125,7 +125,12 @@ private:
     Color4B shadowColor_{0, 0, 0, 255};
     Vec2 shadowOffset_;
     RefPtr<Texture> texture_;
+    RefPtr<Texture> spare_; // the texture of the text before last, of another extent
+    // Kept from one layout to the next, so that a changing label lays out without allocating.
+    std::vector<LineSpan> trueTypeSpans_;
+    std::vector<TextLine> trueTypeLines_;
     bool renderPending_ = false; // made before a renderer existed
+    bool renderedBefore_ = false;
     bool loggedNoFont_ = false;
     bool loggedClipped_ = false;
 

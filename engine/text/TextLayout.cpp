@@ -28,21 +28,29 @@ void mergeRuns(const std::vector<FontChain::Run>& fonts, const std::vector<BidiP
 
 std::vector<TextLine> layoutText(const FontChain& chain, std::string_view text, float maxWidth,
                                  bool breakWithoutSpace, size_t maxLines) {
-    const std::vector<LineSpan> spans = wrapLines(
-        text, maxWidth, breakWithoutSpace, [&chain](std::string_view s) { return static_cast<float>(chain.measure(s)); },
-        maxLines);
+    std::vector<LineSpan> spans;
     std::vector<TextLine> lines;
-    lines.reserve(spans.size());
+    layoutTextInto(chain, text, maxWidth, breakWithoutSpace, maxLines, spans, lines);
+    return lines;
+}
+
+void layoutTextInto(const FontChain& chain, std::string_view text, float maxWidth, bool breakWithoutSpace,
+                    size_t maxLines, std::vector<LineSpan>& spans, std::vector<TextLine>& lines) {
+    wrapLinesInto(
+        text, maxWidth, breakWithoutSpace, [&chain](std::string_view s) { return static_cast<float>(chain.measure(s)); },
+        spans, maxLines);
+    lines.resize(spans.size());
     std::optional<BidiParagraph> paragraph;
     size_t paragraphBegin = SIZE_MAX;
     std::vector<FontChain::Run> fontRuns;
     std::vector<BidiParagraph::LevelRun> levelRuns;
-    for (const LineSpan& span : spans) {
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const LineSpan& span = spans[i];
         if (span.paragraphBegin != paragraphBegin) {
             paragraphBegin = span.paragraphBegin;
             paragraph.emplace(text.substr(span.paragraphBegin, span.paragraphEnd - span.paragraphBegin));
         }
-        TextLine& line = lines.emplace_back();
+        TextLine& line = lines[i];
         line.text.assign(text.substr(span.begin, span.end - span.begin));
         line.rightToLeft = paragraph->rightToLeft();
         if (paragraph->leftToRightOnly()) {
@@ -58,7 +66,6 @@ std::vector<TextLine> layoutText(const FontChain& chain, std::string_view text, 
         mergeRuns(fontRuns, levelRuns, line.runs);
         reorderRuns(line.runs);
     }
-    return lines;
 }
 
 } // namespace eng

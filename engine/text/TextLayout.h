@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/FontChain.h"
+#include "text/TextWrap.h"
 
 namespace eng {
 
@@ -22,5 +23,9 @@ struct TextLine {
 /// `maxLines` of them.
 std::vector<TextLine> layoutText(const FontChain& chain, std::string_view text, float maxWidth = 0,
                                  bool breakWithoutSpace = false, size_t maxLines = SIZE_MAX);
+/// The same into `lines`, wrapping into `spans`: a caller that keeps both (their strings and run lists are
+/// reused) lays out a changing text without allocating.
+void layoutTextInto(const FontChain& chain, std::string_view text, float maxWidth, bool breakWithoutSpace,
+                    size_t maxLines, std::vector<LineSpan>& spans, std::vector<TextLine>& lines);
 
 } // namespace eng

@@ -20,6 +20,8 @@ struct TextStyle {
     int boxWidth = 0, boxHeight = 0;
     int outline = 0; ///< pixels; 0 = none
     Color4B outlineColor{0, 0, 0, 255};
+    /// Keep what drawing this text teaches the glyph cache, for the next texts (a label whose text changes).
+    bool learnGlyphs = false;
 };
 
 /// The largest side of a text surface: larger textures fail on many phones.
@@ -34,6 +36,17 @@ int textHeight(const FontChain& fill, const std::vector<TextLine>& lines);
 /// clipped, and only the part of each line inside the surface is rendered; `clipped` (optional) tells
 /// whether that happened.
 SDL_Surface* renderText(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
+                        const TextStyle& style, bool* clipped = nullptr);
+
+/// A picture of text: the top-left `width` x `height` pixels of `surface`.
+struct KeptText {
+    SDL_Surface* surface = nullptr;
+    int width = 0, height = 0;
+};
+
+/// renderText into pixels kept from one call to the next and shared by every caller (the picture lasts until
+/// the next call), so that a changing text whose glyphs are known draws without allocating.
+KeptText renderTextKept(const FontChain& fill, const FontChain* outline, const std::vector<TextLine>& lines,
                         const TextStyle& style, bool* clipped = nullptr);
 
 } // namespace eng

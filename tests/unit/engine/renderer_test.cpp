@@ -198,6 +198,16 @@ TEST_F(RendererTest, SteadyFramesMakeSDLAllocateNothing) {
              turned.c = -0.6f;
              renderer_->drawSolidQuad({30, 20}, turned, kRed);
          }},
+        {"one picture copied plain, then faded and tinted",
+         [&] {
+             renderer_->drawTexturedQuad(grid, {0, 0, 8, 8}, {8, 8}, placed(10, 10, 5, 5), kWhite);
+             renderer_->drawTexturedQuad(grid, {0, 0, 8, 8}, {8, 8}, placed(60, 10, 5, 5), {255, 128, 128, 100});
+         }},
+        {"one picture copied faded, then plain",
+         [&] {
+             renderer_->drawTexturedQuad(grid, {0, 0, 8, 8}, {8, 8}, placed(60, 10, 5, 5), {255, 255, 255, 100});
+             renderer_->drawTexturedQuad(grid, {0, 0, 8, 8}, {8, 8}, placed(10, 10, 5, 5), kWhite);
+         }},
         {"twelve fills of one colour",
          [&] {
              for (int i = 0; i < 12; ++i) renderer_->drawSolidQuad({10, 10}, placed(15.0f * i, 50), kRed);
@@ -217,6 +227,31 @@ TEST_F(RendererTest, SteadyFramesMakeSDLAllocateNothing) {
         SDL_RenderFlush(sdlRenderer_);
         EXPECT_EQ(allocations.count(), 0);
     }
+}
+
+// A picture copied plain and modulated in one frame draws its modulated copies from a twin of its pixels: the
+// frame is the one two separate pictures of the same pixels give, see-through texels included.
+TEST_F(RendererTest, APictureCopiedPlainAndModulatedInOneFrameShowsTheSamePixels) {
+    const auto seeThroughGrid = [] {
+        return test::makeTexture(8, 8, [](int x, int y) {
+            return Color4B{static_cast<uint8_t>(30 * x), static_cast<uint8_t>(30 * y), 200, static_cast<uint8_t>(32 * x + 3 * y)};
+        });
+    };
+    const auto draw = [&](Texture* plain, Texture* modulated) {
+        renderer_->beginFrame({0, 0, 0, 255});
+        renderer_->drawTexturedQuad(plain, {0, 0, 8, 8}, {8, 8}, placed(10, 10, 5, 5), kWhite);
+        renderer_->drawTexturedQuad(modulated, {0, 0, 8, 8}, {8, 8}, placed(60, 10, 5, 5), {255, 128, 64, 150});
+        renderer_->drawTexturedQuad(modulated, {0, 0, 8, 8}, {8, 8}, placed(110, 10, 5, 5), {255, 255, 255, 90});
+        renderer_->endFrame();
+        SDL_RenderFlush(sdlRenderer_);
+        return std::vector<Uint32>(static_cast<const Uint32*>(surface_->pixels),
+                                   static_cast<const Uint32*>(surface_->pixels) + surface_->w * surface_->h);
+    };
+    Texture* one = seeThroughGrid();
+    std::vector<Uint32> shared;
+    for (int frame = 0; frame < 3; ++frame) shared = draw(one, one);
+    ASSERT_NE(one->getModulatedTwin(), nullptr);
+    EXPECT_EQ(shared, draw(seeThroughGrid(), seeThroughGrid()));
 }
 
 // A scaled copy cut to the frame keeps, in every pixel, the texel the whole copy would show there.
