@@ -17,6 +17,8 @@ public:
     /// The font in `path` at `pointSize` with an `outline` (pixels, 0 = none), face `face` of a collection;
     /// owned by the cache until clear(). Null, with one log line per file, when it cannot be opened.
     TTF_Font* get(const std::string& path, int pointSize, int outline = 0, int face = 0);
+    /// How many fonts are open (each costs FreeType's face, a megabyte for a CJK one).
+    size_t openCount() const { return fonts_.size(); }
     /// Closes every font (labels re-open what they need on their next render).
     void clear();
 

@@ -9,6 +9,9 @@
 namespace eng {
 
 namespace {
+/// The size at which a fallback file is asked which characters it has.
+constexpr int kCoverageSize = 16;
+
 bool isArabic(char32_t cp) {
     return (cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
            (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF);
@@ -31,13 +34,28 @@ const char* scriptOf(std::string_view piece) {
 }
 } // namespace
 
-FontChain::FontChain(const std::vector<std::string>& files, int pointSize, int outline) {
+FontChain::FontChain(const std::vector<std::string>& files, int pointSize, int outline)
+    : pointSize_(pointSize), outline_(outline) {
+    FontCache& cache = FontCache::instance();
     for (const std::string& file : files) {
-        TTF_Font* font = FontCache::instance().get(file, pointSize, outline, FontLocator::instance().faceFor(file));
-        if (!font) continue;
+        const int face = FontLocator::instance().faceFor(file);
+        // The first font draws most texts: it is opened at once, and answers for its own characters.
+        TTF_Font* font = fonts_.empty() ? cache.get(file, pointSize, outline, face) : nullptr;
+        TTF_Font* coverage = font ? font : cache.get(file, kCoverageSize, 0, face);
+        if (!coverage) continue;
         if (arabicFont_ < 0 && file.find("Arabic") != std::string::npos) arabicFont_ = static_cast<int>(fonts_.size());
-        fonts_.push_back({file, font});
+        fonts_.push_back({file, face, coverage, font});
     }
+}
+
+TTF_Font* FontChain::fontAt(int index) const {
+    const Entry& entry = fonts_[static_cast<size_t>(index)];
+    if (!entry.font) entry.font = FontCache::instance().get(entry.file, pointSize_, outline_, entry.face);
+    return entry.font ? entry.font : entry.coverage;
+}
+
+bool FontChain::provides(int index, char32_t cp) const {
+    return TTF_GlyphIsProvided32(fonts_[static_cast<size_t>(index)].coverage, cp) != 0;
 }
 
 void FontChain::prepareRun(TTF_Font* font, std::string_view piece, bool rightToLeft) {
@@ -55,10 +73,9 @@ FontChain FontChain::withFallbacks(const std::string& primary, int pointSize, in
 
 int FontChain::fontFor(char32_t cp) const {
     if (fonts_.empty()) return -1;
-    if (arabicFont_ >= 0 && isArabic(cp) && TTF_GlyphIsProvided32(fonts_[static_cast<size_t>(arabicFont_)].font, cp))
-        return arabicFont_;
+    if (arabicFont_ >= 0 && isArabic(cp) && provides(arabicFont_, cp)) return arabicFont_;
     for (size_t i = 0; i < fonts_.size(); ++i) {
-        if (TTF_GlyphIsProvided32(fonts_[i].font, cp)) return static_cast<int>(i);
+        if (provides(static_cast<int>(i), cp)) return static_cast<int>(i);
     }
     return 0;
 }
@@ -70,7 +87,7 @@ void FontChain::splitRuns(std::string_view text, std::vector<Run>& runs) const {
         const size_t at = i;
         const char32_t cp = nextCodePoint(text, i);
         int font = -1;
-        if (cp == ' ' && !runs.empty() && TTF_GlyphIsProvided32(fontAt(runs.back().font), cp)) font = runs.back().font;
+        if (cp == ' ' && !runs.empty() && provides(runs.back().font, cp)) font = runs.back().font;
         if (font < 0) font = fontFor(cp);
         if (!runs.empty() && runs.back().font == font) {
             runs.back().end = i;

@@ -1,7 +1,9 @@
 #pragma once
 // A primary font and its fallbacks at one size: each character is drawn by the first font that has it.
 // Fonts belong to the FontCache and are shared, so each run sets its script and direction before it is
-// measured or drawn (HarfBuzz joins Arabic and places Thai marks only with them).
+// measured or drawn (HarfBuzz joins Arabic and places Thai marks only with them). A fallback is opened at
+// the chain's size only when a run first uses it: which characters a file has is asked of one face per file,
+// so that a text fitted at many sizes does not open every fallback (a CJK face costs a megabyte) at each.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,8 @@ public:
 
     bool empty() const { return fonts_.empty(); }
     size_t size() const { return fonts_.size(); }
-    TTF_Font* fontAt(int index) const { return fonts_[static_cast<size_t>(index)].font; }
+    /// The font at the chain's size (opened on first use).
+    TTF_Font* fontAt(int index) const;
     const std::string& fileAt(int index) const { return fonts_[static_cast<size_t>(index)].file; }
 
     /// Index of the first font with a glyph for `cp`; 0 when none has it (its missing-glyph box shows);
@@ -45,9 +48,15 @@ public:
 private:
     struct Entry {
         std::string file;
-        TTF_Font* font;
+        int face;
+        TTF_Font* coverage;     // which characters the file has (any size answers the same)
+        mutable TTF_Font* font; // at the chain's size; null until a run uses it
     };
+    bool provides(int index, char32_t cp) const;
+
     std::vector<Entry> fonts_;
+    int pointSize_;
+    int outline_;
     int arabicFont_ = -1; // a font made for Arabic: DejaVu has Arabic letters too, but not their good forms
 };
 

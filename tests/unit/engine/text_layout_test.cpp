@@ -14,6 +14,7 @@
 #include "HeadlessFixture.h"
 #include "TextHelpers.h"
 #include "text/Bidi.h"
+#include "text/FontCache.h"
 #include "text/FontChain.h"
 #include "text/TextLayout.h"
 #include "text/TextRenderer.h"
@@ -166,6 +167,22 @@ protected:
     }
     std::unique_ptr<FontChain> chain_;
 };
+
+TEST_F(TextLayoutTest, AFallbackIsOpenedAtAChainsSizeOnlyWhenATextUsesIt) {
+    FontCache& cache = FontCache::instance();
+    const size_t before = cache.openCount();
+    for (int size = 41; size <= 50; ++size) { // sizes no other text here uses, as a fitted label tries them
+        const FontChain chain = FontChain::withFallbacks(kBold, size);
+        EXPECT_GT(chain.measure("Best 12.345"), 0);
+    }
+    EXPECT_LE(cache.openCount() - before, 10 + chain_->size())
+        << "the primary at each size, and at most one face per fallback file to ask which characters it has";
+
+    const FontChain chain = FontChain::withFallbacks(kBold, 51);
+    const size_t beforeCjk = cache.openCount();
+    EXPECT_GT(chain.measure("最佳 12"), 0);
+    EXPECT_EQ(cache.openCount(), beforeCjk + 1) << "the CJK fallback, at the chain's size";
+}
 
 TEST_F(TextLayoutTest, RunsOfEachFontAndDirectionInVisualOrder) {
     const std::string text = kLevel + " 12";
