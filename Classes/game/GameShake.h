@@ -17,8 +17,12 @@ public:
     void shake();
 
     float shakeTimer = 0;
-    float shakeFactor = 0.6f;
 
     static constexpr float kShakeSeconds = 3;
     static constexpr float kShakeDuration = 0.3f;
+    static constexpr float kShakeFactor = 0.6f; // of a tile's height
+
+private:
+    /// The one shake, built once: a shake ends long before the next starts, so each run reuses it.
+    eng::RefPtr<eng::Action> shakeAction_;
 };

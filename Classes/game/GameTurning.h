@@ -29,4 +29,7 @@ public:
 private:
     /// The flip's end: touches return only while no miss or end is under way.
     void flipDone();
+
+    /// The one flip, built once: a flip ends long before the next starts, so each run reuses it.
+    eng::RefPtr<eng::Action> flipAction_;
 };

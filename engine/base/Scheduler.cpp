@@ -18,7 +18,13 @@ const Scheduler::Entry* Scheduler::find(const void* target) const {
 
 Scheduler::Entry& Scheduler::findOrAdd(void* target, bool paused) {
     if (Entry* e = find(target)) return *e;
-    auto e = std::make_unique<Entry>();
+    std::unique_ptr<Entry> e;
+    if (spare_.empty()) {
+        e = std::make_unique<Entry>();
+    } else {
+        e = std::move(spare_.back());
+        spare_.pop_back();
+    }
     e->target = target;
     e->paused = paused;
     entries_.push_back(std::move(e));
@@ -171,12 +177,25 @@ void Scheduler::sweep() {
             changed = true;
         }
     }
-    // A paused entry stays even when empty: the pause must hold until resume.
+    // A paused entry stays even when empty: the pause must hold until resume. Finished entries are kept
+    // for reuse (a node leaving the scene pauses itself, which makes one): no allocation per detach.
     size_t before = entries_.size();
-    std::erase_if(entries_, [](const auto& e) {
-        return e->forgotten || (!e->hasUpdate && e->timers.empty() && !e->paused);
-    });
+    for (auto& e : entries_)
+        if (e->forgotten || (!e->hasUpdate && e->timers.empty() && !e->paused)) retired_.push_back(std::move(e));
+    std::erase(entries_, nullptr);
     if (changed || before != entries_.size()) updateOrderDirty_ = true;
+    // Cleared after the list is tidy: a callback's captures may be the last hold on a node, whose
+    // destructor calls back in (and may sweep again).
+    while (!retired_.empty()) {
+        std::unique_ptr<Entry> e = std::move(retired_.back());
+        retired_.pop_back();
+        e->timers.clear();
+        e->update = nullptr;
+        e->target = nullptr;
+        e->paused = e->hasUpdate = e->updateRemoved = e->forgotten = false;
+        e->updatePriority = 0;
+        spare_.push_back(std::move(e));
+    }
 }
 
 } // namespace eng

@@ -74,6 +74,8 @@ private:
 
     std::vector<std::unique_ptr<Entry>> entries_; // in order of first scheduling: runs are deterministic
     std::vector<Entry*> updateOrder_;             // entries with an update, sorted by priority
+    std::vector<std::unique_ptr<Entry>> retired_; // finished by a sweep, being cleared
+    std::vector<std::unique_ptr<Entry>> spare_;   // cleared, for findOrAdd to reuse
     bool updateOrderDirty_ = false;
     bool updating_ = false;
     bool needsSweep_ = false;
