@@ -165,14 +165,33 @@ void Scheduler::update(float dt) {
     if (needsSweep_) sweep();
 }
 
+// A callback dropped here may hold the last reference to a node, whose destructor calls back in (and asks
+// for a sweep): the lists are tidied first and the callbacks dropped after, and a sweep asked for while
+// they drop runs once they are gone.
 void Scheduler::sweep() {
-    needsSweep_ = false;
+    if (sweeping_) {
+        needsSweep_ = true;
+        return;
+    }
+    sweeping_ = true;
+    do {
+        needsSweep_ = false;
+        tidy();
+        dropTidied();
+    } while (needsSweep_);
+    sweeping_ = false;
+}
+
+void Scheduler::tidy() {
     bool changed = false;
     for (auto& e : entries_) {
-        std::erase_if(e->timers, [](const auto& t) { return t->removed; });
+        for (auto& t : e->timers)
+            if (t->removed) droppedTimers_.push_back(std::move(t));
+        std::erase(e->timers, nullptr);
         if (e->updateRemoved) {
             e->hasUpdate = false;
             e->updateRemoved = false;
+            droppedUpdates_.push_back(std::move(e->update));
             e->update = nullptr;
             changed = true;
         }
@@ -184,11 +203,12 @@ void Scheduler::sweep() {
         if (e->forgotten || (!e->hasUpdate && e->timers.empty() && !e->paused)) retired_.push_back(std::move(e));
     std::erase(entries_, nullptr);
     if (changed || before != entries_.size()) updateOrderDirty_ = true;
-    // Cleared after the list is tidy: a callback's captures may be the last hold on a node, whose
-    // destructor calls back in (and may sweep again).
-    while (!retired_.empty()) {
-        std::unique_ptr<Entry> e = std::move(retired_.back());
-        retired_.pop_back();
+}
+
+void Scheduler::dropTidied() {
+    droppedTimers_.clear();
+    droppedUpdates_.clear();
+    for (auto& e : retired_) {
         e->timers.clear();
         e->update = nullptr;
         e->target = nullptr;
@@ -196,6 +216,7 @@ void Scheduler::sweep() {
         e->updatePriority = 0;
         spare_.push_back(std::move(e));
     }
+    retired_.clear();
 }
 
 } // namespace eng

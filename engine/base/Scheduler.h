@@ -71,14 +71,21 @@ private:
     /// Marks every callback of `e` removed (and the entry forgotten when `forget`), then sweeps if it may.
     void removeEverything(Entry& e, bool forget);
     void sweep();
+    /// sweep()'s first half: what was removed leaves the lists, into the dropped ones.
+    void tidy();
+    /// sweep()'s second half: drops what tidy() took out (destructors may call back in).
+    void dropTidied();
 
     std::vector<std::unique_ptr<Entry>> entries_; // in order of first scheduling: runs are deterministic
     std::vector<Entry*> updateOrder_;             // entries with an update, sorted by priority
-    std::vector<std::unique_ptr<Entry>> retired_; // finished by a sweep, being cleared
-    std::vector<std::unique_ptr<Entry>> spare_;   // cleared, for findOrAdd to reuse
+    std::vector<std::unique_ptr<Timer>> droppedTimers_; // taken out by tidy(), dropped by dropTidied()
+    std::vector<SchedulerCallback> droppedUpdates_;
+    std::vector<std::unique_ptr<Entry>> retired_;       // finished entries, to be cleared
+    std::vector<std::unique_ptr<Entry>> spare_;         // cleared, for findOrAdd to reuse
     bool updateOrderDirty_ = false;
     bool updating_ = false;
     bool needsSweep_ = false;
+    bool sweeping_ = false;
     float timeScale_ = 1.0f;
 };
 
