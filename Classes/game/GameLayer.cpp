@@ -507,8 +507,8 @@ void GameLayer::pushTowardsFinish(int length, Sprite*& block) {
             tiles::idleRecycleStep(finishRecycles_, pushDuration, [this](Node* node) { recycleTile(node); }));
     }
     if (score == length) {
-        scrollNode->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(pushDuration, {0, -2 * tileSize.height})),
-                                                CallFunc::create([this] { complete(); })}));
+        scrollNode->runAction(
+            tiles::idleScrollStep(finishLastSlides_, pushDuration, 2 * tileSize.height, [this] { complete(); }));
         return;
     }
     markTappedRowsPassed();

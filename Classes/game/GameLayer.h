@@ -222,6 +222,7 @@ private:
     // The finish stretch's steps, one pool per kind: a pool hands out any idle step of the right length.
     std::vector<eng::RefPtr<eng::Action>> finishSlides_;
     std::vector<eng::RefPtr<eng::Action>> finishRecycles_;
+    std::vector<eng::RefPtr<eng::Action>> finishLastSlides_; // the last tap's two rows, then complete()
     // A moved black tile's flight: a copy of the tile shrinks away, reappears on the tile it moved to and
     // hands that its colour. Moves come in bursts (a whole board at a shake), so copy and action are kept
     // and flown again; the copy is in the tile node only while its flight is under way.

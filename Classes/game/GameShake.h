@@ -1,6 +1,7 @@
 #pragma once
 // Shake mode: the endless board shakes every 3 seconds; "STRONG" and "DOOM" (6 x 6) also move every
 // untapped black tile to another column of its row at each shake.
+#include "actions/Action.h"
 #include "game/GameArcade.h"
 
 class GameShake : public GameArcade {

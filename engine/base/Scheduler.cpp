@@ -60,7 +60,16 @@ void Scheduler::schedule(SchedulerCallback callback, void* target, float interva
             return;
         }
     }
-    auto t = std::make_unique<Timer>();
+    std::unique_ptr<Timer> t;
+    if (spareTimers_.empty()) {
+        t = std::make_unique<Timer>();
+    } else {
+        t = std::move(spareTimers_.back());
+        spareTimers_.pop_back();
+        std::string key = std::move(t->key); // its room is kept for the new key
+        *t = Timer{};
+        t->key = std::move(key);
+    }
     t->key = key;
     t->callback = std::move(callback);
     t->interval = interval;
@@ -140,8 +149,10 @@ void Scheduler::update(float dt) {
         updateOrder_.clear();
         for (auto& e : entries_)
             if (e->hasUpdate) updateOrder_.push_back(e.get());
-        std::stable_sort(updateOrder_.begin(), updateOrder_.end(),
-                         [](const Entry* a, const Entry* b) { return a->updatePriority < b->updatePriority; });
+        // Stable by priority, sorted in place: std::stable_sort takes a buffer from the heap.
+        for (size_t i = 1; i < updateOrder_.size(); ++i)
+            for (size_t j = i; j > 0 && updateOrder_[j]->updatePriority < updateOrder_[j - 1]->updatePriority; --j)
+                std::swap(updateOrder_[j], updateOrder_[j - 1]);
         updateOrderDirty_ = false;
     }
     updating_ = true;
@@ -206,6 +217,11 @@ void Scheduler::tidy() {
 }
 
 void Scheduler::dropTidied() {
+    // Kept for the next schedule(): a timer started again (a clock at each new game) allocates nothing.
+    for (auto& t : droppedTimers_) {
+        t->callback = nullptr;
+        spareTimers_.push_back(std::move(t));
+    }
     droppedTimers_.clear();
     droppedUpdates_.clear();
     for (auto& e : retired_) {

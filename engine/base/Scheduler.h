@@ -80,6 +80,7 @@ private:
     std::vector<Entry*> updateOrder_;             // entries with an update, sorted by priority
     std::vector<std::unique_ptr<Timer>> droppedTimers_; // taken out by tidy(), dropped by dropTidied()
     std::vector<SchedulerCallback> droppedUpdates_;
+    std::vector<std::unique_ptr<Timer>> spareTimers_;   // dropped, for schedule() to reuse
     std::vector<std::unique_ptr<Entry>> retired_;       // finished entries, to be cleared
     std::vector<std::unique_ptr<Entry>> spare_;         // cleared, for findOrAdd to reuse
     bool updateOrderDirty_ = false;
