@@ -9,7 +9,7 @@
 using namespace eng;
 
 namespace {
-constexpr const char* kTickKey = "GameClassic::tick";
+const std::string kTickKey = "GameClassic::tick"; // built once: the clock starts again with every game
 const Color3B kResultColour{16, 77, 246};
 
 int courseForSubMode(int subMode) {

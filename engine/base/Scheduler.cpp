@@ -4,6 +4,16 @@
 
 namespace eng {
 
+Scheduler::Scheduler() {
+    // Room for what one sweep drops, so the first sweeps in play do not grow the lists.
+    constexpr size_t kRoom = 16;
+    droppedTimers_.reserve(kRoom);
+    droppedUpdates_.reserve(kRoom);
+    retired_.reserve(kRoom);
+    spare_.reserve(kRoom);
+    spareTimers_.reserve(kRoom);
+}
+
 Scheduler::Entry* Scheduler::find(const void* target) {
     for (auto& e : entries_)
         if (e->target == target && !e->forgotten) return e.get();

@@ -15,6 +15,7 @@ inline constexpr unsigned kRepeatForever = UINT_MAX - 1;
 
 class Scheduler {
 public:
+    Scheduler();
     /// Calls `callback(dt)` every frame, lower priority first, until unscheduled.
     void scheduleUpdate(void* target, int priority, SchedulerCallback callback, bool paused);
     void unscheduleUpdate(void* target);
