@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,12 @@ std::string stemOf(const std::string& file) {
     const size_t dot = file.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return file;
     return file.substr(0, dot);
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -270,7 +279,16 @@ void AudioEngine::stopLoader() {
 int AudioEngine::runLoader(void* engine) {
     auto* self = static_cast<AudioEngine*>(engine);
     std::unique_lock<std::mutex> lock(self->chunksMutex_);
+    bool loaded = false;
     for (;;) {
+        if (loaded && self->aheadCount_ == 0) {
+            // A batch is in (a song's samples, after those of the last were freed): the decoder's scratch and
+            // the freed samples go back to the system rather than staying in this thread's heap.
+            lock.unlock();
+            releaseFreedMemory();
+            lock.lock();
+            loaded = false;
+        }
         self->loaderWake_.wait(lock, [self] { return self->loaderStop_ || self->aheadCount_ > 0; });
         if (self->loaderStop_) return 0;
         const PreparedPath* job = self->ahead_[self->aheadFirst_];
@@ -280,6 +298,7 @@ int AudioEngine::runLoader(void* engine) {
         lock.unlock();
         Mix_Chunk* chunk = Mix_LoadWAV(job->second.c_str());
         lock.lock();
+        loaded = true;
         // A file that does not decode is left to its first play, which says why in the log.
         if (chunk && !self->chunks_.emplace(job->first, chunk).second) Mix_FreeChunk(chunk);
     }
