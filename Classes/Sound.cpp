@@ -1,6 +1,7 @@
 #include "Sound.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@ struct Player {
     std::array<int, kSongCount> songOrder{};
     int currentSong = kSongCount;
     int notePosition = -1;
+    bool everySample = false; // the mode plays random notes of any sample (preloadEffects): none is freed
 };
 Player player;
 
@@ -48,15 +50,44 @@ bool isBuildInSong(int index) { return index >= 0 && index < kBuildInSongCount; 
 bool hasCurrentSong() { return player.currentSong >= 0 && player.currentSong < player.songCount; }
 
 constexpr const char* kPianoSamples = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01";
+constexpr int kPianoSampleCount = 28;
 
 // "piano/sound?.m4a" for a sample character, built once so that a tap does not allocate.
 const std::string& pianoFile(char sample) {
-    static const std::array<std::string, 28> files = [] {
-        std::array<std::string, 28> names;
-        for (int i = 0; i < 28; ++i) names[i] = std::string("piano/sound") + kPianoSamples[i] + ".m4a";
+    static const std::array<std::string, kPianoSampleCount> files = [] {
+        std::array<std::string, kPianoSampleCount> names;
+        for (int i = 0; i < kPianoSampleCount; ++i) names[i] = std::string("piano/sound") + kPianoSamples[i] + ".m4a";
         return names;
     }();
     return files[std::strchr(kPianoSamples, sample) - kPianoSamples];
+}
+
+/// The piano samples the song at `position` of the sequence plays, one bit per character of kPianoSamples;
+/// none past the sequence's end (the next sequence is drawn only when it starts).
+std::uint32_t samplesOfSong(int position) {
+    if (position < 0 || position >= player.songCount) return 0;
+    std::uint32_t samples = 0;
+    for (const char* step = SONGS[player.songOrder[position]]; *step; ++step) {
+        if (const char sample = Sound::pianoSampleOf(*step))
+            samples |= 1u << (std::strchr(kPianoSamples, sample) - kPianoSamples);
+    }
+    return samples;
+}
+
+/// A song has started: the samples of it and of the one after it that are not loaded yet load on the audio
+/// engine's loader thread, well before their first tap, and the samples neither song plays are freed (one
+/// still sounding stays until a later song), so that a tile mode holds about two songs' worth.
+void loadSongsAhead() {
+    eng::AudioEngine& audio = eng::AudioEngine::instance();
+    const std::uint32_t wanted = samplesOfSong(player.currentSong) | samplesOfSong(player.currentSong + 1);
+    for (int i = 0; i < kPianoSampleCount; ++i) {
+        const std::string& file = pianoFile(kPianoSamples[i]);
+        if (wanted & (1u << i)) {
+            audio.loadEffectAhead(file);
+        } else if (!player.everySample) {
+            audio.unloadEffectIfIdle(file);
+        }
+    }
 }
 
 void preloadNonPianoEffects() {
@@ -155,6 +186,7 @@ void Sound::resetPiano() {
         player.currentSong = 0;
     }
     player.notePosition = 0;
+    loadSongsAhead();
 }
 
 void Sound::productSequence() {
@@ -202,17 +234,22 @@ void Sound::setSongSeqenceType(int type) { eng::KeyValueStore::instance().setInt
 void Sound::saveSetting() { eng::KeyValueStore::instance().flush(); }
 
 void Sound::preloadEffects() {
+    player.everySample = true;
     preloadNonPianoEffects();
     for (const char* sample = kPianoSamples; *sample; ++sample) eng::AudioEngine::instance().preloadEffect(pianoFile(*sample));
 }
 
 void Sound::preloadSongEffects() {
+    player.everySample = false;
     preloadNonPianoEffects();
-    // The song after this one too, where it is known before a reshuffle: a mode often reaches it.
-    for (int song = player.currentSong; song >= 0 && song < player.songCount && song <= player.currentSong + 1; ++song) {
-        for (const char* step = SONGS[player.songOrder[song]]; *step; ++step) {
-            if (const char sample = pianoSampleOf(*step)) eng::AudioEngine::instance().preloadEffect(pianoFile(sample));
-        }
+    eng::AudioEngine& audio = eng::AudioEngine::instance();
+    // The song after this one too, where it is known before a reshuffle: a mode often reaches it. Every
+    // sample's file is found now (no decoding), so that later songs load ahead without a search.
+    const std::uint32_t wanted = samplesOfSong(player.currentSong) | samplesOfSong(player.currentSong + 1);
+    for (int i = 0; i < kPianoSampleCount; ++i) {
+        const std::string& file = pianoFile(kPianoSamples[i]);
+        audio.prepareEffect(file);
+        if (wanted & (1u << i)) audio.preloadEffect(file);
     }
 }
 

@@ -482,21 +482,39 @@ void GameLayer::moveBlackTile(int from, int to) {
         return;
     Sprite* a = activeTiles[from];
     Sprite* b = activeTiles[to];
-    Sprite* copy = Sprite::create(kTilePicture, {0, 0, tileSize.width, tileSize.height});
+    TileFlight& flight = tileFlights_[idleTileFlight()];
+    Sprite* copy = flight.copy.get();
+    copy->setScale(1);
     copy->setColor(a->getColor());
     copy->setPosition(a->getPosition());
     tileNode->addChild(copy);
     a->setColor(TILE_COLORS[kTileWhite]);
     b->setTag(a->getTag());
     a->setTag(kTileWhite);
-    RefPtr<Sprite> target = b;
-    const Vec2 destination = b->getPosition();
-    copy->runAction(Sequence::create({EaseIn::create(ScaleTo::create(0.2f, 0), 2), Place::create(destination),
-                                      EaseElasticOut::create(ScaleTo::create(0.3f, 1), 0.8f),
-                                      CallFuncN::create([this, target, destination](Node* node) {
-                                          colourMovedTile(target.get(), destination, node->getColor());
-                                          node->removeFromParent();
-                                      })}));
+    flight.target = b;
+    flight.destination = b->getPosition();
+    copy->runAction(flight.flight.get());
+}
+
+size_t GameLayer::idleTileFlight() {
+    for (size_t i = 0; i < tileFlights_.size(); ++i)
+        if (!tileFlights_[i].copy->getParent()) return i;
+    const size_t i = tileFlights_.size();
+    // The callbacks find their flight by index: the list may move as it grows.
+    auto land = [this, i](Node* node) { node->setPosition(tileFlights_[i].destination); };
+    auto arrive = [this, i](Node* node) {
+        TileFlight& flight = tileFlights_[i];
+        const RefPtr<Sprite> target = std::move(flight.target);
+        colourMovedTile(target.get(), flight.destination, node->getColor());
+        node->removeFromParent();
+    };
+    tileFlights_.push_back({Sprite::create(kTilePicture, {0, 0, tileSize.width, tileSize.height}),
+                            Sequence::create({EaseIn::create(ScaleTo::create(0.2f, 0), 2), CallFuncN::create(land),
+                                              EaseElasticOut::create(ScaleTo::create(0.3f, 1), 0.8f),
+                                              CallFuncN::create(arrive)}),
+                            nullptr,
+                            {}});
+    return i;
 }
 
 void GameLayer::colourMovedTile(Sprite* tile, Vec2 destination, Color3B colour) {

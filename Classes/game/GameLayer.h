@@ -194,7 +194,19 @@ private:
     eng::Sprite* newTileSprite();
     /// The end of a moved black tile's flight: colours the tile it landed on, if that is still in play.
     void colourMovedTile(eng::Sprite* tile, eng::Vec2 destination, eng::Color3B colour);
+    /// A flight of moveBlackTile() that is not under way (its copy is out of the board), else a new one.
+    size_t idleTileFlight();
     int randomColumnOtherThan(int column);
 
     std::vector<eng::RefPtr<eng::Action>> pushActions_;
+    // A moved black tile's flight: a copy of the tile shrinks away, reappears on the tile it moved to and
+    // hands that its colour. Moves come in bursts (a whole board at a shake), so copy and action are kept
+    // and flown again; the copy is in the tile node only while its flight is under way.
+    struct TileFlight {
+        eng::RefPtr<eng::Sprite> copy;
+        eng::RefPtr<eng::Action> flight;
+        eng::RefPtr<eng::Sprite> target;
+        eng::Vec2 destination;
+    };
+    std::vector<TileFlight> tileFlights_;
 };

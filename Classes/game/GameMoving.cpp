@@ -20,6 +20,12 @@ bool GameMoving::init() {
     slidingTile->setVisible(false);
     slidingTile->setTag(kTileTapped);
     tileNode->addChild(slidingTile, 1); // above its row, and above tiles the pool adds later
+    approach_ = MoveTo::create(0, {});
+    sweepRight_ = MoveTo::create(kSweepSeconds, {});
+    sweepLeft_ = MoveTo::create(kSweepSeconds, {});
+    Sequence* sweep = Sequence::create({sweepRight_.get(), sweepLeft_.get()});
+    approachThenSweeps_ = Sequence::create({approach_.get(), Repeat::create(sweep, kSweeps)});
+    sweepsForever_ = RepeatForever::create(sweep);
     return true;
 }
 
@@ -60,15 +66,15 @@ void GameMoving::startSliding(const Sprite& from) {
     slidingTile->setColor(getTileColor(kTileBlack));
     const float w = slidingTile->getContentSize().width, width = getContentSize().width;
     const float y = from.getPositionY();
-    auto sweep = [&] {
-        return Sequence::create({MoveTo::create(kSweepSeconds, {width - w / 2, y}), MoveTo::create(kSweepSeconds, {w / 2, y})});
-    };
+    sweepRight_->initWithDuration(kSweepSeconds, {width - w / 2, y});
+    sweepLeft_->initWithDuration(kSweepSeconds, {w / 2, y});
     const float d = from.getPositionX() - w / 2;
     if (d > 0) {
-        slidingTile->runAction(
-            Sequence::create({MoveTo::create(d / (width - 2 * w), {w / 2, y}), Repeat::create(sweep(), kSweeps)}));
+        approach_->initWithDuration(d / (width - 2 * w), {w / 2, y});
+        approachThenSweeps_->retime();
+        slidingTile->runAction(approachThenSweeps_.get());
     } else {
-        slidingTile->runAction(RepeatForever::create(sweep()));
+        slidingTile->runAction(sweepsForever_.get());
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Moving mode: the endless board where, every 5 to 14 rows, a row is all white and its black tile slides
 // along it, first to the left end and then right and left; the sliding tile is the one to tap.
+#include "actions/ActionCompose.h"
+#include "actions/ActionMove.h"
 #include "game/GameArcade.h"
 
 class GameMoving : public GameArcade {
@@ -43,4 +45,12 @@ private:
     void startSliding(const eng::Sprite& from);
     /// The sliding tile lies below every touchable tile of the board (it is the one due first).
     bool slidingIsLowest();
+
+    // The sliding tile's moves, built once and aimed anew at each sliding row (one slides at a time): to
+    // the left end, then sweeps right and left, or the sweeps for ever from the left end itself.
+    eng::RefPtr<eng::MoveTo> approach_;
+    eng::RefPtr<eng::MoveTo> sweepRight_;
+    eng::RefPtr<eng::MoveTo> sweepLeft_;
+    eng::RefPtr<eng::Sequence> approachThenSweeps_;
+    eng::RefPtr<eng::Action> sweepsForever_;
 };

@@ -26,6 +26,9 @@ bool GameRelay::init() {
     refillLabel->setVisible(false);
     refillLabel->setPositionX(getContentSize().width * 0.5f);
     addChild(refillLabel);
+    refillNotice_ = Sequence::create({Spawn::create({EaseSineIn::create(FadeOut::create(1.0f)),
+                                                     EaseSineOut::create(MoveBy::create(1.0f, {0, 50}))}),
+                                      Hide::create()});
     return true;
 }
 
@@ -53,9 +56,7 @@ void GameRelay::refill() {
     refillLabel->setOpacity(255);
     refillLabel->setPositionY(getContentSize().height * 0.75f);
     refillLabel->setVisible(true);
-    refillLabel->runAction(Sequence::create({Spawn::create({EaseSineIn::create(FadeOut::create(1.0f)),
-                                                            EaseSineOut::create(MoveBy::create(1.0f, {0, 50}))}),
-                                             Hide::create()}));
+    refillLabel->runAction(refillNotice_.get());
 }
 
 Color3B GameRelay::getEndColor(Node*) { return kEndColour; }

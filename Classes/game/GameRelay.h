@@ -1,5 +1,6 @@
 #pragma once
 // Timed over 10 s that refill to 10 s at every 50th tile; the clock itself is the score label.
+#include "actions/Action.h"
 #include "game/GameZen.h"
 
 class GameRelay : public GameZen {
@@ -27,4 +28,6 @@ public:
 
 private:
     void refill();
+
+    eng::RefPtr<eng::Action> refillNotice_; // the notice fading up and away, built once, run at each refill
 };

@@ -13,6 +13,7 @@ using namespace eng;
 
 namespace {
 constexpr const char* kBlockPicture = "whiteBlock.png";
+constexpr float kLaneMoveSeconds = 0.1f;
 } // namespace
 
 GameRunning* GameRunning::create(int subMode) {
@@ -36,6 +37,8 @@ bool GameRunning::init() {
     stripWidth = sideBars.active.front()->getContentSize().width;
     blockSpacing = size.height * 0.8f;
     laneWidth = (size.width - 2 * stripWidth) / 3;
+    moveLeft_ = MoveBy::create(kLaneMoveSeconds, {-laneWidth, 0});
+    moveRight_ = MoveBy::create(kLaneMoveSeconds, {laneWidth, 0});
 
     for (int line = 1; line <= 2; ++line) {
         Sprite* divider = Sprite::create(kBlockPicture, {0, 0, 1, size.height});
@@ -208,7 +211,7 @@ void GameRunning::onTouchMoved(Touch* touch, Event*) {
 
 void GameRunning::moveRunnerBy(int lanes) {
     runner->setTag(lane() + lanes);
-    runner->runAction(MoveBy::create(0.1f, {lanes * laneWidth, 0}));
+    runner->runAction(lanes > 0 ? moveRight_.get() : moveLeft_.get());
 }
 
 void GameRunning::gotoGameOver() {

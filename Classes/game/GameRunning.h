@@ -1,6 +1,7 @@
 #pragma once
 // Running: a black runner near the bottom of a three-lane road dodges red blocks falling one per row; a
 // swipe moves it one lane; each block that passes below it scores, touching one ends the run.
+#include "actions/Action.h"
 #include "game/MiniGameLayer.h"
 
 class GameRunning : public MiniGameLayer {
@@ -53,9 +54,13 @@ private:
     float blockHeight() const;
     void scrollBlocks(float distance);
     void scorePassedBlock();
+    /// One lane to the right (`lanes` 1) or to the left (-1).
     void moveRunnerBy(int lanes);
     eng::Vec2 runnerStart() const;
 
     /// The finger whose swipe moves the runner (-1: none); other fingers are ignored while it is down.
     int swipeFinger_ = -1;
+    // The runner's moves one lane left and right, built once: the runner moves only when still.
+    eng::RefPtr<eng::Action> moveLeft_;
+    eng::RefPtr<eng::Action> moveRight_;
 };

@@ -16,6 +16,7 @@ GameShake::GameShake(int subMode_) : GameArcade(subMode_) {
 bool GameShake::init() {
     if (!GameArcade::init()) return false;
     setSpeed(0);
+    shakeAction_ = Shake::create(kShakeDuration, Vec2(0, tileSize.height * kShakeFactor));
     return true;
 }
 
@@ -38,7 +39,7 @@ void GameShake::scroll(float dt) {
 }
 
 void GameShake::shake() {
-    tileNode->runAction(Shake::create(kShakeDuration, Vec2(0, tileSize.height * shakeFactor)));
+    tileNode->runAction(shakeAction_.get());
     if (subMode == kSlight) return;
     const int start = activeRowStart();
     if (start < 0) return; // every black tile taken: nothing to move

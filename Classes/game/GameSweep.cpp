@@ -17,7 +17,7 @@
 using namespace eng;
 
 namespace {
-constexpr int kSide = 3;               // columns and rows of both grids
+constexpr int kSide = GameSweep::kSide;
 constexpr float kPlayerGridY = 150;
 constexpr float kTargetTopMargin = 20;
 constexpr float kDescentSeconds = 5;
@@ -25,11 +25,9 @@ constexpr float kFadeSeconds = 0.3f;
 constexpr Color3B kResultColour{252, 62, 57};
 const int kStartCells[kSide] = {0, 3, 6}; // the left column
 
-using Cells = std::array<int, kSide>;
-
 /// The occupied cells of `grid`, ascending (one per row when the grid is whole), into `cells`; false unless
 /// there are exactly kSide. Read in place: the bot and the match check ask every frame.
-bool occupiedCells(const GridNode& grid, Cells& cells) {
+bool occupiedCells(const GridNode& grid, GameSweep::Cells& cells) {
     if (grid.nodes.size() != kSide) return false;
     size_t k = 0;
     for (const auto& entry : grid.nodes) cells[k++] = entry.first;
@@ -81,6 +79,11 @@ bool GameSweep::init() {
                                    gameState = kOver;
                                    gotoGameOver();
                                }));
+    // The fade of a new deal, the same at every match.
+    playerDeal_ = Sequence::create(FadeOut::create(kFadeSeconds), CallFunc::create([this] { shuffleGrid(); }),
+                                   FadeIn::create(kFadeSeconds), CallFunc::create([this] { dealing = false; }));
+    targetDeal_ = Sequence::create(FadeOut::create(kFadeSeconds), FadeIn::create(kFadeSeconds),
+                                   CallFunc::create([this] { targetGrid->runAction(descent.get()); }));
 
     helpNode = Node::create();
     addChild(helpNode);
@@ -114,15 +117,15 @@ void GameSweep::reload() {
     shuffleGrid();
 }
 
-std::vector<int> GameSweep::getRandomIndex() {
-    std::vector<int> cells(kSide);
+GameSweep::Cells GameSweep::getRandomIndex() {
+    Cells cells;
     for (int row = 0; row < kSide; ++row) cells[row] = kSide * row + static_cast<int>(Random::shared().below(kSide));
     return cells;
 }
 
 void GameSweep::shuffleGrid() {
-    const std::vector<int> player = getRandomIndex();
-    std::vector<int> target = getRandomIndex();
+    const Cells player = getRandomIndex();
+    Cells target = getRandomIndex();
     // A deal the player's grid already answers (in MIRROR a pattern that is its own upside-down image of
     // the target) would score nothing until a block is moved away and back: it is dealt again.
     while (target == player || matches(player, target)) target = getRandomIndex();
@@ -190,10 +193,8 @@ void GameSweep::solved() {
     playerGrid->stopSlides();
     selectedIndex = -1;
     dealing = true;
-    playerGrid->runAction(Sequence::create(FadeOut::create(kFadeSeconds), CallFunc::create([this] { shuffleGrid(); }),
-                                           FadeIn::create(kFadeSeconds), CallFunc::create([this] { dealing = false; })));
-    targetGrid->runAction(Sequence::create(FadeOut::create(kFadeSeconds), FadeIn::create(kFadeSeconds),
-                                           CallFunc::create([this] { targetGrid->runAction(descent.get()); })));
+    playerGrid->runAction(playerDeal_.get());
+    targetGrid->runAction(targetDeal_.get());
 }
 
 void GameSweep::gotoGameOver() {

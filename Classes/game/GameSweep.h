@@ -2,8 +2,8 @@
 // Sweep: three blocks, one per row of a 3x3 grid, are dragged sideways until the grid shows the pattern of
 // the target grid above it (SAME) or that pattern upside down (MIRROR), while the target sinks towards it;
 // each solved pattern scores and sends the target home, the target reaching the grid ends the game.
+#include <array>
 #include <span>
-#include <vector>
 
 #include "game/MiniGameLayer.h"
 
@@ -28,8 +28,10 @@ public:
 
     /// Whether the player's grid shows what the sub-mode asks of the target's.
     bool checkMatch() const;
+    static constexpr int kSide = 3; // columns and rows of both grids
+    using Cells = std::array<int, kSide>;
     /// Three cells, the k-th in row k, each in a random column.
-    static std::vector<int> getRandomIndex();
+    static Cells getRandomIndex();
     /// Deals two different patterns to the player's and the target's grids.
     void shuffleGrid();
     /// The column the player's block of `row` must reach to match.
@@ -64,4 +66,6 @@ private:
     eng::Vec2 heldAt_;     // where the bot's drag ended
     double botClock_ = 0;  // game time the bot has played the mode, in 60 Hz frames
     long botBeat_ = 0;     // the beat that clock has reached
+    eng::RefPtr<eng::Action> playerDeal_; // a match's fade out, new patterns, fade in; kept to run again
+    eng::RefPtr<eng::Action> targetDeal_;
 };

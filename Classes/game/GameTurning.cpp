@@ -19,6 +19,7 @@ bool GameTurning::init() {
     if (!GameLayer::init()) return false;
     missedTiles.reserve(8);
     setSpeed(subMode == kInferno ? 1 : subMode);
+    flipAction_ = Sequence::create({RotateBy::create(kFlipDuration, 180), CallFunc::create([this] { flipDone(); })});
     return true;
 }
 
@@ -50,8 +51,7 @@ void GameTurning::scroll(float dt) {
 void GameTurning::flip() {
     flipping = true;
     Director::instance().getEventDispatcher().pauseEventListenersForTarget(this);
-    boardNode->runAction(
-        Sequence::create({RotateBy::create(kFlipDuration, 180), CallFunc::create([this] { flipDone(); })}));
+    boardNode->runAction(flipAction_.get());
 }
 
 void GameTurning::flipDone() {

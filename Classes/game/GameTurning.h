@@ -1,6 +1,7 @@
 #pragma once
 // Turning mode: every 4 seconds the endless board flips upside down (and back 4 seconds later); touches
 // are ignored during each 0.3-second flip. "INFERNO" plays it on a 6 x 6 board.
+#include "actions/Action.h"
 #include "game/GameArcade.h"
 
 class GameTurning : public GameArcade {
@@ -29,4 +30,7 @@ public:
 private:
     /// The flip's end: touches return only while no miss or end is under way.
     void flipDone();
+
+    /// The one flip, built once: a flip ends long before the next starts, so each run reuses it.
+    eng::RefPtr<eng::Action> flipAction_;
 };

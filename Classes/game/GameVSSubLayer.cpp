@@ -254,8 +254,8 @@ void GameVSSubLayer::push() {
         tile->runAction(tiles::idleRecycleStep(finishRecycles_, moveDuration, [this](Node* node) { recycleTile(node); }));
     }
     if (tappedCount == totalRows) {
-        mover->runAction(Sequence::create({EaseSineOut::create(MoveBy::create(moveDuration, {0, -2 * tileSize.height})),
-                                           CallFunc::create([this] { complete(); })}));
+        mover->runAction(
+            tiles::idleScrollStep(finishLastSlides_, moveDuration, 2 * tileSize.height, [this] { complete(); }));
     } else {
         tiles::markTappedRowsPassed(activeTiles, columns);
         mover->runAction(tiles::idleSlideStep(finishSlides_, moveDuration, tileSize.height));

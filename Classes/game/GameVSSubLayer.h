@@ -116,6 +116,7 @@ private:
     std::vector<eng::RefPtr<eng::Action>> scrollSteps_; // pooled steps of one row
     std::vector<eng::RefPtr<eng::Action>> finishSlides_;   // pooled steps of the finish stretch, one pool per kind
     std::vector<eng::RefPtr<eng::Action>> finishRecycles_;
+    std::vector<eng::RefPtr<eng::Action>> finishLastSlides_; // the last tap's two rows, then complete()
     eng::Sprite* lastTouched_ = nullptr;
     eng::EventListenerTouchOneByOne* touchListener_ = nullptr;
     eng::EventListenerCustom* reloadListener_ = nullptr;

@@ -27,6 +27,7 @@ bool GridNode::init() {
     // Turned a quarter clockwise, a line standing up from its corner runs to the right.
     for (int i = 0; i <= rows; ++i) addLine({pixel, width}, {0, static_cast<float>(i) * kCell}, 90);
     setContentSize({width, height});
+    cells_.reserve(static_cast<size_t>(columns * rows));
     return true;
 }
 
@@ -76,15 +77,46 @@ bool GridNode::isSliding(int index) const {
 
 void GridNode::moveNode(int from, int to, std::function<void()> arrived) {
     if (from == to || !hasNode(from) || isSliding(from)) return;
-    Node* block = nodes[from];
-    auto* slide = Sequence::create(MoveTo::create(kSlideSeconds, getNodePosition(to)),
-                                   CallFunc::create([this, from, to, block, arrived = std::move(arrived)] {
-                                       nodes.erase(from);
-                                       nodes[to] = block;
-                                       if (arrived) arrived();
-                                   }));
-    slide->setTag(kSlideTag);
-    block->runAction(slide);
+    Slide& slide = idleSlide();
+    slide.block = nodes[from];
+    slide.from = from;
+    slide.to = to;
+    slide.arrived = std::move(arrived);
+    slide.move->initWithDuration(kSlideSeconds, getNodePosition(to));
+    slide.block->runAction(slide.action.get());
+}
+
+GridNode::Slide& GridNode::idleSlide() {
+    for (Slide& slide : slides_)
+        if (!slide.action->getTarget()) return slide;
+    const size_t i = slides_.size();
+    Slide& slide = slides_.emplace_back();
+    slide.move = MoveTo::create(kSlideSeconds, {});
+    // Found by index: the list may move as it grows, and the arrival may start another slide.
+    slide.action = Sequence::create(slide.move.get(), CallFunc::create([this, i] {
+                                        Slide& arriving = slides_[i];
+                                        relist(arriving.from, arriving.to, arriving.block);
+                                        const std::function<void()> arrived = std::move(arriving.arrived);
+                                        if (arrived) arrived();
+                                    }));
+    slide.action->setTag(kSlideTag);
+    return slide;
+}
+
+void GridNode::relist(int from, int to, Node* block) {
+    auto held = nodes.find(to);
+    auto source = nodes.find(from);
+    if (held != nodes.end()) {
+        held->second = block;
+        if (source != nodes.end()) nodes.erase(source);
+    } else if (source != nodes.end()) {
+        auto entry = nodes.extract(source);
+        entry.key() = to;
+        entry.mapped() = block;
+        nodes.insert(std::move(entry));
+    } else {
+        nodes[to] = block;
+    }
 }
 
 void GridNode::stopSlides() {
@@ -94,13 +126,13 @@ void GridNode::stopSlides() {
     }
 }
 
-void GridNode::repositionNode(const std::vector<int>& indices) {
-    const std::vector<int> keys = getNodeIndex();
-    for (size_t k = 0; k < keys.size() && k < indices.size(); ++k) {
-        if (indices[k] == keys[k]) continue;
-        Node* block = nodes[keys[k]];
-        nodes.erase(keys[k]);
-        nodes[indices[k]] = block;
+void GridNode::repositionNode(std::span<const int> indices) {
+    cells_.clear();
+    for (const auto& entry : nodes) cells_.push_back(entry.first);
+    for (size_t k = 0; k < cells_.size() && k < indices.size(); ++k) {
+        if (indices[k] == cells_[k]) continue;
+        Node* block = nodes[cells_[k]];
+        relist(cells_[k], indices[k], block);
         block->setPosition(getNodePosition(indices[k]));
     }
 }

@@ -3,9 +3,15 @@
 // with one-pixel lines; blocks slide from cell to cell. Opacity cascades, so fading the grid fades it all.
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "scene/Node.h"
+
+namespace eng {
+class Action;
+class MoveTo;
+} // namespace eng
 
 class GridNode : public eng::Node {
 public:
@@ -37,12 +43,31 @@ public:
     void stopSlides();
     /// Puts the k-th occupied block (ascending) into cell indices[k] at once. `indices` holds one entry per
     /// block; a new cell must not be held by a block placed later.
-    void repositionNode(const std::vector<int>& indices);
+    void repositionNode(std::span<const int> indices);
 
     int columns;
     int rows;
     std::map<int, eng::Node*> nodes; // block by cell; children of the grid
 
 private:
+    /// One block's slide, kept and run again: a block slides once at a time, and slides come with every
+    /// drag. The slide is idle when it has no target.
+    struct Slide {
+        eng::RefPtr<eng::MoveTo> move;
+        eng::RefPtr<eng::Action> action; // the move, then the arrival
+        eng::Node* block = nullptr;
+        int from = 0;
+        int to = 0;
+        std::function<void()> arrived;
+    };
+
     void addLine(eng::Size size, eng::Vec2 at, float rotation);
+    /// An idle slide, else a new one.
+    Slide& idleSlide();
+    /// Lists `block` (that of cell `from`) under cell `to` instead, replacing what `to` held; the map's
+    /// entry of `from` is reused, so that nothing is allocated.
+    void relist(int from, int to, eng::Node* block);
+
+    std::vector<Slide> slides_;
+    std::vector<int> cells_; // repositionNode()'s copy of the occupied cells, room for every cell
 };

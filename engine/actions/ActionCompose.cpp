@@ -80,13 +80,18 @@ bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
     if (!collect(actions, actions_, "Sequence::initWithActions() - a sequence needs at least one action",
                  "Sequence::initWithActions() - null action in the list"))
         return false;
-    ends_.clear();
+    ends_.resize(actions_.size());
+    retime();
+    return true;
+}
+
+void Sequence::retime() {
     float total = 0;
-    for (const auto& a : actions_) {
-        total += a->getDuration();
-        ends_.push_back(total);
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        total += actions_[i]->getDuration();
+        ends_[i] = total;
     }
-    return ActionInterval::initWithDuration(total);
+    ActionInterval::initWithDuration(total);
 }
 
 void Sequence::startWithTarget(Node* target) {

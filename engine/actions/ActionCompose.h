@@ -46,6 +46,9 @@ public:
     }
     static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
     bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
+    /// Takes the children's durations again: a kept sequence, not running, whose child was initialised
+    /// anew (a move to another place in another time) runs again without being built again.
+    void retime();
 
     void startWithTarget(Node* target) override;
     void stop() override;

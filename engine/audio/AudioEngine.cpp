@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,12 @@ std::string stemOf(const std::string& file) {
     const size_t dot = file.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return file;
     return file.substr(0, dot);
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -152,17 +161,20 @@ bool AudioEngine::open() {
     open_ = true;
     learnGrantedBuffer();
     setEffectsVolume(effectsVolume_);
+    startLoader();
     return true;
 }
 
 void AudioEngine::close() {
     if (!open_) return;
+    stopLoader();
     writeTimes(); // while the mix times are still those of this device
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
     chunks_.clear();
     unplayable_.clear(); // the files may be there by the next open
+    paths_.clear();
     if (music_) Mix_FreeMusic(music_);
     music_ = nullptr;
     Mix_SetPostMix(nullptr, nullptr);
@@ -187,27 +199,118 @@ std::string AudioEngine::resolvePlayablePath(const std::string& file) {
 }
 
 Mix_Chunk* AudioEngine::loadChunk(const std::string& file) {
-    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
-    if (!open_ || unplayable_.count(file)) return nullptr;
-    const std::string path = resolvePlayablePath(file);
+    {
+        std::lock_guard<std::mutex> lock(chunksMutex_);
+        if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+        if (!open_ || unplayable_.count(file)) return nullptr;
+    }
+    std::string searched;
+    const auto prepared = paths_.find(file);
+    const std::string& path = prepared != paths_.end() ? prepared->second : (searched = resolvePlayablePath(file));
     if (path.empty()) {
         log("AudioEngine: sound \"%s\" not found (nor a .ogg/.wav/.mp3/.flac beside it)", file.c_str());
+        std::lock_guard<std::mutex> lock(chunksMutex_);
         unplayable_.insert(file);
         return nullptr;
     }
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         log("AudioEngine: cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
+        std::lock_guard<std::mutex> lock(chunksMutex_);
         unplayable_.insert(file);
         return nullptr;
     }
-    chunks_.emplace(file, chunk);
-    return chunk;
+    return keepChunk(file, chunk);
 }
 
-bool AudioEngine::preloadEffect(const std::string& file) { return loadChunk(file) != nullptr; }
+Mix_Chunk* AudioEngine::keepChunk(const std::string& file, Mix_Chunk* chunk) {
+    std::lock_guard<std::mutex> lock(chunksMutex_);
+    const auto [it, added] = chunks_.emplace(file, chunk);
+    if (!added) Mix_FreeChunk(chunk);
+    return it->second;
+}
+
+bool AudioEngine::preloadEffect(const std::string& file) {
+    storedName(file);
+    return loadChunk(file) != nullptr;
+}
+
+bool AudioEngine::prepareEffect(const std::string& file) {
+    storedName(file);
+    if (paths_.count(file)) return true;
+    std::string path = resolvePlayablePath(file);
+    if (path.empty()) return false;
+    paths_.emplace(file, std::move(path));
+    return true;
+}
+
+void AudioEngine::loadEffectAhead(const std::string& file) {
+    if (!loader_) return;
+    const auto prepared = paths_.find(file);
+    if (prepared == paths_.end()) return;
+    {
+        std::lock_guard<std::mutex> lock(chunksMutex_);
+        if (chunks_.count(file) || aheadCount_ == kAheadQueue) return;
+        ahead_[(aheadFirst_ + aheadCount_) % kAheadQueue] = &*prepared;
+        ++aheadCount_;
+    }
+    loaderWake_.notify_one();
+}
+
+// An SDL thread, as the texture decoder's: SDL frees what a thread keeps of its own when an SDL thread ends.
+void AudioEngine::startLoader() {
+    loaderStop_ = false;
+    aheadFirst_ = aheadCount_ = 0;
+    loader_ = SDL_CreateThread(&AudioEngine::runLoader, "sound loader", this);
+    if (!loader_) log("AudioEngine: no loader thread (%s); effects load on their first play", SDL_GetError());
+}
+
+void AudioEngine::stopLoader() {
+    if (!loader_) return;
+    {
+        std::lock_guard<std::mutex> lock(chunksMutex_);
+        loaderStop_ = true;
+    }
+    loaderWake_.notify_one();
+    SDL_WaitThread(loader_, nullptr);
+    loader_ = nullptr;
+}
+
+int AudioEngine::runLoader(void* engine) {
+    auto* self = static_cast<AudioEngine*>(engine);
+    std::unique_lock<std::mutex> lock(self->chunksMutex_);
+    bool loaded = false;
+    for (;;) {
+        if (loaded && self->aheadCount_ == 0) {
+            // A batch is in (a song's samples, after those of the last were freed): the decoder's scratch and
+            // the freed samples go back to the system rather than staying in this thread's heap.
+            lock.unlock();
+            releaseFreedMemory();
+            lock.lock();
+            loaded = false;
+        }
+        self->loaderWake_.wait(lock, [self] { return self->loaderStop_ || self->aheadCount_ > 0; });
+        if (self->loaderStop_) return 0;
+        const PreparedPath* job = self->ahead_[self->aheadFirst_];
+        self->aheadFirst_ = (self->aheadFirst_ + 1) % kAheadQueue;
+        --self->aheadCount_;
+        if (self->chunks_.count(job->first) || self->unplayable_.count(job->first)) continue;
+        lock.unlock();
+        Mix_Chunk* chunk = Mix_LoadWAV(job->second.c_str());
+        lock.lock();
+        loaded = true;
+        // A file that does not decode is left to its first play, which says why in the log.
+        if (chunk && !self->chunks_.emplace(job->first, chunk).second) Mix_FreeChunk(chunk);
+    }
+}
+
+bool AudioEngine::isLoaded(const std::string& file) const {
+    std::lock_guard<std::mutex> lock(chunksMutex_);
+    return chunks_.count(file) != 0;
+}
 
 void AudioEngine::unloadEffect(const std::string& file) {
+    std::lock_guard<std::mutex> lock(chunksMutex_);
     auto it = chunks_.find(file);
     if (it == chunks_.end()) return;
     for (int channel = 0; channel < static_cast<int>(channelOwners_.size()); ++channel) {
@@ -215,6 +318,18 @@ void AudioEngine::unloadEffect(const std::string& file) {
     }
     Mix_FreeChunk(it->second);
     chunks_.erase(it);
+}
+
+bool AudioEngine::unloadEffectIfIdle(const std::string& file) {
+    std::lock_guard<std::mutex> lock(chunksMutex_);
+    auto it = chunks_.find(file);
+    if (it == chunks_.end()) return true;
+    for (int channel = 0; channel < static_cast<int>(channelOwners_.size()); ++channel) {
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == it->second) return false;
+    }
+    Mix_FreeChunk(it->second);
+    chunks_.erase(it);
+    return true;
 }
 
 unsigned AudioEngine::playEffect(const std::string& file) {
@@ -323,13 +438,18 @@ bool AudioEngine::setRecordFile(const std::string& path) {
     return recordFile_ != nullptr;
 }
 
-void AudioEngine::record(const std::string& name, bool music) {
-    const unsigned long long frame = Director::instance().getTotalFrames();
+const std::string& AudioEngine::storedName(const std::string& name) {
     auto stored = recordedNames_.find(name);
     if (stored == recordedNames_.end()) stored = recordedNames_.insert(name).first;
+    return *stored;
+}
+
+void AudioEngine::record(const std::string& name, bool music) {
+    const unsigned long long frame = Director::instance().getTotalFrames();
+    const std::string& stored = storedName(name);
     if (records_.capacity() == 0) records_.reserve(kRecordsReserved);
     // The sound is queued now; the next mix is the first that can play it.
-    records_.push_back({frame, *stored, music, Clock::monotonic(), mixCount() + 1});
+    records_.push_back({frame, stored, music, Clock::monotonic(), mixCount() + 1});
     if (recordFile_) {
         // Written as it happens so that a run that dies still leaves its sounds behind.
         fprintf(recordFile_, "%llu %s\n", frame, name.c_str());

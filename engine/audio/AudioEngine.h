@@ -5,8 +5,10 @@
 // and the runner's --audio-log. Failures log one line and play nothing; they never stop the game.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +16,7 @@
 #include <vector>
 
 struct Mix_Chunk;
+struct SDL_Thread;
 typedef struct _Mix_Music Mix_Music;
 
 namespace eng {
@@ -50,10 +53,19 @@ public:
 
     /// Loads an effect ahead of its first play; false (logged) when no playable file is found.
     bool preloadEffect(const std::string& file);
+    /// Finds the file behind `file` now without decoding it, so that loadEffectAhead() can hand it to the
+    /// loader thread, and stores the name for the records. False when there is none (its play logs that).
+    bool prepareEffect(const std::string& file);
+    /// Decodes a prepared effect on the engine's loader thread, so that a later first play finds it loaded
+    /// (a play that comes first loads it itself, as without this). Allocates nothing on the calling
+    /// thread; an effect not prepared, already loaded, or beyond the queue's room is left to its first play.
+    void loadEffectAhead(const std::string& file);
     /// Whether `file` is loaded (preloaded or played before): its next play decodes nothing.
-    bool isLoaded(const std::string& file) const { return chunks_.count(file) != 0; }
+    bool isLoaded(const std::string& file) const;
     /// Drops a preloaded effect (stopping it where it plays).
     void unloadEffect(const std::string& file);
+    /// Drops a loaded effect unless it is sounding (or paused); true when it is not loaded afterwards.
+    bool unloadEffectIfIdle(const std::string& file);
     /// Starts an effect once; returns its id (> 0), or 0 when nothing was started. A name that cannot be
     /// played is logged the first time only (a game asks for the same sound on every tap).
     unsigned playEffect(const std::string& file);
@@ -103,6 +115,13 @@ private:
     void learnGrantedBuffer();
     static void noteMix(void* engine, std::uint8_t* stream, int bytes);
     Mix_Chunk* loadChunk(const std::string& file);
+    /// Keeps `chunk` as `file`'s unless the other thread loaded it first (then `chunk` is freed); the one kept.
+    Mix_Chunk* keepChunk(const std::string& file, Mix_Chunk* chunk);
+    void startLoader();
+    void stopLoader();
+    static int runLoader(void* engine);
+    /// The stored copy of `name` that records point at.
+    const std::string& storedName(const std::string& name);
     void record(const std::string& name, bool music);
     void writeTimes() const;
 
@@ -115,6 +134,19 @@ private:
     std::array<std::atomic<std::uint64_t>, kMixTimes> mixTimes_{}; // performance counter, by mix number
     std::string timesFile_;
     float effectsVolume_ = 1;
+    // The loader thread decodes effects asked for ahead and adds them to chunks_; the lock guards chunks_,
+    // unplayable_ and the queue. Prepared paths are written on the calling thread only, and the loader
+    // reads the entries it was handed, which never move while it runs.
+    using PreparedPath = std::pair<const std::string, std::string>; // name, file to decode
+    mutable std::mutex chunksMutex_;
+    std::condition_variable loaderWake_;
+    SDL_Thread* loader_ = nullptr;
+    bool loaderStop_ = false;
+    static constexpr size_t kAheadQueue = 64; // two songs' samples, twice over
+    std::array<const PreparedPath*, kAheadQueue> ahead_{};
+    size_t aheadFirst_ = 0;
+    size_t aheadCount_ = 0;
+    std::unordered_map<std::string, std::string> paths_;  // prepared: the file behind each name
     std::unordered_map<std::string, Mix_Chunk*> chunks_; // by requested name
     std::unordered_set<std::string> unplayable_;         // names already logged as missing or undecodable
     std::vector<unsigned> channelOwners_;                // effect id playing on each channel, 0 = none

@@ -4,6 +4,16 @@
 
 namespace eng {
 
+Scheduler::Scheduler() {
+    // Room for what one sweep drops, so the first sweeps in play do not grow the lists.
+    constexpr size_t kRoom = 16;
+    droppedTimers_.reserve(kRoom);
+    droppedUpdates_.reserve(kRoom);
+    retired_.reserve(kRoom);
+    spare_.reserve(kRoom);
+    spareTimers_.reserve(kRoom);
+}
+
 Scheduler::Entry* Scheduler::find(const void* target) {
     for (auto& e : entries_)
         if (e->target == target && !e->forgotten) return e.get();
@@ -18,7 +28,13 @@ const Scheduler::Entry* Scheduler::find(const void* target) const {
 
 Scheduler::Entry& Scheduler::findOrAdd(void* target, bool paused) {
     if (Entry* e = find(target)) return *e;
-    auto e = std::make_unique<Entry>();
+    std::unique_ptr<Entry> e;
+    if (spare_.empty()) {
+        e = std::make_unique<Entry>();
+    } else {
+        e = std::move(spare_.back());
+        spare_.pop_back();
+    }
     e->target = target;
     e->paused = paused;
     entries_.push_back(std::move(e));
@@ -54,7 +70,16 @@ void Scheduler::schedule(SchedulerCallback callback, void* target, float interva
             return;
         }
     }
-    auto t = std::make_unique<Timer>();
+    std::unique_ptr<Timer> t;
+    if (spareTimers_.empty()) {
+        t = std::make_unique<Timer>();
+    } else {
+        t = std::move(spareTimers_.back());
+        spareTimers_.pop_back();
+        std::string key = std::move(t->key); // its room is kept for the new key
+        *t = Timer{};
+        t->key = std::move(key);
+    }
     t->key = key;
     t->callback = std::move(callback);
     t->interval = interval;
@@ -134,8 +159,10 @@ void Scheduler::update(float dt) {
         updateOrder_.clear();
         for (auto& e : entries_)
             if (e->hasUpdate) updateOrder_.push_back(e.get());
-        std::stable_sort(updateOrder_.begin(), updateOrder_.end(),
-                         [](const Entry* a, const Entry* b) { return a->updatePriority < b->updatePriority; });
+        // Stable by priority, sorted in place: std::stable_sort takes a buffer from the heap.
+        for (size_t i = 1; i < updateOrder_.size(); ++i)
+            for (size_t j = i; j > 0 && updateOrder_[j]->updatePriority < updateOrder_[j - 1]->updatePriority; --j)
+                std::swap(updateOrder_[j], updateOrder_[j - 1]);
         updateOrderDirty_ = false;
     }
     updating_ = true;
@@ -159,24 +186,63 @@ void Scheduler::update(float dt) {
     if (needsSweep_) sweep();
 }
 
+// A callback dropped here may hold the last reference to a node, whose destructor calls back in (and asks
+// for a sweep): the lists are tidied first and the callbacks dropped after, and a sweep asked for while
+// they drop runs once they are gone.
 void Scheduler::sweep() {
-    needsSweep_ = false;
+    if (sweeping_) {
+        needsSweep_ = true;
+        return;
+    }
+    sweeping_ = true;
+    do {
+        needsSweep_ = false;
+        tidy();
+        dropTidied();
+    } while (needsSweep_);
+    sweeping_ = false;
+}
+
+void Scheduler::tidy() {
     bool changed = false;
     for (auto& e : entries_) {
-        std::erase_if(e->timers, [](const auto& t) { return t->removed; });
+        for (auto& t : e->timers)
+            if (t->removed) droppedTimers_.push_back(std::move(t));
+        std::erase(e->timers, nullptr);
         if (e->updateRemoved) {
             e->hasUpdate = false;
             e->updateRemoved = false;
+            droppedUpdates_.push_back(std::move(e->update));
             e->update = nullptr;
             changed = true;
         }
     }
-    // A paused entry stays even when empty: the pause must hold until resume.
+    // A paused entry stays even when empty: the pause must hold until resume. Finished entries are kept
+    // for reuse (a node leaving the scene pauses itself, which makes one): no allocation per detach.
     size_t before = entries_.size();
-    std::erase_if(entries_, [](const auto& e) {
-        return e->forgotten || (!e->hasUpdate && e->timers.empty() && !e->paused);
-    });
+    for (auto& e : entries_)
+        if (e->forgotten || (!e->hasUpdate && e->timers.empty() && !e->paused)) retired_.push_back(std::move(e));
+    std::erase(entries_, nullptr);
     if (changed || before != entries_.size()) updateOrderDirty_ = true;
+}
+
+void Scheduler::dropTidied() {
+    // Kept for the next schedule(): a timer started again (a clock at each new game) allocates nothing.
+    for (auto& t : droppedTimers_) {
+        t->callback = nullptr;
+        spareTimers_.push_back(std::move(t));
+    }
+    droppedTimers_.clear();
+    droppedUpdates_.clear();
+    for (auto& e : retired_) {
+        e->timers.clear();
+        e->update = nullptr;
+        e->target = nullptr;
+        e->paused = e->hasUpdate = e->updateRemoved = e->forgotten = false;
+        e->updatePriority = 0;
+        spare_.push_back(std::move(e));
+    }
+    retired_.clear();
 }
 
 } // namespace eng

@@ -15,6 +15,7 @@ inline constexpr unsigned kRepeatForever = UINT_MAX - 1;
 
 class Scheduler {
 public:
+    Scheduler();
     /// Calls `callback(dt)` every frame, lower priority first, until unscheduled.
     void scheduleUpdate(void* target, int priority, SchedulerCallback callback, bool paused);
     void unscheduleUpdate(void* target);
@@ -71,12 +72,22 @@ private:
     /// Marks every callback of `e` removed (and the entry forgotten when `forget`), then sweeps if it may.
     void removeEverything(Entry& e, bool forget);
     void sweep();
+    /// sweep()'s first half: what was removed leaves the lists, into the dropped ones.
+    void tidy();
+    /// sweep()'s second half: drops what tidy() took out (destructors may call back in).
+    void dropTidied();
 
     std::vector<std::unique_ptr<Entry>> entries_; // in order of first scheduling: runs are deterministic
     std::vector<Entry*> updateOrder_;             // entries with an update, sorted by priority
+    std::vector<std::unique_ptr<Timer>> droppedTimers_; // taken out by tidy(), dropped by dropTidied()
+    std::vector<SchedulerCallback> droppedUpdates_;
+    std::vector<std::unique_ptr<Timer>> spareTimers_;   // dropped, for schedule() to reuse
+    std::vector<std::unique_ptr<Entry>> retired_;       // finished entries, to be cleared
+    std::vector<std::unique_ptr<Entry>> spare_;         // cleared, for findOrAdd to reuse
     bool updateOrderDirty_ = false;
     bool updating_ = false;
     bool needsSweep_ = false;
+    bool sweeping_ = false;
     float timeScale_ = 1.0f;
 };
 

@@ -234,6 +234,30 @@ TEST_F(Actions, SequenceRunsBoundaryInstantsOnceAndLastsTheSumOfItsParts) {
     EXPECT_EQ(running(node), 0u);
 }
 
+// A kept sequence run again after its first move was aimed elsewhere over another time: it goes there,
+// the next child starts when the new time is up, and the whole lasts the new sum.
+TEST_F(Actions, AKeptSequenceRetimedRunsItsNewLength) {
+    Node* node = addNode();
+    int arrivals = 0;
+    RefPtr<MoveTo> move = MoveTo::create(0.5f, {10, 0});
+    RefPtr<Sequence> seq = Sequence::create(move.get(), CallFunc::create([&] { ++arrivals; }));
+    node->runAction(seq.get());
+    steps(2, 0.25f);
+    EXPECT_EQ(arrivals, 1);
+    move->initWithDuration(1, {0, 20});
+    seq->retime();
+    EXPECT_FLOAT_EQ(seq->getDuration(), 1);
+    node->runAction(seq.get());
+    steps(2, 0.25f);
+    EXPECT_EQ(node->getPosition(), Vec2(5, 10));
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(running(node), 1u);
+    steps(2, 0.25f);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 20));
+    EXPECT_EQ(arrivals, 2);
+    EXPECT_EQ(running(node), 0u);
+}
+
 TEST_F(Actions, SequenceCrossingSeveralChildrenInOneFrameFinishesEach) {
     Node* node = addNode();
     std::string order;

@@ -99,6 +99,46 @@ TEST_F(AudioTest, StopsOnlyTheEffectItWasAskedTo) {
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+// Loading ahead: a prepared effect is decoded on the loader thread, in the order asked; one not prepared
+// (or with no file) is left to its first play; a sounding effect is not freed; closing with loads still
+// queued waits for the loader and frees everything.
+TEST_F(AudioTest, PreparedEffectsLoadAheadOnTheLoaderThread) {
+    AudioEngine& audio = AudioEngine::instance();
+    auto loadedSoon = [&audio](const std::string& file) {
+        for (int waited = 0; waited < 10000 && !audio.isLoaded(file); ++waited) SDL_Delay(1);
+        return audio.isLoaded(file);
+    };
+    ASSERT_TRUE(marovel::writeToneWav((root_ / "long.wav").string(), 440, 2000));
+    EXPECT_FALSE(audio.prepareEffect("none.wav"));
+    audio.loadEffectAhead("none.wav");
+    audio.loadEffectAhead("click.wav"); // not prepared: left to its first play
+    ASSERT_TRUE(audio.prepareEffect("piano/soundA.m4a"));
+    audio.loadEffectAhead("piano/soundA.m4a");
+    EXPECT_TRUE(loadedSoon("piano/soundA.m4a"));
+    EXPECT_FALSE(audio.isLoaded("click.wav")) << "the queue is served in order: nothing came before";
+    EXPECT_GT(audio.playEffect("piano/soundA.m4a"), 0u);
+    EXPECT_EQ(audio.getRecords().back().name, "piano/soundA.m4a");
+
+    ASSERT_TRUE(audio.prepareEffect("long.wav"));
+    audio.loadEffectAhead("long.wav");
+    ASSERT_TRUE(loadedSoon("long.wav"));
+    ASSERT_GT(audio.playEffect("long.wav"), 0u);
+    EXPECT_FALSE(audio.unloadEffectIfIdle("long.wav"));
+    EXPECT_TRUE(audio.isLoaded("long.wav"));
+    audio.stopAllEffects();
+    EXPECT_TRUE(audio.unloadEffectIfIdle("long.wav"));
+    EXPECT_FALSE(audio.isLoaded("long.wav"));
+    EXPECT_TRUE(audio.unloadEffectIfIdle("never-loaded.wav"));
+
+    for (int i = 0; i < 100; ++i) audio.loadEffectAhead("long.wav"); // past the queue's room, then closed
+    audio.close();
+    EXPECT_FALSE(audio.isLoaded("long.wav"));
+    ASSERT_TRUE(audio.open());
+    audio.loadEffectAhead("long.wav"); // a new device forgets what was prepared for the old one
+    SDL_Delay(50);
+    EXPECT_FALSE(audio.isLoaded("long.wav"));
+}
+
 TEST_F(AudioTest, MusicStartsIsRecordedAndPausesWithEverything) {
     AudioEngine& audio = AudioEngine::instance();
     ASSERT_TRUE(marovel::writeToneWav((root_ / "theme.wav").string(), 330, 2000));

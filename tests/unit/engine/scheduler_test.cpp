@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 using namespace eng;
 
 namespace {
-int g_owner1, g_owner2; // distinct addresses to use as targets
+int g_owner1, g_owner2, g_owner3; // distinct addresses to use as targets
 constexpr float kFrame = 1.0f / 60;
 } // namespace
 
@@ -136,4 +137,36 @@ TEST(Scheduler, ForgettingAnUnpausedTargetLeavesNothingAndTheAddressStartsAfresh
     s.schedule([&](float) { ++calls; }, &g_owner1, 0, kRepeatForever, 0, false, "pump");
     s.update(kFrame);
     EXPECT_EQ(calls, 1);
+}
+
+// Finished entries are kept for reuse: the next target starts unpaused with nothing of the last one's, and a
+// callback whose captures call back in as the sweep drops them leaves the lists whole.
+TEST(Scheduler, AFinishedEntryServesTheNextTargetClean) {
+    Scheduler s;
+    int calls = 0;
+    s.scheduleUpdate(&g_owner1, -5, [&](float) { calls += 100; }, false);
+    s.schedule([&](float) { calls += 1000; }, &g_owner1, 0, kRepeatForever, 0, false, "old");
+    s.pauseTarget(&g_owner1);
+    s.forgetTarget(&g_owner1);
+    s.schedule([&](float) { ++calls; }, &g_owner2, 0, kRepeatForever, 0, false, "new");
+    EXPECT_FALSE(s.isTargetPaused(&g_owner2));
+    EXPECT_FALSE(s.isScheduled("old", &g_owner2));
+    s.update(kFrame);
+    EXPECT_EQ(calls, 1);
+
+    struct CallsBack {
+        Scheduler& scheduler;
+        ~CallsBack() { scheduler.unscheduleAllForTarget(&g_owner2); }
+    };
+    auto hold = std::make_shared<CallsBack>(s);
+    s.schedule([hold](float) {}, &g_owner3, 0, kRepeatForever, 0, false, "last hold");
+    hold.reset();
+    ASSERT_TRUE(s.isScheduled("new", &g_owner2));
+    s.forgetTarget(&g_owner3); // drops the callback, whose capture unschedules owner 2
+    s.update(kFrame);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(s.isScheduled("new", &g_owner2));
+    s.scheduleUpdate(&g_owner3, 0, [&](float) { ++calls; }, false);
+    s.update(kFrame);
+    EXPECT_EQ(calls, 2);
 }

@@ -106,6 +106,29 @@ TEST_F(CatchMeBoard, AMovedTileTappedOrRecycledInFlightKeepsItsLook) {
     EXPECT_EQ(reused->getColor(), TILE_COLORS[0]) << "a reused white tile is not drawn black";
 }
 
+// Moves in flight at once each fly a copy of their own; copies are gone from the board when they land, and
+// a later move lands where it is sent, not where an earlier one went.
+TEST_F(CatchMeBoard, OverlappingAndLaterMovesEachLandOnTheirOwnTile) {
+    auto* b = make<GameCatchMe>(kModeCatchMe, 0);
+    const size_t children = b->tileNode->getChildrenCount();
+    b->tileMove(1);
+    b->tileMove(2);
+    Sprite* first = firstWithTag(1, kTileBlack);
+    Sprite* second = firstWithTag(2, kTileBlack);
+    EXPECT_EQ(b->tileNode->getChildrenCount(), children + 2);
+    play(40);
+    EXPECT_EQ(first->getColor(), TILE_COLORS[1]);
+    EXPECT_EQ(second->getColor(), TILE_COLORS[1]);
+    EXPECT_EQ(b->tileNode->getChildrenCount(), children);
+    for (int r : {3, 1}) {
+        b->tileMove(r);
+        Sprite* landed = firstWithTag(r, kTileBlack);
+        play(40);
+        EXPECT_EQ(landed->getColor(), TILE_COLORS[1]) << "row " << r;
+        EXPECT_EQ(b->tileNode->getChildrenCount(), children) << "row " << r;
+    }
+}
+
 TEST_F(CatchMeBoard, JumpsEveryTwoSecondsAndEndsOnItsPicture) {
     auto* b = make<GameCatchMe>(kModeCatchMe, 0);
     AutoPlayer player;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "GameFixture.h"
 #include "Sound.h"
 #include "audio/AudioEngine.h"
@@ -213,6 +215,52 @@ TEST_F(SoundTest, PreloadsTheSongsSamplesOrEverySample) {
         Sound::preloadEffects();
         for (char sample : samples) EXPECT_TRUE(audio().isLoaded(pianoFile(sample))) << sample;
     }
+}
+
+// A started song's successor loads on the audio engine's loader thread before its first tap, and what
+// neither song plays is freed, but not a note still sounding, nor anything while every sample is wanted.
+TEST_F(SoundTest, TheNextSongLoadsAheadAndUnusedSamplesAreFreed) {
+    auto samplesOf = [](int song) {
+        std::set<std::string> used;
+        for (const auto& step : expectedSteps(SONGS[song])) used.insert(step.begin(), step.end());
+        return used;
+    };
+    auto without = [](std::set<std::string> a, const std::set<std::string>& b) {
+        for (const auto& name : b) a.erase(name);
+        return a;
+    };
+    auto loadedSoon = [](const std::string& file) {
+        for (int waited = 0; waited < 10000 && !audio().isLoaded(file); ++waited) SDL_Delay(1);
+        return audio().isLoaded(file);
+    };
+    const int first = 3, second = 5, third = 7; // in index order: the sequence plays them so
+    const std::set<std::string> firstOnly = without(without(samplesOf(first), samplesOf(second)), samplesOf(third));
+    const std::set<std::string> thirdOnly = without(without(samplesOf(third), samplesOf(first)), samplesOf(second));
+    ASSERT_GE(firstOnly.size(), 2u);
+    ASSERT_GE(thirdOnly.size(), 1u);
+    audio().close(); // forgets every loaded sound
+    ASSERT_TRUE(audio().open());
+    for (int i = 0; i < kBuildInSongCount; ++i) Sound::setBuildInSongType(i, i == first || i == second || i == third);
+    Sound::setSongSeqenceType(0);
+    Sound::resetPiano();
+    Sound::preloadSongEffects();
+    for (const auto& file : thirdOnly) EXPECT_FALSE(audio().isLoaded(file)) << file;
+
+    const std::string sounding = *firstOnly.begin();
+    Sound::playPiano(sounding[11]); // still heard while the next song starts
+    Sound::resetPiano();            // the second song starts
+    for (const auto& file : thirdOnly) EXPECT_TRUE(loadedSoon(file)) << file << " (loads without being played)";
+    for (const auto& file : samplesOf(second)) EXPECT_TRUE(audio().isLoaded(file)) << file;
+    EXPECT_TRUE(audio().isLoaded(sounding));
+    for (const auto& file : firstOnly) {
+        if (file == sounding) continue;
+        EXPECT_FALSE(audio().isLoaded(file)) << file << " (played by neither song)";
+    }
+
+    // A mode that plays any note holds every sample through a song change.
+    Sound::preloadEffects();
+    Sound::resetPiano();
+    for (const auto& file : firstOnly) EXPECT_TRUE(audio().isLoaded(file)) << file;
 }
 
 TEST_F(SoundTest, SilentStepLogsItsCharacter) {

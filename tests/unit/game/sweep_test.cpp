@@ -89,6 +89,30 @@ TEST_F(Sweep, GridCellsAndTouches) {
     expectOneBlockPerRow(grid);
 }
 
+// Slides are kept and run again: an arrival may start another block's slide, and a block that has arrived
+// slides again to where it is sent next.
+TEST_F(Sweep, ArrivalsMayStartSlidesAndBlocksSlideAgain) {
+    GridNode* grid = game->playerGrid;
+    deal(cells(0, 0, 0), cells(2, 2, 2));
+    std::vector<int> arrivals;
+    grid->moveNode(0, 1, [&] {
+        arrivals.push_back(1);
+        grid->moveNode(3, 5, [&] { arrivals.push_back(5); });
+    });
+    step(kSlideFrames + 1);
+    EXPECT_EQ(arrivals, (std::vector<int>{1}));
+    EXPECT_TRUE(grid->isSliding(3));
+    step(kSlideFrames + 1);
+    EXPECT_EQ(arrivals, (std::vector<int>{1, 5}));
+    EXPECT_EQ(player(), cells(1, 2, 0));
+    grid->moveNode(1, 0, [&] { arrivals.push_back(0); });
+    grid->moveNode(5, 4, [&] { arrivals.push_back(4); });
+    step(kSlideFrames + 1);
+    EXPECT_EQ(arrivals, (std::vector<int>{1, 5, 0, 4}));
+    EXPECT_EQ(player(), cells(0, 1, 0));
+    expectOneBlockPerRow(grid);
+}
+
 TEST_F(Sweep, TheFirstTouchStartsTheDescentEvenOffTheGrid) {
     const Vec2 home = game->targetGrid->getPosition();
     EXPECT_FLOAT_EQ(home.y, winSize().height - 240 - 20);
