@@ -116,14 +116,14 @@ TEST_F(CatchMeBoard, OverlappingAndLaterMovesEachLandOnTheirOwnTile) {
     Sprite* first = firstWithTag(1, kTileBlack);
     Sprite* second = firstWithTag(2, kTileBlack);
     EXPECT_EQ(b->tileNode->getChildrenCount(), children + 2);
-    play(40);
+    step(40);
     EXPECT_EQ(first->getColor(), TILE_COLORS[1]);
     EXPECT_EQ(second->getColor(), TILE_COLORS[1]);
     EXPECT_EQ(b->tileNode->getChildrenCount(), children);
     for (int r : {3, 1}) {
         b->tileMove(r);
         Sprite* landed = firstWithTag(r, kTileBlack);
-        play(40);
+        step(40);
         EXPECT_EQ(landed->getColor(), TILE_COLORS[1]) << "row " << r;
         EXPECT_EQ(b->tileNode->getChildrenCount(), children) << "row " << r;
     }
