@@ -155,6 +155,7 @@ TEST(Scheduler, AFinishedEntryServesTheNextTargetClean) {
     EXPECT_EQ(calls, 1);
 
     struct CallsBack {
+        explicit CallsBack(Scheduler& s) : scheduler(s) {}
         Scheduler& scheduler;
         ~CallsBack() { scheduler.unscheduleAllForTarget(&g_owner2); }
     };
