@@ -290,10 +290,10 @@ struct Phase {
     FrameCosts costs;
 };
 
-/// kMeasuredFrames frames of play through `frame`, with their cost and their allocations.
+/// kMeasuredFrames frames of play through `frame`, with their cost and their allocations, into `phase`
+/// (made by the caller before any allocation is recorded: sizing its frame costs allocates).
 template <class Frame>
-Phase measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
-    Phase phase; // its frame costs are sized here, before the first measured frame
+void measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame, Phase& phase) {
     for (int played = 0; played < kMeasuredFrames;) {
         const long long news = bench::newCount, allocs = bench::mallocCount, sdlRender = gSdlRenderAllocs;
         const size_t sites = gSites;
@@ -317,7 +317,6 @@ Phase measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
         phase.sdlRenderAllocs += gSdlRenderAllocs - sdlRender;
         ++played;
     }
-    return phase;
 }
 
 void measure(const ModeLine& m) {
@@ -354,10 +353,11 @@ void measure(const ModeLine& m) {
     // Whole frames: allocations, cost, touch-to-sound.
     eng::AudioEngine::instance().clearRecords();
     recording = true;
+    Phase whole;
     gSites = 0;
     gRecordSites = gShowSites;
     CALLGRIND_START_INSTRUMENTATION;
-    Phase whole = measurePhase(*layer, player, measuredWholeFrame);
+    measurePhase(*layer, player, measuredWholeFrame, whole);
     CALLGRIND_STOP_INSTRUMENTATION;
     gRecordSites = false;
     recording = false;
@@ -382,7 +382,8 @@ void measure(const ModeLine& m) {
     }
 
     // Logic only: the same play without drawing.
-    const Phase logic = measurePhase(*layer, player, logicOnly);
+    Phase logic;
+    measurePhase(*layer, player, logicOnly, logic);
     d.getEventDispatcher().removeEventListener(observer);
 
     const auto perFrame = [](long long count) {
