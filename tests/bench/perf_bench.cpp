@@ -7,6 +7,10 @@
 //   logic_us     mean cost of Director::stepLogic (no drawing) per frame
 //   frame_us     mean cost of a whole frame (Director::mainLoop: logic, drawing, pool), less the time this
 //                bench spends reading the stacks of SDL's allocations
+//   frame_p50_us, frame_p95_us, frame_p99_us, frame_max_us   percentiles (nearest rank) and the longest of
+//                the whole frames in the thread's CPU time (CLOCK_THREAD_CPUTIME_ID), which the load of a
+//                shared machine moves far less than wall time; frame_wall_p50_us ... frame_wall_max_us the
+//                same in wall time; both less the stack reading, as frame_us
 //   new_per_frame  global operator new calls per frame in steady play
 //   allocs_per_frame  every allocation of the main thread per frame (malloc and its kin, operator new
 //                included; -1 where a sanitizer owns malloc), split into
@@ -20,6 +24,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +46,7 @@
 #endif
 
 #include "AllocationCounter.h"
+#include "Percentile.h"
 #include "GameOver.h"
 #include "Sound.h"
 #include "audio/AudioEngine.h"
@@ -117,7 +123,16 @@ bool calledFromRenderer(void* const* frames, int n) {
     return i < n && dladdr(frames[i], &info) && info.dli_sname && std::strncmp(info.dli_sname, "_ZN3eng8Renderer", 16) == 0;
 }
 
-Clock::duration gHookTime{}; // spent reading stacks: taken out of the frame times, it is the bench's own
+/// The calling thread's CPU time in nanoseconds.
+long long threadCpuNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Spent reading stacks, in wall and in CPU time: taken out of the frame times, it is the bench's own.
+Clock::duration gHookTime{};
+long long gHookCpuNanos = 0;
 
 __attribute__((noinline)) void readStack() {
     void* frames[kStackDepth];
@@ -132,7 +147,9 @@ __attribute__((noinline)) void readStack() {
 void onAllocation() {
     if (!gViaSdl && !gRecordSites) return;
     const auto start = Clock::now();
+    const long long cpuStart = threadCpuNanos();
     readStack();
+    gHookCpuNanos += threadCpuNanos() - cpuStart;
     gHookTime += Clock::now() - start;
 }
 
@@ -252,35 +269,54 @@ bool playFrame(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
     return false;
 }
 
+/// The cost of each frame of a phase, kept to read its percentiles; sized before the phase, so that noting
+/// a frame allocates nothing.
+struct FrameCosts {
+    std::vector<long long> cpuNanos, wallNanos;
+    FrameCosts() {
+        cpuNanos.reserve(static_cast<size_t>(kMeasuredFrames));
+        wallNanos.reserve(static_cast<size_t>(kMeasuredFrames));
+    }
+};
+
+double percentileMicros(std::vector<long long>& nanos, double p) {
+    return static_cast<double>(bench::nearestRankPercentile(nanos, p)) / 1000.0;
+}
+
 struct Phase {
     Clock::duration time{};
     long long news = 0, allocs = 0, sdlRenderAllocs = 0;
     int restarts = 0;
+    FrameCosts costs;
 };
 
-/// kMeasuredFrames frames of play through `frame`, with their cost and their allocations.
+/// kMeasuredFrames frames of play through `frame`, with their cost and their allocations, into `phase`
+/// (made by the caller before any allocation is recorded: sizing its frame costs allocates).
 template <class Frame>
-Phase measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame) {
-    Phase phase;
+void measurePhase(BaseGameLayer& layer, AutoPlayer& player, Frame&& frame, Phase& phase) {
     for (int played = 0; played < kMeasuredFrames;) {
         const long long news = bench::newCount, allocs = bench::mallocCount, sdlRender = gSdlRenderAllocs;
         const size_t sites = gSites;
         const auto hooks = gHookTime;
+        const long long hooksCpu = gHookCpuNanos;
+        const long long cpuStart = threadCpuNanos();
         const auto start = Clock::now();
         const bool play = playFrame(layer, player, frame);
         const auto took = Clock::now() - start - (gHookTime - hooks);
+        const long long tookCpu = threadCpuNanos() - cpuStart - (gHookCpuNanos - hooksCpu);
         if (!play) {
             gSites = sites; // a restart's allocations are not play's
             ++phase.restarts;
             continue;
         }
         phase.time += took;
+        phase.costs.cpuNanos.push_back(tookCpu);
+        phase.costs.wallNanos.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
         phase.news += bench::newCount - news;
         phase.allocs += bench::mallocCount - allocs;
         phase.sdlRenderAllocs += gSdlRenderAllocs - sdlRender;
         ++played;
     }
-    return phase;
 }
 
 void measure(const ModeLine& m) {
@@ -317,10 +353,11 @@ void measure(const ModeLine& m) {
     // Whole frames: allocations, cost, touch-to-sound.
     eng::AudioEngine::instance().clearRecords();
     recording = true;
+    Phase whole;
     gSites = 0;
     gRecordSites = gShowSites;
     CALLGRIND_START_INSTRUMENTATION;
-    const Phase whole = measurePhase(*layer, player, measuredWholeFrame);
+    measurePhase(*layer, player, measuredWholeFrame, whole);
     CALLGRIND_STOP_INSTRUMENTATION;
     gRecordSites = false;
     recording = false;
@@ -345,23 +382,32 @@ void measure(const ModeLine& m) {
     }
 
     // Logic only: the same play without drawing.
-    const Phase logic = measurePhase(*layer, player, logicOnly);
+    Phase logic;
+    measurePhase(*layer, player, logicOnly, logic);
     d.getEventDispatcher().removeEventListener(observer);
 
     const auto perFrame = [](long long count) {
         return bench::kMallocCounted ? static_cast<double>(count) / kMeasuredFrames : -1.0;
     };
+    std::vector<long long>& cpu = whole.costs.cpuNanos;
+    std::vector<long long>& wall = whole.costs.wallNanos;
     std::printf("{\"mode\": \"%s\", \"size\": \"%dx%d\", \"frames\": %d, \"restarts\": %d, \"logic_us\": %.1f, "
                 "\"frame_us\": %.1f, \"new_per_frame\": %.3f, \"allocs_per_frame\": %.3f, "
                 "\"sdl_render_allocs_per_frame\": %.3f, \"our_allocs_per_frame\": %.3f, \"touches\": %zu, "
                 "\"touches_with_sound\": %llu, \"touches_silent\": %llu, "
-                "\"touch_to_sound_max\": %llu, \"touch_to_sound_mean\": %.2f}\n",
+                "\"touch_to_sound_max\": %llu, \"touch_to_sound_mean\": %.2f, "
+                "\"frame_p50_us\": %.1f, \"frame_p95_us\": %.1f, \"frame_p99_us\": %.1f, \"frame_max_us\": %.1f, "
+                "\"frame_wall_p50_us\": %.1f, \"frame_wall_p95_us\": %.1f, \"frame_wall_p99_us\": %.1f, "
+                "\"frame_wall_max_us\": %.1f}\n",
                 m.name.c_str(), gFrameWidth, gFrameHeight, kMeasuredFrames, whole.restarts + logic.restarts,
                 micros(logic.time) / kMeasuredFrames, micros(whole.time) / kMeasuredFrames,
                 static_cast<double>(whole.news) / kMeasuredFrames, perFrame(whole.allocs),
                 perFrame(whole.sdlRenderAllocs), perFrame(whole.allocs - whole.sdlRenderAllocs),
                 touchFrames.size(), matched, silent, latencyMax,
-                matched ? static_cast<double>(latencySum) / static_cast<double>(matched) : 0.0);
+                matched ? static_cast<double>(latencySum) / static_cast<double>(matched) : 0.0,
+                percentileMicros(cpu, 0.50), percentileMicros(cpu, 0.95), percentileMicros(cpu, 0.99),
+                percentileMicros(cpu, 1.0), percentileMicros(wall, 0.50), percentileMicros(wall, 0.95),
+                percentileMicros(wall, 0.99), percentileMicros(wall, 1.0));
     std::fflush(stdout);
 }
 

@@ -7,8 +7,9 @@ Measures, on the software renderer the headless runner uses:
 - engine frame cost of tile boards beside the best plain SDL drawing of the same board, alternating in one
   run at 540x960 and 1080x1920 (render_bench)
 - per mode of tests/soak/modes.txt in steady autoplay: logic-only frame cost (Director::stepLogic), whole
-  frame cost, every main-thread allocation per frame (ours, and SDL's renderer's apart) at 540x960 and
-  1080x1920, frames from a touch to its sound starting (perf_bench)
+  frame cost (mean, and the p95 and longest of the frame's thread CPU time), every main-thread allocation
+  per frame (ours, and SDL's renderer's apart) at 540x960 and 1080x1920, frames from a touch to its sound
+  starting (perf_bench)
 - the mix buffer the audio device granted and the delay from a play call to the mix that first mixes the
   sound (audio_bench, on the dummy driver, which paces its mixes like a device)
 - time from process start to the first rendered frame, and peak memory of a minute of autoplay per mode
@@ -117,6 +118,9 @@ def main():
         print(f"| {name}: logic only (Director::stepLogic) | {m['logic_us']:.2f} µs/frame | |")
         print(f"| {name}: whole frame, 540x960 | {m['frame_us']:.0f} µs/frame | |")
         big = large[name]
+        print(f"| {name}: whole frame p95 / longest, thread CPU, 540x960 and 1080x1920 | "
+              f"{m['frame_p95_us'] / 1000:.2f} / {m['frame_max_us'] / 1000:.2f} ms, "
+              f"{big['frame_p95_us'] / 1000:.2f} / {big['frame_max_us'] / 1000:.2f} ms | p95 ≤ 4 ms, ≤ 8 ms |")
         print(f"| {name}: allocations per frame, ours / SDL renderer's, 540x960 and 1080x1920 | "
               f"{m['our_allocs_per_frame']:.2f} / {m['sdl_render_allocs_per_frame']:.2f}, "
               f"{big['our_allocs_per_frame']:.2f} / {big['sdl_render_allocs_per_frame']:.2f} | 0 |")
