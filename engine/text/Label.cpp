@@ -24,6 +24,9 @@ namespace eng {
 namespace {
 
 constexpr const char* kDefaultSystemFont = "DejaVu Sans";
+// Glyphs a bitmap-font label has room for from the start: a score or clock gaining a digit in play lays out
+// into the kept buffers instead of growing them.
+constexpr size_t kBitmapGlyphRoom = 16;
 
 
 Label* makeLabel(Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
@@ -94,6 +97,7 @@ void Label::openFonts() {
 void Label::useBitmapFont(const std::string& fntFile) {
     kind_ = Kind::Bitmap;
     fntFile_ = fntFile;
+    reserveBitmapGlyphs(std::max(kBitmapGlyphRoom, text_.size()));
     const std::string path = Files::instance().fullPathForFilename(fntFile);
     if (path.empty()) {
         log("Label::createWithBMFont() - font file not found: %s", fntFile.c_str());
@@ -111,6 +115,13 @@ void Label::useBitmapFont(const std::string& fntFile) {
         }
     }
     refresh();
+}
+
+void Label::reserveBitmapGlyphs(size_t glyphs) {
+    bitmapLayout_.quads.reserve(glyphs);
+    localVertices_.reserve(glyphs * 4);
+    worldVertices_.reserve(glyphs * 4);
+    quadIndices_.reserve(glyphs * 6);
 }
 
 void Label::setString(const std::string& text) {

@@ -99,6 +99,7 @@ private:
     void renderTrueType();
     void fitToBox();
     void layoutBitmapFont();
+    void reserveBitmapGlyphs(size_t glyphs);
     Color4B finalColor(const DrawState& state) const;
 
     Kind kind_ = Kind::TrueType;

@@ -148,3 +148,25 @@ TEST_F(GlyphCacheTest, AChangingLabelAllocatesNothingOnceWarm) {
     for (int step = 13; step < 100; ++step) show(step);
     EXPECT_EQ(bench::mallocCount - before, 0);
 }
+
+TEST_F(GlyphCacheTest, ABitmapScoreGainingDigitsAllocatesNothing) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // The game's score font, made with "0" as the mini-games make theirs: its first gained digits must find
+    // room already kept.
+    Label* score = Label::createWithBMFont(std::string(MAROVEL_RESOURCES_DIR) + "/res/fonts/score_font.fnt", "0");
+    ASSERT_GT(score->getGlyphQuadCount(), 0u);
+    Scene* scene = Scene::create();
+    scene->addChild(score);
+    Director::instance().runWithScene(scene);
+    runFrames(1);
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    char text[32];
+    for (const long long value : {1LL, 9LL, 10LL, 99LL, 100LL, 12345LL, 1234567890LL}) {
+        std::snprintf(text, sizeof text, "%lld", value);
+        score->setString(text);
+        runFrames(1);
+    }
+    EXPECT_EQ(bench::mallocCount - before, 0);
+    EXPECT_EQ(score->getGlyphQuadCount(), 10u);
+}
