@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include "AllocationCounter.h"
 #include "HeadlessFixture.h"
@@ -147,6 +148,37 @@ TEST_F(GlyphCacheTest, AChangingLabelAllocatesNothingOnceWarm) {
     const long long before = bench::mallocCount;
     for (int step = 13; step < 100; ++step) show(step);
     EXPECT_EQ(bench::mallocCount - before, 0);
+}
+
+TEST_F(GlyphCacheTest, AFittedLabelMeasuresItsChangingTextWithoutAllocating) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // A level banner: fitted to its box, so every new text is measured before it is drawn.
+    Label* level = Label::createWithTTF("LEVEL 1", kSans, 50);
+    level->setFitBox({400, 100});
+    Scene* scene = Scene::create();
+    scene->addChild(level);
+    Director::instance().runWithScene(scene);
+    std::string text;
+    const auto show = [&](int n) {
+        text = "LEVEL ";
+        text += std::to_string(n);
+        level->setString(text);
+        runFrames(1);
+    };
+    for (const int n : {2, 10}) show(n); // learnt: the letters and every pair of figures
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int n = 11; n < 60; ++n) show(n);
+    EXPECT_EQ(bench::mallocCount - before, 0);
+    // Measured from kept glyphs, the width is still SDL_ttf's own.
+    const FontChain chain({kSans}, 50);
+    for (const char* sample : {"LEVEL 47", "LEVEL 5"}) {
+        int width = 0, kept = 0, height = 0;
+        ASSERT_TRUE(GlyphCache::instance().measure(chain.fontAt(0), sample, 255, kept, height)) << sample;
+        ASSERT_EQ(TTF_SizeUTF8(chain.fontAt(0), sample, &width, nullptr), 0);
+        EXPECT_EQ(kept, width) << sample;
+        EXPECT_EQ(chain.measure(sample), width) << sample;
+    }
 }
 
 TEST_F(GlyphCacheTest, ABitmapScoreGainingDigitsAllocatesNothing) {
