@@ -181,6 +181,32 @@ TEST_F(GlyphCacheTest, AFittedLabelMeasuresItsChangingTextWithoutAllocating) {
     }
 }
 
+TEST_F(GlyphCacheTest, ANumberBetweenWordsComposesOnceItChanged) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // A bonus and a level: the figures meet a unit after them and a word before them, each new last or first
+    // digit a pair not drawn before.
+    Label* bonus = Label::createWithTTF(" +0.00s", kSans, 35);
+    Label* level = Label::createWithTTF("LEVEL 1", kSans, 50);
+    Scene* scene = Scene::create();
+    scene->addChild(bonus);
+    scene->addChild(level);
+    Director::instance().runWithScene(scene);
+    char text[32];
+    const auto show = [&](int n) {
+        std::snprintf(text, sizeof text, " +%d.%02ds", n % 10, (n * 37) % 100);
+        bonus->setString(text);
+        std::snprintf(text, sizeof text, "LEVEL %d", n);
+        level->setString(text);
+        runFrames(1);
+    };
+    show(1); // changed once: its glyphs learnt
+    for (const int n : {10, 38}) show(n); // and its two widths kept, the kept canvas at its widest
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int n = 11; n < 40; ++n) show(n);
+    EXPECT_EQ(bench::mallocCount - before, 0);
+}
+
 TEST_F(GlyphCacheTest, ABitmapScoreGainingDigitsAllocatesNothing) {
     if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
     // The game's score font, made with "0" as the mini-games make theirs: its first gained digits must find
