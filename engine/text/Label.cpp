@@ -272,8 +272,9 @@ void Label::renderTrueType() {
         renderPending_ = true;
         return;
     }
-    // Only a texture no one else holds is overwritten: a caller of getTexture() keeps what it saw. The one
-    // before is kept as a spare, so a text that moves between two extents (a clock passing 10) reuses both.
+    // Only a texture no one else holds is overwritten: a caller of getTexture() keeps what it saw. The ones
+    // before are kept as spares, so a text that moves between a few extents (a count whose first or last
+    // figure changes the picture's width, a clock passing 10) reuses them all.
     const auto reuse = [&text](RefPtr<Texture>& kept) {
         return kept && kept->refCount() == 1 && kept->replacePixels(text.surface, text.width, text.height);
     };
@@ -281,12 +282,15 @@ void Label::renderTrueType() {
         texture_ = std::move(previous);
         return;
     }
-    if (reuse(spare_)) {
-        texture_ = std::move(spare_);
-        spare_ = std::move(previous);
+    for (RefPtr<Texture>& spare : spares_) {
+        if (!reuse(spare)) continue;
+        texture_ = std::move(spare);
+        spare = std::move(previous);
         return;
     }
-    spare_ = std::move(previous);
+    // The oldest spare makes room for the one before.
+    std::move_backward(spares_.begin(), spares_.end() - 1, spares_.end());
+    spares_.front() = std::move(previous);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(text.surface->pixels, text.width, text.height, 32,
                                                               text.surface->pitch, text.surface->format->format);
     if (picture) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,30 @@ TEST_F(GlyphCacheTest, ANumberBetweenWordsComposesOnceItChanged) {
     bench::countAllocationsOnThisThread();
     const long long before = bench::mallocCount;
     for (int n = 11; n < 40; ++n) show(n);
+    EXPECT_EQ(bench::mallocCount - before, 0);
+}
+
+TEST_F(GlyphCacheTest, ATextMovingBetweenFewExtentsKeepsATextureForEach) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // A count's picture changes width with its figures and their number: each extent keeps its texture.
+    const std::vector<std::string> texts = {"1", "10", "100", "7", "1000"};
+    Label* count = Label::createWithTTF(texts[0], kSans, 30);
+    Scene* scene = Scene::create();
+    scene->addChild(count);
+    Director::instance().runWithScene(scene);
+    std::set<float> widths;
+    const auto showAll = [&] {
+        for (const std::string& text : texts) {
+            count->setString(text);
+            runFrames(1);
+            widths.insert(count->getContentSize().width);
+        }
+    };
+    showAll();
+    ASSERT_GE(widths.size(), 4u) << "the texts must have several extents to show this";
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int round = 0; round < 3; ++round) showAll();
     EXPECT_EQ(bench::mallocCount - before, 0);
 }
 
