@@ -26,17 +26,19 @@ constexpr float kBarHeight = 80;
 constexpr float kSlideTime = 0.3f;
 constexpr float kBannerStay = 1.5f;
 
-/// A translated format with one "%d" filled by `n`; a translation must not drive printf.
-std::string fillNumber(const std::string& format, int n) {
-    std::string text = format;
+/// A translated format with one "%d" filled by `n`, into `text` (kept, so a level's labels allocate
+/// nothing); a translation must not drive printf.
+const std::string& fillNumber(const std::string& format, int n, std::string& text) {
+    text = format;
     const size_t at = text.find("%d");
     if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
     return text;
 }
 
-std::string secondsWithTwoDecimals(float seconds) {
-    char text[32];
-    snprintf(text, sizeof text, "%.2f", seconds);
+/// `prefix` and `n` into `text`, kept as fillNumber's.
+const std::string& withNumber(const std::string& prefix, int n, std::string& text) {
+    text = prefix;
+    text += std::to_string(n);
     return text;
 }
 } // namespace
@@ -45,6 +47,9 @@ GameRace::GameRace() : GameLayer(0) {}
 
 bool GameRace::init() {
     if (!GameLayer::init()) return false;
+    levelFormat_ = Sharer::tr("LEVEL %d");
+    targetPrefix_ = Sharer::tr("TARGET: ");
+    timePrefix_ = Sharer::tr("TIME:");
     progressBar->setVisible(false);
     scoreLabel->setVisible(false);
     scoreBackground->setVisible(false);
@@ -62,7 +67,7 @@ void GameRace::buildBanner() {
     banner->setVisible(false);
     addChild(banner, 1);
 
-    bannerLevelLabel = Label::createWithSystemFont(fillNumber(Sharer::tr("LEVEL %d"), 1), kFont, 50);
+    bannerLevelLabel = Label::createWithSystemFont(fillNumber(levelFormat_, 1, text_), kFont, 50);
     bannerLevelLabel->setAnchorPoint({0.5f, 1});
     fitLabelInBox(bannerLevelLabel, {size.width - 40, kBannerHeight * 0.5f});
     const float levelHeight = bannerLevelLabel->getContentSize().height;
@@ -70,8 +75,8 @@ void GameRace::buildBanner() {
     banner->addChild(bannerLevelLabel);
 
     Node* row = Node::create();
-    bannerTargetLabel = Label::createWithSystemFont(Sharer::tr("TARGET: ") + "30", kFont, 35);
-    bannerTimeLabel = Label::createWithSystemFont(Sharer::tr("TIME:") + "10", kFont, 35);
+    bannerTargetLabel = Label::createWithSystemFont(targetPrefix_ + "30", kFont, 35);
+    bannerTimeLabel = Label::createWithSystemFont(timePrefix_ + "10", kFont, 35);
     // Two halves of the banner, the time's half also holding its bonus.
     const float half = 0.5f * (size.width - 40 * 3);
     fitLabelInBox(bannerTargetLabel, {half, kBannerHeight * 0.4f});
@@ -166,17 +171,19 @@ void GameRace::placeFinishBlock() {
 }
 
 void GameRace::refreshTopBar() {
-    levelLabel->setString(fillNumber(Sharer::tr("LEVEL %d"), level));
+    levelLabel->setString(fillNumber(levelFormat_, level, text_));
     countLabel->setString("0");
     showTimeLeft();
 }
 
 void GameRace::setTargetInfo() {
-    bannerLevelLabel->setString(fillNumber(Sharer::tr("LEVEL %d"), level));
+    bannerLevelLabel->setString(fillNumber(levelFormat_, level, text_));
     target = level * 10 + 20;
-    bannerTargetLabel->setString(Sharer::tr("TARGET: ") + std::to_string(target));
-    bannerTimeLabel->setString(Sharer::tr("TIME:") + std::to_string(static_cast<int>(kLevelTime)));
-    bannerBonusLabel->setString(" +" + secondsWithTwoDecimals(carriedTime) + "s");
+    bannerTargetLabel->setString(withNumber(targetPrefix_, target, text_));
+    bannerTimeLabel->setString(withNumber(timePrefix_, static_cast<int>(kLevelTime), text_));
+    char bonus[32];
+    snprintf(bonus, sizeof bonus, " +%.2fs", carriedTime);
+    bannerBonusLabel->setString(text_.assign(bonus));
     layOutBannerRow();
 }
 
@@ -185,9 +192,12 @@ void GameRace::showTargetInfo() {
     banner->stopAllActions();
     banner->setVisible(true);
     banner->setPositionX(width);
-    auto slide = [width] { return EaseExponentialInOut::create(MoveBy::create(kSlideTime, {-width, 0})); };
-    banner->runAction(Sequence::create(
-        {slide(), DelayTime::create(kBannerStay), slide(), CallFunc::create([this] { showTargetInfoEnded(); })}));
+    if (!bannerPass_) {
+        auto slide = [width] { return EaseExponentialInOut::create(MoveBy::create(kSlideTime, {-width, 0})); };
+        bannerPass_ = Sequence::create(
+            {slide(), DelayTime::create(kBannerStay), slide(), CallFunc::create([this] { showTargetInfoEnded(); })});
+    }
+    banner->runAction(bannerPass_.get());
 }
 
 void GameRace::showTargetInfoEnded() {

@@ -2,7 +2,9 @@
 // Race: the stepping board in levels. Level n asks for 10 n + 20 tiles within 10 seconds plus the time left
 // over from the level before; the result is the tiles of all levels.
 #include <limits>
+#include <string>
 
+#include "actions/Action.h"
 #include "game/FinishCourse.h"
 #include "game/GameLayer.h"
 
@@ -71,4 +73,8 @@ private:
     void refreshTopBar();
     void showTimeLeft();
     void placeFinishBlock();
+
+    // The level texts' translations, looked up once, and the text being built from them.
+    std::string levelFormat_, targetPrefix_, timePrefix_, text_;
+    eng::RefPtr<eng::Action> bannerPass_; // in, a stay, out; built once, run again at every level
 };

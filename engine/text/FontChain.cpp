@@ -4,6 +4,7 @@
 
 #include "text/FontCache.h"
 #include "text/FontLocator.h"
+#include "text/GlyphCache.h"
 #include "text/Utf8.h"
 
 namespace eng {
@@ -98,15 +99,19 @@ void FontChain::splitRuns(std::string_view text, std::vector<Run>& runs) const {
 }
 
 int FontChain::measure(std::string_view text) const {
-    std::vector<Run> runs;
-    splitRuns(text, runs);
+    splitRuns(text, measuredRuns_);
     int width = 0;
-    std::string piece;
-    for (const Run& run : runs) {
-        piece.assign(text.substr(run.begin, run.end - run.begin));
-        int w = 0;
-        prepareRun(fontAt(run.font), piece, std::string_view(scriptOf(piece)) == "Arab");
-        if (TTF_SizeUTF8(fontAt(run.font), piece.c_str(), &w, nullptr) == 0) width += w;
+    for (const Run& run : measuredRuns_) {
+        measuredPiece_.assign(text.substr(run.begin, run.end - run.begin));
+        TTF_Font* font = fontAt(run.font);
+        int w = 0, h = 0;
+        // Kept glyphs know the width SDL_ttf gives: asking SDL_ttf shapes, and allocates, every time.
+        if (GlyphCache::instance().measure(font, measuredPiece_, 255, w, h)) {
+            width += w;
+            continue;
+        }
+        prepareRun(font, measuredPiece_, std::string_view(scriptOf(measuredPiece_)) == "Arab");
+        if (TTF_SizeUTF8(font, measuredPiece_.c_str(), &w, nullptr) == 0) width += w;
     }
     return width;
 }

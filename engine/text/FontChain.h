@@ -55,6 +55,9 @@ private:
     bool provides(int index, char32_t cp) const;
 
     std::vector<Entry> fonts_;
+    // measure()'s runs and piece, kept so that measuring a changing text allocates nothing
+    mutable std::vector<Run> measuredRuns_;
+    mutable std::string measuredPiece_;
     int pointSize_;
     int outline_;
     int arabicFont_ = -1; // a font made for Arabic: DejaVu has Arabic letters too, but not their good forms

@@ -259,14 +259,23 @@ void GlyphCache::learnPair(TTF_Font* font, char32_t a, char32_t b, SDL_Color col
     if (!pairs_.count({font, b, a, color.a})) pairs_[{font, b, a, color.a}] = kerningOf(font, b, a, color);
 }
 
+namespace {
+
+/// The characters of numbers as labels show them (counts, clocks, scores).
+constexpr std::string_view kFigures = "0123456789.,:;+-%/'\" ";
+
+} // namespace
+
 void GlyphCache::learn(TTF_Font* font, std::string_view piece, SDL_Color color, const SDL_Surface* rendered) {
     if (!rendered || piece.empty() || refused_.count(font)) return;
     // A number that changed once will change again: every pair of figures is learnt at once.
-    if (piece.find_first_of("0123456789") != std::string_view::npos) learnFigures(font, color);
+    const bool number = piece.find_first_of("0123456789") != std::string_view::npos;
+    if (number) learnFigures(font, color);
     for (size_t i = 0; i < piece.size();) {
         const Glyph* glyph = makeGlyph(font, nextCodePoint(piece, i), color);
         if (!glyph || !glyph->composable) return;
     }
+    if (number) learnFigureNeighbours(font, piece, color);
     bool unfit = false;
     forEachPair(piece, [&](char32_t a, char32_t b) {
         const auto known = pairs_.find({font, a, b, color.a});
@@ -276,13 +285,6 @@ void GlyphCache::learn(TTF_Font* font, std::string_view piece, SDL_Color color, 
     // Right pairs composing a wrong run: something beyond neighbours (a longer ligature) is at work.
     if (!unfit && !composedMatches(font, piece, color, rendered)) refused_.insert(font);
 }
-
-namespace {
-
-/// The characters of numbers as labels show them (counts, clocks, scores).
-constexpr std::string_view kFigures = "0123456789.,:;+-%/'\" ";
-
-} // namespace
 
 void GlyphCache::learnFigures(TTF_Font* font, SDL_Color color) {
     if (!figuresLearnt_.insert({font, 0, 0, color.a}).second) return;
@@ -295,6 +297,23 @@ void GlyphCache::learnFigures(TTF_Font* font, SDL_Color color) {
             if (other && other->composable && !pairs_.count({font, a, b, color.a})) learnPair(font, a, b, color);
         }
     }
+}
+
+void GlyphCache::learnFigureNeighbours(TTF_Font* font, std::string_view piece, SDL_Color color) {
+    // A changing number meets its neighbours (a unit after it, a word before it) with every figure in time:
+    // those pairs are learnt at once too, so that a later number composes without asking SDL_ttf.
+    const auto isFigure = [](char32_t c) { return c < 128 && kFigures.find(static_cast<char>(c)) != std::string_view::npos; };
+    forEachPair(piece, [&](char32_t a, char32_t b) {
+        if (isFigure(a) == isFigure(b)) return;
+        for (const char figure : kFigures) {
+            const char32_t first = isFigure(a) ? static_cast<char32_t>(figure) : a;
+            const char32_t second = isFigure(a) ? b : static_cast<char32_t>(figure);
+            const Glyph* one = glyphFor(font, first, color.a);
+            const Glyph* two = glyphFor(font, second, color.a);
+            if (one && one->composable && two && two->composable && !pairs_.count({font, first, second, color.a}))
+                learnPair(font, first, second, color);
+        }
+    });
 }
 
 } // namespace eng

@@ -94,6 +94,8 @@ private:
     static std::string repeated(std::initializer_list<char32_t> unit, int times);
     /// Learns every pair of the characters of numbers in `font`, once per font and alpha.
     void learnFigures(TTF_Font* font, SDL_Color color);
+    /// Learns every figure next to each neighbour a number of `piece` has that is not a figure.
+    void learnFigureNeighbours(TTF_Font* font, std::string_view piece, SDL_Color color);
     template <class Visit>
     static void forEachPair(std::string_view piece, Visit visit);
 

@@ -24,6 +24,9 @@ namespace eng {
 namespace {
 
 constexpr const char* kDefaultSystemFont = "DejaVu Sans";
+// Glyphs a bitmap-font label has room for from the start: a score or clock gaining a digit in play lays out
+// into the kept buffers instead of growing them.
+constexpr size_t kBitmapGlyphRoom = 16;
 
 
 Label* makeLabel(Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
@@ -94,6 +97,7 @@ void Label::openFonts() {
 void Label::useBitmapFont(const std::string& fntFile) {
     kind_ = Kind::Bitmap;
     fntFile_ = fntFile;
+    reserveBitmapGlyphs(std::max(kBitmapGlyphRoom, text_.size()));
     const std::string path = Files::instance().fullPathForFilename(fntFile);
     if (path.empty()) {
         log("Label::createWithBMFont() - font file not found: %s", fntFile.c_str());
@@ -111,6 +115,13 @@ void Label::useBitmapFont(const std::string& fntFile) {
         }
     }
     refresh();
+}
+
+void Label::reserveBitmapGlyphs(size_t glyphs) {
+    bitmapLayout_.quads.reserve(glyphs);
+    localVertices_.reserve(glyphs * 4);
+    worldVertices_.reserve(glyphs * 4);
+    quadIndices_.reserve(glyphs * 6);
 }
 
 void Label::setString(const std::string& text) {
@@ -261,8 +272,9 @@ void Label::renderTrueType() {
         renderPending_ = true;
         return;
     }
-    // Only a texture no one else holds is overwritten: a caller of getTexture() keeps what it saw. The one
-    // before is kept as a spare, so a text that moves between two extents (a clock passing 10) reuses both.
+    // Only a texture no one else holds is overwritten: a caller of getTexture() keeps what it saw. The ones
+    // before are kept as spares, so a text that moves between a few extents (a count whose first or last
+    // figure changes the picture's width, a clock passing 10) reuses them all.
     const auto reuse = [&text](RefPtr<Texture>& kept) {
         return kept && kept->refCount() == 1 && kept->replacePixels(text.surface, text.width, text.height);
     };
@@ -270,12 +282,15 @@ void Label::renderTrueType() {
         texture_ = std::move(previous);
         return;
     }
-    if (reuse(spare_)) {
-        texture_ = std::move(spare_);
-        spare_ = std::move(previous);
+    for (RefPtr<Texture>& spare : spares_) {
+        if (!reuse(spare)) continue;
+        texture_ = std::move(spare);
+        spare = std::move(previous);
         return;
     }
-    spare_ = std::move(previous);
+    // The oldest spare makes room for the one before.
+    std::move_backward(spares_.begin(), spares_.end() - 1, spares_.end());
+    spares_.front() = std::move(previous);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(text.surface->pixels, text.width, text.height, 32,
                                                               text.surface->pitch, text.surface->format->format);
     if (picture) {

@@ -3,6 +3,7 @@
 // (.fnt + page pictures). Drawn white and tinted by the node colour, so tint and fade actions work.
 // A label re-renders only when its text or layout inputs change; an unchanged label costs one quad
 // (TrueType) or its glyph quads (bitmap font) per frame.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,7 @@ private:
     void renderTrueType();
     void fitToBox();
     void layoutBitmapFont();
+    void reserveBitmapGlyphs(size_t glyphs);
     Color4B finalColor(const DrawState& state) const;
 
     Kind kind_ = Kind::TrueType;
@@ -125,7 +127,7 @@ private:
     Color4B shadowColor_{0, 0, 0, 255};
     Vec2 shadowOffset_;
     RefPtr<Texture> texture_;
-    RefPtr<Texture> spare_; // the texture of the text before last, of another extent
+    std::array<RefPtr<Texture>, 4> spares_; // textures of texts before the last, of other extents, newest first
     // Kept from one layout to the next, so that a changing label lays out without allocating.
     std::vector<LineSpan> trueTypeSpans_;
     std::vector<TextLine> trueTypeLines_;

@@ -39,7 +39,11 @@ struct Extent {
 };
 
 Extent measureLines(const FontChain& chain, std::string_view text, float wrap, bool breakWithoutSpace) {
-    const std::vector<TextLine> lines = layoutText(chain, text, wrap, breakWithoutSpace);
+    // Kept from one fit to the next (fitting runs on the main thread), so refitting a changing label
+    // allocates nothing.
+    static std::vector<LineSpan> spans;
+    static std::vector<TextLine> lines;
+    layoutTextInto(chain, text, wrap, breakWithoutSpace, SIZE_MAX, spans, lines);
     Extent extent;
     for (const TextLine& line : lines) extent.width = std::max(extent.width, chain.measure(line.text));
     extent.height = textHeight(chain, lines);

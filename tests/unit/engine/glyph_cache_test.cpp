@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include "AllocationCounter.h"
 #include "HeadlessFixture.h"
@@ -147,4 +149,107 @@ TEST_F(GlyphCacheTest, AChangingLabelAllocatesNothingOnceWarm) {
     const long long before = bench::mallocCount;
     for (int step = 13; step < 100; ++step) show(step);
     EXPECT_EQ(bench::mallocCount - before, 0);
+}
+
+TEST_F(GlyphCacheTest, AFittedLabelMeasuresItsChangingTextWithoutAllocating) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // A level banner: fitted to its box, so every new text is measured before it is drawn.
+    Label* level = Label::createWithTTF("LEVEL 1", kSans, 50);
+    level->setFitBox({400, 100});
+    Scene* scene = Scene::create();
+    scene->addChild(level);
+    Director::instance().runWithScene(scene);
+    std::string text;
+    const auto show = [&](int n) {
+        text = "LEVEL ";
+        text += std::to_string(n);
+        level->setString(text);
+        runFrames(1);
+    };
+    for (const int n : {2, 10}) show(n); // learnt: the letters and every pair of figures
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int n = 11; n < 60; ++n) show(n);
+    EXPECT_EQ(bench::mallocCount - before, 0);
+    // Measured from kept glyphs, the width is still SDL_ttf's own.
+    const FontChain chain({kSans}, 50);
+    for (const char* sample : {"LEVEL 47", "LEVEL 5"}) {
+        int width = 0, kept = 0, height = 0;
+        ASSERT_TRUE(GlyphCache::instance().measure(chain.fontAt(0), sample, 255, kept, height)) << sample;
+        ASSERT_EQ(TTF_SizeUTF8(chain.fontAt(0), sample, &width, nullptr), 0);
+        EXPECT_EQ(kept, width) << sample;
+        EXPECT_EQ(chain.measure(sample), width) << sample;
+    }
+}
+
+TEST_F(GlyphCacheTest, ANumberBetweenWordsComposesOnceItChanged) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // A bonus and a level: the figures meet a unit after them and a word before them, each new last or first
+    // digit a pair not drawn before.
+    Label* bonus = Label::createWithTTF(" +0.00s", kSans, 35);
+    Label* level = Label::createWithTTF("LEVEL 1", kSans, 50);
+    Scene* scene = Scene::create();
+    scene->addChild(bonus);
+    scene->addChild(level);
+    Director::instance().runWithScene(scene);
+    char text[32];
+    const auto show = [&](int n) {
+        std::snprintf(text, sizeof text, " +%d.%02ds", n % 10, (n * 37) % 100);
+        bonus->setString(text);
+        std::snprintf(text, sizeof text, "LEVEL %d", n);
+        level->setString(text);
+        runFrames(1);
+    };
+    show(1); // changed once: its glyphs learnt
+    for (const int n : {10, 38}) show(n); // and its two widths kept, the kept canvas at its widest
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int n = 11; n < 40; ++n) show(n);
+    EXPECT_EQ(bench::mallocCount - before, 0);
+}
+
+TEST_F(GlyphCacheTest, ATextMovingBetweenFewExtentsKeepsATextureForEach) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // A count's picture changes width with its figures and their number: each extent keeps its texture.
+    const std::vector<std::string> texts = {"1", "10", "100", "7", "1000"};
+    Label* count = Label::createWithTTF(texts[0], kSans, 30);
+    Scene* scene = Scene::create();
+    scene->addChild(count);
+    Director::instance().runWithScene(scene);
+    std::set<float> widths;
+    const auto showAll = [&] {
+        for (const std::string& text : texts) {
+            count->setString(text);
+            runFrames(1);
+            widths.insert(count->getContentSize().width);
+        }
+    };
+    showAll();
+    ASSERT_GE(widths.size(), 4u) << "the texts must have several extents to show this";
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int round = 0; round < 3; ++round) showAll();
+    EXPECT_EQ(bench::mallocCount - before, 0);
+}
+
+TEST_F(GlyphCacheTest, ABitmapScoreGainingDigitsAllocatesNothing) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    // The game's score font, made with "0" as the mini-games make theirs: its first gained digits must find
+    // room already kept.
+    Label* score = Label::createWithBMFont(std::string(MAROVEL_RESOURCES_DIR) + "/res/fonts/score_font.fnt", "0");
+    ASSERT_GT(score->getGlyphQuadCount(), 0u);
+    Scene* scene = Scene::create();
+    scene->addChild(score);
+    Director::instance().runWithScene(scene);
+    runFrames(1);
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    char text[32];
+    for (const long long value : {1LL, 9LL, 10LL, 99LL, 100LL, 12345LL, 1234567890LL}) {
+        std::snprintf(text, sizeof text, "%lld", value);
+        score->setString(text);
+        runFrames(1);
+    }
+    EXPECT_EQ(bench::mallocCount - before, 0);
+    EXPECT_EQ(score->getGlyphQuadCount(), 10u);
 }
