@@ -31,6 +31,9 @@ Scheduler::Entry& Scheduler::findOrAdd(void* target, bool paused) {
     std::unique_ptr<Entry> e;
     if (spare_.empty()) {
         e = std::make_unique<Entry>();
+        // Room for a few timers from the start: a reused entry keeps it, so a one-off timer on a node
+        // whose entry was retired (an ad's return at each new level) allocates nothing.
+        e->timers.reserve(4);
     } else {
         e = std::move(spare_.back());
         spare_.pop_back();
