@@ -31,9 +31,6 @@ Scheduler::Entry& Scheduler::findOrAdd(void* target, bool paused) {
     std::unique_ptr<Entry> e;
     if (spare_.empty()) {
         e = std::make_unique<Entry>();
-        // Room for a few timers from the start: a reused entry keeps it, so a one-off timer on a node
-        // whose entry was retired (an ad's return at each new level) allocates nothing.
-        e->timers.reserve(4);
     } else {
         e = std::move(spare_.back());
         spare_.pop_back();
@@ -152,7 +149,12 @@ void Scheduler::runTimer(Timer& t, float dt) {
     t.useDelay = false;
     ++t.timesExecuted;
     t.callback(elapsed);
-    if (t.repeat != kRepeatForever && t.timesExecuted > t.repeat) t.removed = true;
+    // A finished timer leaves at this frame's sweep: kept in the list it would hold its room, and the next
+    // timer of its key would be a new one.
+    if (t.repeat != kRepeatForever && t.timesExecuted > t.repeat) {
+        t.removed = true;
+        needsSweep_ = true;
+    }
 }
 
 void Scheduler::update(float dt) {

@@ -1,10 +1,9 @@
 #include "Helper/Share/NativeUtils.h"
 
-#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -42,40 +41,41 @@ void setArg(jni::Arg& slot, const ArgIn& in) {
         in);
 }
 
-/// A call's names and argument boxes, kept per thread from one call to the next: a call allocates nothing
-/// once its texts have had room (the ad calls run at every new level). A call made while another is under
-/// way on the thread (a handler calling back) takes the next box, or its own past the kept ones.
+/// A call's names and argument boxes, kept per thread and per signature: a call of a signature allocates
+/// nothing once its texts have had room (the ad calls run at every new level), each argument keeping its
+/// kind. A box is busy while its call is under way: a call of the same signature made meanwhile (a handler
+/// calling back) takes another.
 struct CallBox {
+    const char* signature = nullptr; // one of this file's literals: the same text is the same pointer
+    bool busy = false;
     jni::Call call;
     jni::Args args;
 };
 
 class CallLease {
 public:
-    CallLease() : box_(depth() < kKept ? &kept()[depth()] : &own_.emplace()) { ++depth(); }
-    ~CallLease() { --depth(); }
+    explicit CallLease(const char* signature) : box_(&freeBoxFor(signature)) { box_->busy = true; }
+    ~CallLease() { box_->busy = false; }
     CallLease(const CallLease&) = delete;
     CallLease& operator=(const CallLease&) = delete;
     CallBox& box() { return *box_; }
 
 private:
-    static constexpr size_t kKept = 4;
-    static std::array<CallBox, kKept>& kept() {
-        thread_local std::array<CallBox, kKept> boxes;
-        return boxes;
+    static CallBox& freeBoxFor(const char* signature) {
+        thread_local std::deque<CallBox> boxes; // a deque: a box stays put while another is added
+        for (CallBox& box : boxes)
+            if (box.signature == signature && !box.busy) return box;
+        CallBox& box = boxes.emplace_back();
+        box.signature = signature;
+        return box;
     }
-    static size_t& depth() {
-        thread_local size_t d = 0;
-        return d;
-    }
-    std::optional<CallBox> own_;
     CallBox* box_;
 };
 
 template <class Result>
 Result keptCall(Result (*callStatic)(const jni::Call&, const jni::Args&), const char* method, const char* className,
                 const char* signature, std::initializer_list<ArgIn> args) {
-    CallLease lease;
+    CallLease lease(signature);
     CallBox& box = lease.box();
     box.call.className.assign(className ? className : "");
     box.call.method.assign(method ? method : "");
