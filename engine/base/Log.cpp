@@ -27,7 +27,10 @@ void emit(LogLevel level, const char* tag, const char* fmt, va_list args) {
     va_copy(copy, args);
     int needed = vsnprintf(stackBuffer, sizeof stackBuffer, fmt, copy);
     va_end(copy);
-    std::string line;
+    // Kept per thread: a line of the usual length allocates nothing after the first (the ad calls of every
+    // new level log). The sink is called under a lock it may not take again, so no line is built inside it.
+    thread_local std::string line;
+    if (line.capacity() < sizeof stackBuffer) line.reserve(sizeof stackBuffer);
     if (needed < 0) {
         line = fmt;
     } else if (static_cast<size_t>(needed) < sizeof stackBuffer) {
@@ -48,6 +51,7 @@ void emit(LogLevel level, const char* tag, const char* fmt, va_list args) {
         fprintf(f, "%s\n", line.c_str());
         fflush(f);
     }
+    if (line.capacity() > 4 * sizeof stackBuffer) std::string().swap(line); // one huge line is not kept
 }
 
 } // namespace

@@ -149,7 +149,12 @@ void Scheduler::runTimer(Timer& t, float dt) {
     t.useDelay = false;
     ++t.timesExecuted;
     t.callback(elapsed);
-    if (t.repeat != kRepeatForever && t.timesExecuted > t.repeat) t.removed = true;
+    // A finished timer leaves at this frame's sweep: kept in the list it would hold its room, and the next
+    // timer of its key would be a new one.
+    if (t.repeat != kRepeatForever && t.timesExecuted > t.repeat) {
+        t.removed = true;
+        needsSweep_ = true;
+    }
 }
 
 void Scheduler::update(float dt) {

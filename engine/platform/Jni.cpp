@@ -1,5 +1,8 @@
 #include "platform/Jni.h"
 
+#include <deque>
+#include <utility>
+
 #include "base/Log.h"
 
 namespace eng::jni {
@@ -43,9 +46,24 @@ bool argMatches(const Arg& arg, Kind kind) {
     return false;
 }
 
+/// The parse of `signature`, kept per thread: the same few signatures are called again and again, and a
+/// parse allocates its list. Null once the table is full (a caller that makes up signatures), to be
+/// parsed afresh. A deque, so what it hands out stays put while a nested call adds another.
+const std::optional<Signature>* keptParse(const std::string& signature) {
+    constexpr size_t kKeptSignatures = 64;
+    thread_local std::deque<std::pair<std::string, std::optional<Signature>>> kept;
+    for (const auto& [text, parsed] : kept)
+        if (text == signature) return &parsed;
+    if (kept.size() >= kKeptSignatures) return nullptr;
+    return &kept.emplace_back(signature, parseSignature(signature)).second;
+}
+
 /// Checks the call against its signature and the expected return kind, then hands it to the back end.
 Value invoke(const Call& call, const Args& args, Kind expected) {
-    std::optional<Signature> sig = parseSignature(call.signature);
+    std::optional<Signature> uncached;
+    const std::optional<Signature>* kept = keptParse(call.signature);
+    if (!kept) uncached = parseSignature(call.signature);
+    const std::optional<Signature>& sig = kept ? *kept : uncached;
     if (!sig) {
         log("jni::call() - %s.%s: unsupported signature \"%s\"", call.className.c_str(), call.method.c_str(),
             call.signature.c_str());

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 
 #include "JniRegistry.h"
@@ -13,13 +14,16 @@ namespace marovel::jni {
 namespace {
 
 using Key = std::tuple<std::string, std::string, std::string>;
+using KeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
 
-std::map<Key, Handler>& handlers() {
-    static std::map<Key, Handler> table;
+// Looked up by views of the call's names: a call builds no key of its own.
+std::map<Key, Handler, std::less<>>& handlers() {
+    static std::map<Key, Handler, std::less<>> table;
     return table;
 }
 
 Key keyOf(const eng::jni::Call& call) { return {call.className, call.method, call.signature}; }
+KeyView viewOf(const eng::jni::Call& call) { return {call.className, call.method, call.signature}; }
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -107,7 +111,7 @@ eng::jni::Value invokeHandler(const eng::jni::Call& call, const eng::jni::Signat
     using eng::log;
     writeJavaLog(call, args);
     auto& table = handlers();
-    auto it = table.find(keyOf(call));
+    auto it = table.find(viewOf(call));
     if (it == table.end() || !it->second) {
         log("jni: no desktop handler for %s.%s%s", call.className.c_str(), call.method.c_str(),
             call.signature.c_str());

@@ -5,6 +5,8 @@
 //   mallocCount  every malloc/calloc/realloc/aligned_alloc/posix_memalign/memalign/valloc on a thread that
 //                called countAllocationsOnThisThread() (operator new reaches malloc, so it is counted there
 //                too); the libraries the program uses (SDL, fonts, images) are counted alike
+// Another file of the same program reads the counts with MAROVEL_ALLOCATION_COUNTS_ONLY defined before it
+// includes this: it gets the counts without a second set of replacements.
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -44,7 +46,7 @@ inline void noteAllocation() {
 }
 } // namespace bench
 
-#ifndef MAROVEL_BENCH_SANITIZED
+#if !defined(MAROVEL_BENCH_SANITIZED) && !defined(MAROVEL_ALLOCATION_COUNTS_ONLY)
 // glibc's own entry points: the replacements count, then hand the request to the same allocator, so free,
 // malloc_usable_size and the rest keep working unchanged.
 extern "C" {
@@ -89,6 +91,7 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
 }
 #endif
 
+#ifndef MAROVEL_ALLOCATION_COUNTS_ONLY
 void* operator new(size_t n) {
     ++bench::newCount;
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -107,3 +110,4 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#endif

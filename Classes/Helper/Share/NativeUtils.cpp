@@ -1,7 +1,11 @@
 #include "Helper/Share/NativeUtils.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <variant>
 
 #include "Helper/Share/Helper.h"
 #include "Helper/Share/Sharer.h"
@@ -13,11 +17,74 @@ namespace jni = eng::jni;
 
 namespace {
 
-jni::Call callOf(const char* method, const char* className, const char* signature) {
-    return {className ? className : "", method ? method : "", signature};
+/// An argument as the callers give it; a C string is copied into the kept box (nullptr stays a null String).
+using ArgIn = std::variant<bool, int, std::int64_t, float, const char*>;
+
+ArgIn str(const char* text) { return ArgIn(std::in_place_type<const char*>, text); }
+
+/// Writes `in` into `slot`, reusing the room of a string the slot already holds.
+void setArg(jni::Arg& slot, const ArgIn& in) {
+    std::visit(
+        [&slot](auto value) {
+            if constexpr (std::is_same_v<decltype(value), const char*>) {
+                if (!value) {
+                    slot = nullptr;
+                } else if (std::string* kept = std::get_if<std::string>(&slot)) {
+                    kept->assign(value);
+                } else {
+                    slot.emplace<std::string>(value);
+                }
+            } else {
+                slot = value;
+            }
+        },
+        in);
 }
 
-jni::Arg str(const char* text) { return jni::stringArg(text); }
+/// A call's names and argument boxes, kept per thread and per signature: a call of a signature allocates
+/// nothing once its texts have had room (the ad calls run at every new level), each argument keeping its
+/// kind. A box is busy while its call is under way: a call of the same signature made meanwhile (a handler
+/// calling back) takes another.
+struct CallBox {
+    const char* signature = nullptr; // one of this file's literals: the same text is the same pointer
+    bool busy = false;
+    jni::Call call;
+    jni::Args args;
+};
+
+class CallLease {
+public:
+    explicit CallLease(const char* signature) : box_(&freeBoxFor(signature)) { box_->busy = true; }
+    ~CallLease() { box_->busy = false; }
+    CallLease(const CallLease&) = delete;
+    CallLease& operator=(const CallLease&) = delete;
+    CallBox& box() { return *box_; }
+
+private:
+    static CallBox& freeBoxFor(const char* signature) {
+        thread_local std::deque<CallBox> boxes; // a deque: a box stays put while another is added
+        for (CallBox& box : boxes)
+            if (box.signature == signature && !box.busy) return box;
+        CallBox& box = boxes.emplace_back();
+        box.signature = signature;
+        return box;
+    }
+    CallBox* box_;
+};
+
+template <class Result>
+Result keptCall(Result (*callStatic)(const jni::Call&, const jni::Args&), const char* method, const char* className,
+                const char* signature, std::initializer_list<ArgIn> args) {
+    CallLease lease(signature);
+    CallBox& box = lease.box();
+    box.call.className.assign(className ? className : "");
+    box.call.method.assign(method ? method : "");
+    box.call.signature.assign(signature);
+    box.args.resize(args.size());
+    size_t i = 0;
+    for (const ArgIn& in : args) setArg(box.args[i++], in);
+    return callStatic(box.call, box.args);
+}
 
 /// Hands an event of the Java side to the hub's Helper on the engine's thread: now, or at the next frame
 /// when it arrived on another thread (the scene must not be touched from there).
@@ -27,60 +94,60 @@ void withHelper(std::function<void(Helper&)> handle) {
 
 } // namespace
 
-void jniCommonVoidCall(const char* m, const char* c) { jni::callStaticVoid(callOf(m, c, "()V")); }
-void jniCommonVoidCall(const char* m, const char* c, bool a) { jni::callStaticVoid(callOf(m, c, "(Z)V"), {a}); }
+void jniCommonVoidCall(const char* m, const char* c) { keptCall(jni::callStaticVoid, m, c, "()V", {}); }
+void jniCommonVoidCall(const char* m, const char* c, bool a) { keptCall(jni::callStaticVoid, m, c, "(Z)V", {a}); }
 void jniCommonVoidCall(const char* m, const char* c, unsigned int a) {
-    jni::callStaticVoid(callOf(m, c, "(I)V"), {static_cast<int>(a)});
+    keptCall(jni::callStaticVoid, m, c, "(I)V", {static_cast<int>(a)});
 }
-void jniCommonVoidCall(const char* m, const char* c, float a) { jni::callStaticVoid(callOf(m, c, "(F)V"), {a}); }
+void jniCommonVoidCall(const char* m, const char* c, float a) { keptCall(jni::callStaticVoid, m, c, "(F)V", {a}); }
 void jniCommonVoidCall(const char* m, const char* c, int a, bool b) {
-    jni::callStaticVoid(callOf(m, c, "(IZ)V"), {a, b});
+    keptCall(jni::callStaticVoid, m, c, "(IZ)V", {a, b});
 }
 void jniCommonVoidCall(const char* m, const char* c, const char* a) {
-    jni::callStaticVoid(callOf(m, c, "(Ljava/lang/String;)V"), {str(a)});
+    keptCall(jni::callStaticVoid, m, c, "(Ljava/lang/String;)V", {str(a)});
 }
 void jniCommonVoidCall(const char* m, const char* c, const char* a, bool b) {
-    jni::callStaticVoid(callOf(m, c, "(Ljava/lang/String;Z)V"), {str(a), b});
+    keptCall(jni::callStaticVoid, m, c, "(Ljava/lang/String;Z)V", {str(a), b});
 }
 void jniCommonVoidCall(const char* m, const char* c, const char* a, long b) {
     // A 32-bit long (phones) is sign-extended to the 64-bit Java long.
-    jni::callStaticVoid(callOf(m, c, "(Ljava/lang/String;J)V"), {str(a), static_cast<std::int64_t>(b)});
+    keptCall(jni::callStaticVoid, m, c, "(Ljava/lang/String;J)V", {str(a), static_cast<std::int64_t>(b)});
 }
 void jniCommonVoidCall(const char* m, const char* c, const char* a, int b) {
-    jni::callStaticVoid(callOf(m, c, "(Ljava/lang/String;I)V"), {str(a), b});
+    keptCall(jni::callStaticVoid, m, c, "(Ljava/lang/String;I)V", {str(a), b});
 }
 void jniCommonVoidCall(const char* m, const char* c, const char* a, int b, int d) {
-    jni::callStaticVoid(callOf(m, c, "(Ljava/lang/String;II)V"), {str(a), b, d});
+    keptCall(jni::callStaticVoid, m, c, "(Ljava/lang/String;II)V", {str(a), b, d});
 }
 void jniCommonVoidCall(const char* m, const char* c, const char* a, const char* b) {
-    jni::callStaticVoid(callOf(m, c, "(Ljava/lang/String;Ljava/lang/String;)V"), {str(a), str(b)});
+    keptCall(jni::callStaticVoid, m, c, "(Ljava/lang/String;Ljava/lang/String;)V", {str(a), str(b)});
 }
 void jniCommonVoidCall(const char* m, const char* c, bool a, const char* b) {
-    jni::callStaticVoid(callOf(m, c, "(ZLjava/lang/String;)V"), {a, str(b)});
+    keptCall(jni::callStaticVoid, m, c, "(ZLjava/lang/String;)V", {a, str(b)});
 }
 void jniCommonVoidCall(const char* m, const char* c, const char* a, int b, const char* d) {
-    jni::callStaticVoid(callOf(m, c, "(Ljava/lang/String;ILjava/lang/String;)V"), {str(a), b, str(d)});
+    keptCall(jni::callStaticVoid, m, c, "(Ljava/lang/String;ILjava/lang/String;)V", {str(a), b, str(d)});
 }
 void jniCommonVoidCall(const char* m, const char* c, int a, const char* b, int d, const char* e) {
-    jni::callStaticVoid(callOf(m, c, "(ILjava/lang/String;ILjava/lang/String;)V"), {a, str(b), d, str(e)});
+    keptCall(jni::callStaticVoid, m, c, "(ILjava/lang/String;ILjava/lang/String;)V", {a, str(b), d, str(e)});
 }
-bool jniCommonBoolCall(const char* m, const char* c) { return jni::callStaticBool(callOf(m, c, "()Z")); }
+bool jniCommonBoolCall(const char* m, const char* c) { return keptCall(jni::callStaticBool, m, c, "()Z", {}); }
 bool jniCommonBoolCall(const char* m, const char* c, unsigned int a) {
-    return jni::callStaticBool(callOf(m, c, "(I)Z"), {static_cast<int>(a)});
+    return keptCall(jni::callStaticBool, m, c, "(I)Z", {static_cast<int>(a)});
 }
 bool jniCommonBoolCall(const char* m, const char* c, const char* a) {
-    return jni::callStaticBool(callOf(m, c, "(Ljava/lang/String;)Z"), {str(a)});
+    return keptCall(jni::callStaticBool, m, c, "(Ljava/lang/String;)Z", {str(a)});
 }
 bool jniCommonBoolCall(const char* m, const char* c, int a, const char* b, const char* d) {
-    return jni::callStaticBool(callOf(m, c, "(ILjava/lang/String;Ljava/lang/String;)Z"), {a, str(b), str(d)});
+    return keptCall(jni::callStaticBool, m, c, "(ILjava/lang/String;Ljava/lang/String;)Z", {a, str(b), str(d)});
 }
 int jniCommonIntCall(const char* m, const char* c, const char* a) {
-    return jni::callStaticInt(callOf(m, c, "(Ljava/lang/String;)I"), {str(a)});
+    return keptCall(jni::callStaticInt, m, c, "(Ljava/lang/String;)I", {str(a)});
 }
 int jniCommonIntCall(const char* m, const char* c, const char* a, bool b) {
-    return jni::callStaticInt(callOf(m, c, "(Ljava/lang/String;Z)I"), {str(a), b});
+    return keptCall(jni::callStaticInt, m, c, "(Ljava/lang/String;Z)I", {str(a), b});
 }
-float jniCommonFloatCall(const char* m, const char* c) { return jni::callStaticFloat(callOf(m, c, "()F")); }
+float jniCommonFloatCall(const char* m, const char* c) { return keptCall(jni::callStaticFloat, m, c, "()F", {}); }
 std::string jniCommonStringCall(const char*, const char*) { return {}; }
 
 void NativeUtils::configerAds(const char* bannerUnitId, int kind, const char* fullScreenUnitId) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#define MAROVEL_ALLOCATION_COUNTS_ONLY // the glyph cache's test holds the counter's replacements
+#include "AllocationCounter.h"
 #include "base/Scheduler.h"
 
 using namespace eng;
@@ -170,4 +172,26 @@ TEST(Scheduler, AFinishedEntryServesTheNextTargetClean) {
     s.scheduleUpdate(&g_owner3, 0, [&](float) { ++calls; }, false);
     s.update(kFrame);
     EXPECT_EQ(calls, 2);
+}
+
+// A one-off timer started again after it fired (an ad's return at every new level), while the target keeps
+// a repeating timer of its own (so its entry stays): the fired one leaves at once and its room serves the
+// next, so the tenth start allocates nothing and only one such timer is ever waiting.
+TEST(Scheduler, AOneOffTimerStartedAgainAfterItFiredAllocatesNothing) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    Scheduler s;
+    int ticks = 0, fired = 0;
+    s.schedule([&](float) { ++ticks; }, &g_owner1, 0, kRepeatForever, 0, false, "clock");
+    const auto level = [&] {
+        s.schedule([&](float) { ++fired; }, &g_owner1, 0, 0, 0.1f, false, "return");
+        for (int i = 0; i < 10; ++i) s.update(kFrame);
+    };
+    for (int n = 0; n < 2; ++n) level();
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int n = 0; n < 8; ++n) level();
+    EXPECT_EQ(bench::mallocCount - before, 0);
+    EXPECT_EQ(fired, 10);
+    EXPECT_EQ(ticks, 100);
+    EXPECT_FALSE(s.isScheduled("return", &g_owner1));
 }

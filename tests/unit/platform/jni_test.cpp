@@ -1,6 +1,11 @@
 // The JNI call layer's desktop back end: C++ handlers answer the Java side's static methods.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#define MAROVEL_ALLOCATION_COUNTS_ONLY // the glyph cache's test holds the counter's replacements
+#include "AllocationCounter.h"
+#include "Helper/Share/NativeUtils.h"
 #include "JniRegistry.h"
 #include "base/Log.h"
 #include "platform/Jni.h"
@@ -77,6 +82,67 @@ TEST_F(JniRegistryTest, CallsThatCannotBeAnsweredLogAndReturnTheDefault) {
     EXPECT_EQ(jni::callStaticString({"a/B", "name", "()Ljava/lang/String;"}), "");
     EXPECT_FALSE(jni::callStaticBool({"a/B", "count", "(I)I"}, {1})); // an int method asked for a bool
     EXPECT_TRUE(capture.contains("called for a different return type"));
+}
+
+// The game's ad and score calls run at every new level of a game: once each has been made, making them
+// again allocates nothing on the way to the handler (names, argument boxes, the parse, the log lines), and
+// every call still carries its own arguments.
+TEST_F(JniRegistryTest, GameCallsAllocateNothingOnceWarmAndCarryTheirOwnArguments) {
+    if (!bench::kMallocCounted) GTEST_SKIP() << "the sanitizer owns malloc";
+    int banners = 0;
+    bool lastShow = false;
+    std::string lastBoard;
+    lastBoard.reserve(64);
+    long long lastScore = 0;
+    marovel::jni::registerHandler({kNativeUtilsClassName, "showBannerAd", "(Z)V"}, [&](const jni::Args& args) {
+        ++banners;
+        lastShow = std::get<bool>(args[0]);
+        return jni::Value{};
+    });
+    marovel::jni::registerHandler({kNativeUtilsClassName, "submitScore", "(Ljava/lang/String;J)V"},
+                                  [&](const jni::Args& args) {
+                                      lastBoard.assign(std::get<std::string>(args[0]));
+                                      lastScore = std::get<std::int64_t>(args[1]);
+                                      return jni::Value{};
+                                  });
+    // Texts past the short-string room, so a copy of them would reach the heap.
+    const char* const boards[] = {"leaderboard-of-the-week", "leaderboard-of-all-time-best"};
+    const auto level = [&](int n) {
+        NativeUtils::showFullScreenAd(false); // no handler: logged, answered by the default
+        NativeUtils::showBannerAd(n % 2 == 0);
+        NativeUtils::submitScore(boards[n % 2], 1000L + n);
+        jniCommonBoolCall("isSignedIn", kNativeUtilsClassName, static_cast<unsigned>(n));
+    };
+    for (int n = 0; n < 2; ++n) level(n);
+    bench::countAllocationsOnThisThread();
+    const long long before = bench::mallocCount;
+    for (int n = 2; n < 7; ++n) level(n);
+    EXPECT_EQ(bench::mallocCount - before, 0);
+    EXPECT_EQ(banners, 7);
+    EXPECT_TRUE(lastShow); // level 6 shows, after level 5 hid: every call its own flag
+    EXPECT_EQ(lastBoard, "leaderboard-of-the-week");
+    EXPECT_EQ(lastScore, 1006);
+}
+
+// A handler that calls the Java side again with the same signature gets a box of its own: the outer call's
+// arguments are still its own when the inner one returns.
+TEST_F(JniRegistryTest, ANestedCallOfTheSameSignatureLeavesTheOuterArgumentsAlone) {
+    std::string outerAfterInner;
+    std::string inner;
+    marovel::jni::registerHandler({kNativeUtilsClassName, "outer", "(Ljava/lang/String;)V"},
+                                  [&](const jni::Args& args) {
+                                      jniCommonVoidCall("inner", kNativeUtilsClassName, "the inner call's text");
+                                      outerAfterInner = std::get<std::string>(args[0]);
+                                      return jni::Value{};
+                                  });
+    marovel::jni::registerHandler({kNativeUtilsClassName, "inner", "(Ljava/lang/String;)V"},
+                                  [&](const jni::Args& args) {
+                                      inner = std::get<std::string>(args[0]);
+                                      return jni::Value{};
+                                  });
+    jniCommonVoidCall("outer", kNativeUtilsClassName, "the outer call's text");
+    EXPECT_EQ(inner, "the inner call's text");
+    EXPECT_EQ(outerAfterInner, "the outer call's text");
 }
 
 TEST(JniSignature, ParsesTheKindsThisLayerPasses) {
