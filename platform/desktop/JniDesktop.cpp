@@ -16,9 +16,22 @@ namespace {
 using Key = std::tuple<std::string, std::string, std::string>;
 using KeyView = std::tuple<std::string_view, std::string_view, std::string_view>;
 
+KeyView viewOf(const Key& key) { return {std::get<0>(key), std::get<1>(key), std::get<2>(key)}; }
+KeyView viewOf(const KeyView& key) { return key; }
+
+/// Orders keys and views of them alike, as views: tuples of strings and of views do not compare directly
+/// with every compiler's library.
+struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return viewOf(a) < viewOf(b);
+    }
+};
+
 // Looked up by views of the call's names: a call builds no key of its own.
-std::map<Key, Handler, std::less<>>& handlers() {
-    static std::map<Key, Handler, std::less<>> table;
+std::map<Key, Handler, KeyLess>& handlers() {
+    static std::map<Key, Handler, KeyLess> table;
     return table;
 }
 
