@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "Percentile.h"
 #include "audio/AudioEngine.h"
 #include "base/Log.h"
 #include "files/Files.h"
@@ -39,11 +40,6 @@ bool waitForChange(const std::atomic<unsigned>& count, unsigned seen, Uint32 tim
         if (SDL_GetTicks() - start > timeoutMs) return false;
     }
     return true;
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
 } // namespace
@@ -92,7 +88,8 @@ int main(int argc, char** argv) {
     std::printf("{\"driver\": \"%s\", \"rate\": %d, \"frames_per_mix\": %d, \"trials\": %d, "
                 "\"play_to_mix_median_ms\": %.2f, \"play_to_mix_p95_ms\": %.2f, \"play_to_mix_max_ms\": %.2f}\n",
                 SDL_GetCurrentAudioDriver(), audio.outputRate(), audio.framesPerMix(), trials,
-                percentile(delays, 0.5), percentile(delays, 0.95), percentile(delays, 1.0));
+                bench::nearestRankPercentile(delays, 0.5), bench::nearestRankPercentile(delays, 0.95),
+                bench::nearestRankPercentile(delays, 1.0));
     Mix_UnregisterEffect(MIX_CHANNEL_POST, &noteSoundingMix);
     audio.close();
     return 0;
